@@ -1,0 +1,2 @@
+// Placeholder entry point; the driver replaces it.
+int main() { return 0; }

@@ -1,0 +1,28 @@
+// The driver's services to the phases: the backdrop, the phase message, the
+// progress display, and the ways the run ends.
+#pragma once
+
+#include <string>
+
+#include "driver/run_state.h"
+#include "platform/file_system.h"
+
+namespace kinlex {
+
+void showTitleScreen();
+// Sets phaseMessage, recentres the message window, draws the backdrop and
+// the window (and shows the screen at once).
+void showPhaseMessage(RunState& state, const std::string& message);
+void startProgress();
+void showProgress(int32_t step, int32_t total);
+void showClosingScreen(const RunState& state);
+// Colours 7 on 0, then the program ends with status 0; the screen stays.
+[[noreturn]] void endRun();
+// For a file failure that ends the run: clears the screen, writes the
+// message (which names the operation, the file and the reason) and
+// "Hit any key to continue.", waits for a key and ends the run.
+[[noreturn]] void stopWithFileError(const FileError& error);
+// The same for a message of the caller's own (one or more lines).
+[[noreturn]] void stopWithMessage(const std::string& lines);
+
+}  // namespace kinlex

@@ -1,0 +1,147 @@
+#include "platform/console.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace kinlex {
+namespace {
+
+ScreenBuffer screen;
+ConsoleBackend* backend = nullptr;
+std::chrono::steady_clock::time_point lastPresent{};
+
+constexpr auto kPresentInterval = std::chrono::milliseconds(33);
+
+void scrollUp() {
+  std::memmove(&screen.cells[0], &screen.cells[1], sizeof(screen.cells[0]) * (kScreenRows - 1));
+  for (Cell& cell : screen.cells[kScreenRows - 1]) cell = Cell{' ', screen.attribute};
+}
+
+void newLine() {
+  screen.cursorColumn = 1;
+  if (screen.cursorRow < kScreenRows) {
+    ++screen.cursorRow;
+  } else {
+    scrollUp();
+  }
+}
+
+}  // namespace
+
+ConsoleBackend* setConsoleBackend(ConsoleBackend* b) {
+  ConsoleBackend* previous = backend;
+  backend = b;
+  screen = ScreenBuffer{};
+  lastPresent = {};
+  return previous;
+}
+
+ConsoleBackend* consoleBackend() { return backend; }
+const ScreenBuffer& screenBuffer() { return screen; }
+
+void moveCursor(int row, int column) {
+  screen.cursorRow = std::clamp(row, 1, kScreenRows);
+  screen.cursorColumn = std::clamp(column, 1, kScreenColumns);
+}
+
+void moveCursor(int row, int column, bool visible) {
+  moveCursor(row, column);
+  screen.cursorVisible = visible;
+}
+
+void moveCursor(int row, int column, bool visible, int firstLine, int lastLine) {
+  moveCursor(row, column, visible);
+  screen.cursorFirstLine = firstLine;
+  screen.cursorLastLine = lastLine;
+}
+
+void setColours(int foreground, int background) { screen.attribute = makeAttribute(foreground, background); }
+
+void writeText(std::string_view bytes) {
+  for (char ch : bytes) {
+    if (screen.cursorColumn > kScreenColumns) newLine();
+    screen.cells[screen.cursorRow - 1][screen.cursorColumn - 1] =
+        Cell{static_cast<uint8_t>(ch), screen.attribute};
+    ++screen.cursorColumn;  // may stand at 81 until the next character
+  }
+}
+
+void writeLine(std::string_view bytes) {
+  writeText(bytes);
+  newLine();
+}
+
+void writeNumber(long value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), ' ');
+  writeText(digits);
+}
+
+void clearScreen() {
+  for (auto& row : screen.cells)
+    for (Cell& cell : row) cell = Cell{' ', screen.attribute};
+  screen.cursorRow = 1;
+  screen.cursorColumn = 1;
+}
+
+int cursorRow() { return screen.cursorRow; }
+int cursorColumn() { return std::min(screen.cursorColumn, kScreenColumns); }
+
+void textMode80() {
+  // The screen is always 80x25 with one display page; nothing to switch.
+}
+
+int pollKeyboard() {
+  if (!backend) return 0;
+  presentScreenThrottled();
+  return backend->pollKey();
+}
+
+int waitKeyboard() {
+  if (!backend) return 27;
+  presentScreen();
+  return backend->waitKey();
+}
+
+std::string readTypedLine() {
+  std::string line;
+  for (;;) {
+    int key = waitKeyboard();
+    if (key == 13) return line;
+    if (key == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        screen.cursorColumn = std::max(1, screen.cursorColumn - 1);
+        screen.cells[screen.cursorRow - 1][screen.cursorColumn - 1] = Cell{' ', screen.attribute};
+      }
+      continue;
+    }
+    if (key >= 32 && key <= 255 && screen.cursorColumn <= kScreenColumns) {
+      line.push_back(static_cast<char>(key));
+      writeText(std::string(1, static_cast<char>(key)));
+    } else if (backend) {
+      backend->bell();
+    }
+  }
+}
+
+void tone(int, int) {
+  if (backend) backend->bell();
+}
+
+void presentScreen() {
+  if (!backend) return;
+  backend->present(screen);
+  lastPresent = std::chrono::steady_clock::now();
+}
+
+void presentScreenThrottled() {
+  if (!backend) return;
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastPresent < kPresentInterval) return;
+  backend->present(screen);
+  lastPresent = now;
+}
+
+}  // namespace kinlex

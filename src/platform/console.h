@@ -1,0 +1,49 @@
+// Console services: the operations every screen of the program relies on.
+// They work on one screen buffer; the installed backend shows it and
+// supplies the keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console_backend.h"
+#include "platform/screen_buffer.h"
+
+namespace kinlex {
+
+// Installs the backend (not owned); returns the previous one. Resets the
+// screen buffer to blank grey-on-black with the cursor at 1,1.
+ConsoleBackend* setConsoleBackend(ConsoleBackend* backend);
+ConsoleBackend* consoleBackend();
+const ScreenBuffer& screenBuffer();
+
+void moveCursor(int row, int column);
+void moveCursor(int row, int column, bool visible);
+void moveCursor(int row, int column, bool visible, int firstLine, int lastLine);
+void setColours(int foreground, int background);
+// Bytes of the PC character set, one cell each, from the cursor on; writing
+// past column 80 goes on at column 1 of the next row (scrolling on row 25).
+void writeText(std::string_view bytes);
+// writeText, then the cursor to column 1 of the next row; scrolls on row 25.
+void writeLine(std::string_view bytes);
+void writeNumber(long value, int width);
+void clearScreen();
+int cursorRow();
+int cursorColumn();
+void textMode80();
+// A key code, or 0 when none is waiting; never waits.
+int pollKeyboard();
+// Waits for a key (shows the screen first).
+int waitKeyboard();
+// Echoed line input ended by Enter: printable characters are echoed at the
+// cursor, Backspace takes back the last one; the line is returned without
+// the Enter.
+std::string readTypedLine();
+void tone(int frequency, int durationMs);
+
+// Shows the buffer now / only when the last showing is older than ~33 ms.
+void presentScreen();
+void presentScreenThrottled();
+
+}  // namespace kinlex

@@ -1,0 +1,76 @@
+// The file layer. The program forms every file name as the database
+// directory in DOS form ("C:\PAF\DATA\") followed by a fixed name
+// ("NAME2.DAT"); the host implementation maps such names onto the host's
+// directories. Every operation reports failure to its caller; lastError()
+// then names the operation, the file and the system's reason.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kinlex {
+
+struct FileError {
+  std::string operation;  // "open", "read", "write", "sync", "close", "delete", "rename", ...
+  std::string name;       // the file's name as the program formed it
+  std::string reason;     // the system's reason, e.g. "No space left on device"
+  int code = 0;           // errno, or 0 for failures that are not the system's
+  // "Could not write C:\PAF\DATA\INDIV2.NEW: No space left on device"
+  std::string describe() const;
+};
+
+enum class OpenMode {
+  Read,       // existing file, reading only
+  Update,     // read and write; created when absent, never shortened
+  Truncate,   // read and write; created when absent, emptied when present
+  Append,     // writing at the end; created when absent
+};
+
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;
+  // Reads up to n bytes at offset; *got is less than n only at the end of
+  // the file. Returns 0, or -1 on failure.
+  virtual int readAt(uint64_t offset, void* buffer, size_t n, size_t* got) = 0;
+  // Writes all n bytes at offset (behind the end lengthens the file).
+  virtual int writeAt(uint64_t offset, const void* data, size_t n) = 0;
+  // Writes all n bytes at the end of the file.
+  virtual int append(const void* data, size_t n) = 0;
+  virtual int size(uint64_t* bytes) = 0;
+  // Forces the data onto the disk (fsync).
+  virtual int sync() = 0;
+  // Closes the file; later calls fail. The destructor closes silently.
+  virtual int close() = 0;
+  virtual const std::string& name() const = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // nullptr on failure (see lastError).
+  virtual std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode) = 0;
+  // True for an existing directory; "A:\" and other absent drives are false.
+  virtual bool directoryExists(const std::string& path) = 0;
+  // True for an existing ordinary file (directories do not count).
+  virtual bool fileExists(const std::string& name) = 0;
+  // Free bytes on the drive that holds path; false when the drive does not answer.
+  virtual bool queryFreeSpace(const std::string& path, uint64_t* bytes) = 0;
+  virtual int deleteFile(const std::string& name) = 0;
+  // Within one directory; fails when newName exists.
+  virtual int renameFile(const std::string& oldName, const std::string& newName) = 0;
+  // Makes renames and deletes in the directory durable (fsync of the directory).
+  virtual int syncDirectory(const std::string& path) = 0;
+  // The host path a name maps to (for messages and tools); empty when it
+  // cannot be mapped.
+  virtual std::string hostPath(const std::string& name) = 0;
+  // The failure of the last operation that failed, on this file system or on
+  // any handle it opened.
+  virtual const FileError& lastError() const = 0;
+};
+
+// The host file system, with "C:" and a leading "\" meaning hostRoot.
+std::unique_ptr<FileSystem> makeHostFileSystem(const std::string& hostRoot = "/");
+
+}  // namespace kinlex

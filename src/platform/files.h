@@ -1,0 +1,75 @@
+// The file operations the phases use, on top of the file layer: byte streams,
+// fixed-length record files (records counted from 1), text lines. Each
+// returns 0 on success and -1 on failure, with fs.lastError() telling why.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace kinlex {
+
+// Sequential reading from the start of a file.
+class ByteStream {
+ public:
+  int open(FileSystem& fs, const std::string& name);
+  // Reads exactly n bytes into out; a short read (end of file) fails with
+  // the reason "unexpected end of file".
+  int read(size_t n, uint8_t* out);
+  int close();
+  bool isOpen() const { return file_ != nullptr; }
+
+ private:
+  FileSystem* fs_ = nullptr;
+  std::unique_ptr<FileHandle> file_;
+  uint64_t position_ = 0;
+};
+
+// Record access with a fixed record length. Record k occupies the bytes
+// (k - 1) * length onward.
+class RecordFile {
+ public:
+  // mode Read, Update (created when absent, never shortened) or Truncate.
+  int open(FileSystem& fs, const std::string& name, int recordLength, OpenMode mode);
+  int readRecord(int64_t k, uint8_t* out);  // fails behind the end of the file
+  int writeRecord(int64_t k, const uint8_t* data);
+  int recordCount(int64_t* count);  // whole records in the file
+  int sync();
+  int close();
+  bool isOpen() const { return file_ != nullptr; }
+  int recordLength() const { return length_; }
+
+ private:
+  FileSystem* fs_ = nullptr;
+  std::unique_ptr<FileHandle> file_;
+  int length_ = 0;
+};
+
+// Text lines, read without their line end. A line ends at CR LF, at LF
+// alone, or at the end of the file; a CR is never part of a line.
+class TextReader {
+ public:
+  int open(FileSystem& fs, const std::string& name);
+  // 1 with a line in out, 0 at the end of the file, -1 on failure.
+  int readLine(std::string& out);
+  int close();
+
+ private:
+  FileSystem* fs_ = nullptr;
+  std::unique_ptr<FileHandle> file_;
+  std::string buffer_;
+  size_t bufferPos_ = 0;
+  uint64_t position_ = 0;
+  bool atEnd_ = false;
+};
+
+// Opens the file for appending (created when absent), writes the text and
+// CR LF, forces it to disk and closes it.
+int appendTextLine(FileSystem& fs, const std::string& name, const std::string& text);
+
+// Size of a file in bytes, or -1 (with lastError) when it cannot be had.
+int64_t fileSize(FileSystem& fs, const std::string& name);
+
+}  // namespace kinlex
