@@ -68,6 +68,8 @@ extern ArrayRequest arrayRequest;
 // Fills the three standard windows, the palette's warning colours and the
 // first phase message; everything else at its start value.
 void initRunState(RunState& state);
+// Left column of the message window for a message: centred on column 40.
+int messageWindowLeft(const std::string& message);
 // Sets the palette entries other than warningColours (after F1).
 void setRunPalette(RunState& state);
 

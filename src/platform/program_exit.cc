@@ -1,5 +1,6 @@
 #include "platform/program_exit.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/console.h"
@@ -7,6 +8,7 @@
 namespace kinlex {
 namespace {
 ExitHandler handler = nullptr;
+std::string epilogue;
 }
 
 ExitHandler setExitHandler(ExitHandler h) {
@@ -15,10 +17,16 @@ ExitHandler setExitHandler(ExitHandler h) {
   return previous;
 }
 
+void setExitEpilogue(const std::string& line) { epilogue = line; }
+
 void exitProgram(int status) {
   if (ConsoleBackend* backend = consoleBackend()) {
     presentScreen();
     backend->shutdown(screenBuffer());
+  }
+  if (!epilogue.empty()) {
+    std::fputs((epilogue + "\n").c_str(), stdout);
+    std::fflush(stdout);
   }
   if (handler) handler(status);  // a test handler throws and never comes back
   std::exit(status);

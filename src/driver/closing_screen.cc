@@ -1,0 +1,33 @@
+#include "driver/phase_services.h"
+#include "platform/console.h"
+
+namespace kinlex {
+
+void showClosingScreen(const RunState& state) {
+  setColours(7, 0);
+  clearScreen();
+  const std::string shade(80, '\xB2');
+  for (int row = 1; row <= 5; ++row) {
+    moveCursor(row, 1);
+    writeText(shade);
+  }
+  setColours(14, 0);
+  moveCursor(2, 31);
+  writeText(" *    KINLEX   * ");
+  moveCursor(3, 31);
+  writeText(" *     for     * ");
+  moveCursor(4, 25);
+  writeText(" Personal Ancestral File (tm) ");
+  setColours(7, 0);
+  moveCursor(7, 1);
+  std::string first = "KINLEX has finished.  Check the results with RECSCAN";
+  if (state.dataPath.size() > 1) first += " " + state.dataPath.substr(0, state.dataPath.size() - 1);
+  writeLine(first + ".");
+  writeLine("The original copies of INDIV2.DAT, MARR2.DAT, and NAME2.DAT have been renamed");
+  writeLine("to INDIV2.OLD, MARR2.OLD, and NAME2.OLD.  If there are any problems reported");
+  writeLine("by RECSCAN, you can delete the new files KINLEX has made and rename the .OLD");
+  writeLine("files to their original names (see your DOS manual for details).");
+  writeLine("If you have any questions, read the KINLEXxx.DOC file.");
+}
+
+}  // namespace kinlex

@@ -1,0 +1,67 @@
+#include "driver/run_state.h"
+
+namespace kinlex {
+
+NameEntry workEntry{};
+ArrayRequest arrayRequest{};
+
+namespace {
+
+std::string menuFooter() {
+  // " <Character> ", up and down arrows, then the return-key symbol.
+  return std::string(" <Character> ") + '\x18' + ' ' + '\x19' + ' ' + '\x11' + '\xC4' + '\xD9' + " or use mouse ";
+}
+
+WindowSpec windowSpec(int kind, int edgeType, int top, int left, ColourPair frame, ColourPair text,
+                      ColourPair select, ColourPair title, ColourPair footer) {
+  WindowSpec spec;
+  spec.kind = static_cast<int16_t>(kind);
+  spec.edgeType = static_cast<int16_t>(edgeType);
+  spec.top = static_cast<int16_t>(top);
+  spec.left = static_cast<int16_t>(left);
+  spec.frameFore = frame.foreground;
+  spec.frameBack = frame.background;
+  spec.textFore = text.foreground;
+  spec.textBack = text.background;
+  spec.selectFore = select.foreground;
+  spec.selectBack = select.background;
+  spec.titleFore = title.foreground;
+  spec.titleBack = title.background;
+  spec.footerFore = footer.foreground;
+  spec.footerBack = footer.background;
+  return spec;
+}
+
+}  // namespace
+
+int messageWindowLeft(const std::string& message) { return 38 - static_cast<int>(message.size()) / 2; }
+
+void initRunState(RunState& state) {
+  state.phaseMessage = "Gathering information";
+  state.messageWindow.spec = windowSpec(0, 1, 21, messageWindowLeft(state.phaseMessage), {14, 1}, {15, 1}, {0, 0},
+                                        {14, 1}, {14, 1});
+  state.messageWindow.lines = {state.phaseMessage};
+  state.messageWindow.title.clear();
+  state.messageWindow.footer.clear();
+
+  state.noticeWindow.spec = windowSpec(1, 1, 21, 23, {14, 4}, {15, 4}, {0, 0}, {14, 4}, {14, 4});
+  state.noticeWindow.lines = {"", "", ""};
+  state.noticeWindow.footer = "Hit any key to continue";
+
+  state.menuWindow.spec = windowSpec(2, 2, 8, 20, {14, 7}, {0, 7}, {15, 0}, {14, 7}, {14, 7});
+  state.menuWindow.lines = {"", "", "", "", ""};
+  state.menuWindow.footer = menuFooter();
+
+  state.palette.warningColours = {14, 4};
+}
+
+void setRunPalette(RunState& state) {
+  state.palette.screenColours = {7, 0};
+  state.palette.listColours = {7, 1};
+  state.palette.highlightColours = {14, 4};
+  state.palette.dialogColours = {7, 1};
+  state.palette.dialogFrameColours = {14, 0};
+  state.rules = CapitalizationRules{};
+}
+
+}  // namespace kinlex
