@@ -1,0 +1,144 @@
+#include "driver/dialogs.h"
+
+#include "driver/phase_services.h"
+#include "platform/console.h"
+#include "screen/keys.h"
+#include "screen/window.h"
+
+namespace kinlex {
+
+int showWarningScreen(int foreground, int background) {
+  setColours(foreground, background);
+  clearScreen();
+  setColours(foreground + 16, background);
+  const char* warning = "W A R N I N G ! ! !";
+  const int spots[5][2] = {{5, 10}, {5, 50}, {6, 30}, {7, 10}, {7, 50}};
+  for (const auto& spot : spots) {
+    moveCursor(spot[0], spot[1]);
+    writeText(warning);
+  }
+  setColours(foreground, background);
+  const char* lines[4] = {"This program will access and write to your Personal Ancestral File",
+                          "files.  You should have a back up copy or be using a copy of the PAF",
+                          "files with this program to insure that you can recover any information",
+                          "that may inadvertently be lost."};
+  for (int i = 0; i < 4; ++i) {
+    moveCursor(11 + i, 5);
+    writeText(lines[i]);
+  }
+  moveCursor(17, 15);
+  writeText("HAVE YOU MADE A BACK UP OR ARE YOU USING A COPY?");
+  moveCursor(20, 14);
+  writeText("Push the F1 key to continue, any other key to abort.");
+  return readKey();
+}
+
+std::string normalizeCommandTail(const std::string& raw) {
+  std::string tail = raw.substr(std::min(raw.find_first_not_of(' '), raw.size()));
+  for (char& c : tail)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return tail;
+}
+
+bool directoryExists(RunState& state, const std::string& path) {
+  return !path.empty() && state.files->directoryExists(path);
+}
+
+bool fileExists(RunState& state, const std::string& name) { return state.files->fileExists(name); }
+
+namespace {
+
+void setUpDirectoryMenu(RunState& state) {
+  state.menuWindow.title = " Where is NAME2.DAT located? ";
+  state.menuWindow.lines = {"1.  A:                       ", "2.  B:                       ",
+                            "3.  C:\\PAF\\DATA              ", "4.  Other                    ",
+                            "0.  Return to System         "};
+  state.menuWindow.spec.left = 20;
+  state.menuWindow.spec.result = 1;
+}
+
+void showCheckFailure(const char* firstLine) {
+  setColours(7, 0);
+  clearScreen();
+  writeLine(firstLine);
+  writeLine("");
+  writeLine("Hit any key to try again.");
+  readKey();
+}
+
+// The path typed under "Other", read at row 21 with the menu still shown.
+std::string readOtherLocation() {
+  moveCursor(21, 25);
+  writeText("Location of NAME2.DAT: ");
+  std::string typed = readTypedLine();
+  moveCursor(21, 25);
+  setColours(7, 0);
+  writeText(std::string(80, ' '));
+  return typed;
+}
+
+}  // namespace
+
+void chooseDataLocation(RunState& state) {
+  for (;;) {
+    showTitleScreen();
+    setUpDirectoryMenu(state);
+    const bool fromCommandLine = state.commandTailUsable && !state.commandTail.empty();
+    if (fromCommandLine) {
+      state.dataPath = state.commandTail;
+    } else {
+      showWindow(state.menuWindow);
+      switch (state.menuWindow.spec.result) {
+        case 1: state.dataPath = "A:\\"; break;
+        case 2: state.dataPath = "B:\\"; break;
+        case 3: state.dataPath = "C:\\PAF\\DATA\\"; break;
+        case 4: state.dataPath = readOtherLocation(); break;
+        default: endRun();
+      }
+      showTitleScreen();
+    }
+    if (state.dataPath.empty() || state.dataPath.back() != '\\') state.dataPath += '\\';
+    const char* failure = nullptr;
+    if (!directoryExists(state, state.dataPath)) {
+      failure = "The directory you have selected does not exist.";
+    } else if (!fileExists(state, state.dataPath + "NAME2.DAT")) {
+      failure = "The directory you have selected does not contain NAME2.DAT.";
+    }
+    if (!failure) return;
+    showCheckFailure(failure);
+    // A command-line directory that fails is not taken again: the menu
+    // follows, so the user is never caught in the failure message.
+    if (fromCommandLine) state.commandTailUsable = false;
+  }
+}
+
+RulesChoice chooseRules(RunState& state) {
+  for (;;) {
+    showTitleScreen();
+    const CapitalizationRules& r = state.rules;
+    moveCursor(21, 18);
+    writeText(r.alwaysCapitalizeFirst ? "First letter ALWAYS capitialized" : "First letter case remains as is");
+    moveCursor(22, 18);
+    writeText(r.capitalizeAfterMc ? "The letter following Mc is capitalized"
+                                  : "The letter following Mc is NOT capitalized");
+    moveCursor(23, 18);
+    writeText(r.capitalizeAfterMac ? "The letter following Mac is capitalized"
+                                   : "The letter following Mac is NOT capitalized");
+    state.menuWindow.title = "     Rules to follow in capitalizing     ";
+    state.menuWindow.lines = {"1.  Always capitialize the first letter", "2.  Capitalize after Mc ",
+                              "3.  Capitalize after Mac     ", "4.  Change the directory     ",
+                              "0.  Proceed                  "};
+    state.menuWindow.spec.left = static_cast<int16_t>(38 - static_cast<int>(state.menuWindow.title.size()) / 2);
+    state.menuWindow.spec.result = 1;
+    showWindow(state.menuWindow);
+    switch (state.menuWindow.spec.result) {
+      case 1: state.rules.alwaysCapitalizeFirst = !state.rules.alwaysCapitalizeFirst; break;
+      case 2: state.rules.capitalizeAfterMc = !state.rules.capitalizeAfterMc; break;
+      case 3: state.rules.capitalizeAfterMac = !state.rules.capitalizeAfterMac; break;
+      case 4: return RulesChoice::ChangeDirectory;
+      default: return RulesChoice::Proceed;
+    }
+  }
+}
+
+}  // namespace kinlex

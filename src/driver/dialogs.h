@@ -1,0 +1,28 @@
+// The start-up dialogs: the warning screen, the choice of the database
+// directory with its checks, and the capitalization-rules menu.
+#pragma once
+
+#include <string>
+
+#include "driver/run_state.h"
+
+namespace kinlex {
+
+// Draws the warning in the given colours and returns the key pressed.
+int showWarningScreen(int foreground, int background);
+
+// Sets state.dataPath to a directory that holds NAME2.DAT; ends the run on
+// "0.  Return to System" or Esc.
+void chooseDataLocation(RunState& state);
+
+enum class RulesChoice { Proceed, ChangeDirectory };
+RulesChoice chooseRules(RunState& state);
+
+bool directoryExists(RunState& state, const std::string& path);
+bool fileExists(RunState& state, const std::string& name);
+
+// The command tail as the dialogs use it: leading blanks removed and the
+// letters a-z upper-cased; inner blanks kept.
+std::string normalizeCommandTail(const std::string& raw);
+
+}  // namespace kinlex

@@ -1,0 +1,14 @@
+// The whole run: the dialogs, then the phases in their fixed order. Never
+// returns: every path ends the program.
+#pragma once
+
+#include "driver/run_state.h"
+
+namespace kinlex {
+
+[[noreturn]] void run(RunState& state);
+
+// The line printed under the closing screen after the program has ended.
+std::string runSummaryLine(const RunState& state);
+
+}  // namespace kinlex

@@ -1,0 +1,155 @@
+#include "driver/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "screen/keys.h"
+#include "support/headless_console.h"
+#include "support/temp_dir.h"
+
+namespace kinlex {
+namespace {
+
+using testing::cellBlinks;
+using testing::cellForeground;
+using testing::HeadlessConsole;
+using testing::runUntilExit;
+using testing::screenRow;
+using testing::screenText;
+
+TEST(WarningScreen, DrawsTheWarningAndReturnsTheKey) {
+  HeadlessConsole console;
+  console.keys({kKeyF1});
+  EXPECT_EQ(showWarningScreen(14, 4), kKeyF1);
+  EXPECT_EQ(screenText(5, 10, 19), "W A R N I N G ! ! !");
+  EXPECT_EQ(screenText(7, 50, 19), "W A R N I N G ! ! !");
+  EXPECT_TRUE(cellBlinks(5, 10));
+  EXPECT_EQ(cellForeground(5, 10), 14);
+  EXPECT_FALSE(cellBlinks(11, 5));
+  EXPECT_EQ(screenText(11, 5, 66), "This program will access and write to your Personal Ancestral File");
+  EXPECT_EQ(screenText(17, 15, 48), "HAVE YOU MADE A BACK UP OR ARE YOU USING A COPY?");
+  EXPECT_EQ(screenText(20, 14, 52), "Push the F1 key to continue, any other key to abort.");
+  EXPECT_EQ(testing::cellBackground(1, 1), 4);  // cleared in the warning colours
+}
+
+TEST(CommandTail, LeadingBlanksGoAndLettersAreUpperCased) {
+  EXPECT_EQ(normalizeCommandTail(" c:\\paf\\data"), "C:\\PAF\\DATA");
+  EXPECT_EQ(normalizeCommandTail("  /home/ann/my data"), "/HOME/ANN/MY DATA");
+  EXPECT_EQ(normalizeCommandTail(""), "");
+}
+
+// A host file system whose "C:" is a temporary directory holding
+// PAF/DATA/NAME2.DAT (and an EMPTY directory without one).
+class DialogFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write("PAF/DATA/NAME2.DAT", std::string(21, ' '));
+    dir_.write("EMPTY/readme.txt", "x");
+    files_ = makeHostFileSystem(dir_.path());
+    initRunState(state_);
+    setRunPalette(state_);
+    state_.files = files_.get();
+  }
+  testing::TempDir dir_;
+  std::unique_ptr<FileSystem> files_;
+  RunState state_;
+  HeadlessConsole console_;
+};
+
+TEST_F(DialogFixture, MenuItemThreeChoosesTheStandardDirectory) {
+  console_.keys({'3'});
+  chooseDataLocation(state_);
+  EXPECT_EQ(state_.dataPath, "C:\\PAF\\DATA\\");
+}
+
+TEST_F(DialogFixture, MenuShowsItsTitleAndItems) {
+  console_.keys({'3'});
+  console_.backend().recordScreens(true);
+  chooseDataLocation(state_);
+  // The key wait of the menu saw the backdrop with the menu box.
+  const ScreenBuffer& seen = console_.backend().screensAtKeyWaits().at(0);
+  EXPECT_EQ(seen.rowText(8).substr(19, 38).substr(0, 1), "\xC9");
+  EXPECT_EQ(seen.rowText(8).substr(23, 29), " Where is NAME2.DAT located? ");
+  EXPECT_EQ(seen.rowText(11).substr(21, 29), "3.  C:\\PAF\\DATA              ");
+  EXPECT_EQ(seen.rowText(14).substr(56, 1), "\xBC");
+}
+
+TEST_F(DialogFixture, DriveAIsAbsentThenReturnToSystemEnds) {
+  console_.keys({'1', kKeyEnter, '0'});
+  console_.backend().recordScreens(true);
+  int status = runUntilExit([&] { chooseDataLocation(state_); });
+  EXPECT_EQ(status, 0);
+  const auto& screens = console_.backend().screensAtKeyWaits();
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(screens[1].rowText(1).substr(0, 48), "The directory you have selected does not exist.");
+  EXPECT_EQ(screens[1].rowText(3).substr(0, 25), "Hit any key to try again.");
+}
+
+TEST_F(DialogFixture, EscapeInTheDirectoryMenuEndsTheRun) {
+  console_.keys({kKeyEsc});
+  EXPECT_EQ(runUntilExit([&] { chooseDataLocation(state_); }), 0);
+}
+
+TEST_F(DialogFixture, CommandTailIsTakenWithoutTheMenu) {
+  state_.commandTail = normalizeCommandTail(" c:\\paf\\data");
+  chooseDataLocation(state_);  // no key needed
+  EXPECT_EQ(state_.dataPath, "C:\\PAF\\DATA\\");
+}
+
+TEST_F(DialogFixture, FailedCommandTailShowsItsMessageThenTheMenu) {
+  state_.commandTail = "C:\\EMPTY";
+  console_.keys({kKeyEnter, '3'});
+  console_.backend().recordScreens(true);
+  chooseDataLocation(state_);
+  EXPECT_EQ(state_.dataPath, "C:\\PAF\\DATA\\");
+  EXPECT_FALSE(state_.commandTailUsable);
+  const auto& screens = console_.backend().screensAtKeyWaits();
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(screens[0].rowText(1).substr(0, 60), "The directory you have selected does not contain NAME2.DAT.");
+}
+
+TEST_F(DialogFixture, OtherReadsATypedDirectory) {
+  console_.keys({'4'});
+  console_.type("c:/paf/data");
+  console_.keys({kKeyEnter});
+  console_.backend().recordScreens(true);
+  chooseDataLocation(state_);
+  EXPECT_EQ(state_.dataPath, "c:/paf/data\\");
+  // The prompt stood at row 21, column 25 while the line was typed.
+  const auto& screens = console_.backend().screensAtKeyWaits();
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(screens[1].rowText(21).substr(24, 23), "Location of NAME2.DAT: ");
+  EXPECT_EQ(attributeForeground(screens[1].at(21, 25).attribute), 15);
+}
+
+TEST_F(DialogFixture, OtherWithNothingTypedIsTheRootWithoutNameFile) {
+  console_.keys({'4', kKeyEnter, kKeyEnter, '0'});
+  console_.backend().recordScreens(true);
+  EXPECT_EQ(runUntilExit([&] { chooseDataLocation(state_); }), 0);
+  const auto& screens = console_.backend().screensAtKeyWaits();
+  ASSERT_GE(screens.size(), 3u);
+  EXPECT_EQ(screens[2].rowText(1).substr(0, 60), "The directory you have selected does not contain NAME2.DAT.");
+}
+
+TEST_F(DialogFixture, RulesToggleAndShowTheirStates) {
+  console_.keys({'1', '1', '1', '3', '0'});
+  EXPECT_EQ(chooseRules(state_), RulesChoice::Proceed);
+  EXPECT_TRUE(state_.rules.alwaysCapitalizeFirst);
+  EXPECT_FALSE(state_.rules.capitalizeAfterMc);
+  EXPECT_TRUE(state_.rules.capitalizeAfterMac);
+  EXPECT_EQ(screenText(21, 18, 32), "First letter ALWAYS capitialized");
+  EXPECT_EQ(screenText(22, 18, 42), "The letter following Mc is NOT capitalized");
+  EXPECT_EQ(screenText(23, 18, 39), "The letter following Mac is capitalized");
+  EXPECT_EQ(screenText(8, 18, 1), "\xC9");
+  EXPECT_EQ(screenText(8, 62, 1), "\xBB");
+  EXPECT_EQ(screenText(8, 20, 41), "     Rules to follow in capitalizing     ");
+}
+
+TEST_F(DialogFixture, RulesEscapeProceedsAndFourChangesTheDirectory) {
+  console_.keys({kKeyEsc});
+  EXPECT_EQ(chooseRules(state_), RulesChoice::Proceed);
+  console_.keys({'4'});
+  EXPECT_EQ(chooseRules(state_), RulesChoice::ChangeDirectory);
+}
+
+}  // namespace
+}  // namespace kinlex
