@@ -49,5 +49,8 @@ void releaseAllArrays();
 int16_t sortRange(const ArrayRequest& request);
 int32_t searchRange(const ArrayRequest& request, const void* probe);
 int16_t removeElements(const ArrayRequest& request);
+// The same result as searchRange when lo..hi is sorted on the request's key
+// (binary search for the first equal element).
+int32_t searchSortedRange(const ArrayRequest& request, const void* probe);
 
 }  // namespace kinlex

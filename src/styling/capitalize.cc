@@ -1,0 +1,117 @@
+// The steps run in a fixed order and each later one may undo an earlier
+// one's choice for a letter (a word after a blank is upper-cased, then a
+// joining " AND " is lowered again), so the order is part of the rules.
+// Positions in the comments count from 1; the code indexes from 0.
+#include "styling/capitalize.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace kinlex {
+namespace {
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+std::string upperCopy(const std::string& text) {
+  std::string result = text;
+  for (char& c : result) c = upper(c);
+  return result;
+}
+
+// Whether the characters from index `at` are, ignoring case, exactly `word`
+// (all of it must fit in the text).
+bool hasAt(const std::string& text, size_t at, std::string_view word) {
+  if (at + word.size() > text.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (upper(text[at + i]) != word[i]) return false;
+  return true;
+}
+
+void replaceAt(std::string& text, size_t at, std::string_view with) { text.replace(at, with.size(), with); }
+
+void removeTrailingBlanks(std::string& text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+}
+
+void casePass(std::string& text, bool capitalizeFirst) {
+  if (text.size() <= 2) return;
+  if (capitalizeFirst) text[0] = upper(text[0]);
+  for (size_t i = 1; i < text.size(); ++i) text[i] = lower(text[i]);
+}
+
+void wholeNameExceptions(std::string& text) {
+  const std::string up = upperCopy(text);
+  if (up == "III" || up == "USA" || up == "IV") text = up;
+}
+
+void wordsAfterBlanks(std::string& text) {
+  for (size_t b = text.find(' '); b != std::string::npos; b = text.find(' ', b + 1)) {
+    const size_t next = b + 1;
+    if (next >= text.size()) break;
+    if (hasAt(text, next, "OR "))
+      replaceAt(text, next, "or");
+    else if (hasAt(text, next, "OF "))
+      replaceAt(text, next, "of");
+    else
+      text[next] = upper(text[next]);
+  }
+}
+
+void lettersAfterPunctuation(std::string& text) {
+  for (char mark : std::string_view(",()?][.\"-/")) {
+    for (size_t p = text.find(mark); p != std::string::npos; p = text.find(mark, p + 1))
+      if (p + 1 < text.size()) text[p + 1] = upper(text[p + 1]);
+  }
+}
+
+// A letter after an apostrophe that is the last character is left alone; a
+// possessive "'s " keeps its s small.
+void lettersAfterApostrophes(std::string& text) {
+  for (size_t p = text.find('\''); p != std::string::npos; p = text.find('\'', p + 1)) {
+    const size_t next = p + 1;
+    if (next + 1 >= text.size()) continue;  // needs position p + 1 < L
+    if (hasAt(text, next, "S "))
+      text[next] = lower(text[next]);
+    else
+      text[next] = upper(text[next]);
+  }
+}
+
+void firstJoiningWords(std::string& text) {
+  for (std::string_view word : {std::string_view(" OF "), std::string_view(" OR "), std::string_view(" AND ")}) {
+    const size_t at = upperCopy(text).find(word);
+    if (at == std::string::npos) continue;
+    std::string lowered(word);
+    for (char& c : lowered) c = lower(c);
+    replaceAt(text, at, lowered);
+  }
+}
+
+void scottishPrefixes(std::string& text, const CapitalizationRules& rules) {
+  if (text.size() > 2 && rules.capitalizeAfterMc && hasAt(text, 0, "MC")) text[2] = upper(text[2]);
+  if (text.size() > 3 && rules.capitalizeAfterMac && hasAt(text, 0, "MAC")) text[3] = upper(text[3]);
+}
+
+void leadingParticles(std::string& text) {
+  if (text.size() <= 3) return;
+  if (hasAt(text, 0, "DE ")) replaceAt(text, 0, "de ");
+  if (hasAt(text, 0, "OF ")) replaceAt(text, 0, "of ");
+  if (hasAt(text, 0, "OR ")) replaceAt(text, 0, "or ");
+}
+
+}  // namespace
+
+void capitalizeName(std::string& text, const CapitalizationRules& rules) {
+  removeTrailingBlanks(text);
+  casePass(text, rules.alwaysCapitalizeFirst);
+  wholeNameExceptions(text);
+  wordsAfterBlanks(text);
+  lettersAfterPunctuation(text);
+  lettersAfterApostrophes(text);
+  firstJoiningWords(text);
+  scottishPrefixes(text, rules);
+  leadingParticles(text);
+}
+
+}  // namespace kinlex

@@ -1,0 +1,52 @@
+#include "table/alphabetize.h"
+
+#include "driver/phase_services.h"
+#include "platform/console.h"
+#include "screen/keys.h"
+#include "table/virtual_array.h"
+
+namespace kinlex {
+namespace {
+
+const char* sortFailureText(int code) {
+  switch (code) {
+    case -1:
+      return "Array unsuitable for sorting.";
+    case -2:
+      return "Not enough memory.";
+    case -3:
+      return "Insufficient workspace allocated.";
+    case -4:
+      return "Arrary bounds error.";
+    default:
+      return "Unidentified error in sorting.";
+  }
+}
+
+}  // namespace
+
+void reportSortFailure(int code, bool clearScreenFirst) {
+  if (clearScreenFirst) clearScreen();
+  writeLine(sortFailureText(code));
+  writeLine("");
+  // No line end after the last line, so the screen does not scroll.
+  writeText("Hit any key to continue.");
+  readKey();
+  endRun();
+}
+
+void alphabetizeNames(RunState& state) {
+  showPhaseMessage(state, "Alphabetizing the names");
+  arrayRequest.handle = state.tableHandle;
+  arrayRequest.first = 1;
+  arrayRequest.last = state.nameCount;
+  arrayRequest.keyOffset = 0;
+  arrayRequest.keyLength = kNameLength;
+  arrayRequest.keyType = kKeyText;
+  arrayRequest.descending = 0;
+  arrayRequest.exactCase = 0;
+  const int16_t code = sortRange(arrayRequest);
+  if (code < 0) reportSortFailure(code, true);
+}
+
+}  // namespace kinlex

@@ -1,0 +1,15 @@
+// The loading phase: reads NAME2.DAT into a new name table, restyling each
+// name's capitalization on the way.
+#pragma once
+
+#include "driver/run_state.h"
+
+namespace kinlex {
+
+// Phase "Gathering information". Sets state.nameCount, state.tableHandle
+// and entries 1..nameCount (entry i = name number i); entry 0 keeps the
+// creation fill. Uses the shared workEntry and arrayRequest. Ends the run
+// when the table cannot be created or the file cannot be read.
+void loadNames(RunState& state);
+
+}  // namespace kinlex
