@@ -1,0 +1,119 @@
+#include "editing/change_browser.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "driver/phase_services.h"
+#include "editing/change_list.h"
+#include "platform/console.h"
+#include "screen/keys.h"
+
+namespace kinlex {
+namespace {
+
+void moveUp(RunState& state, ChangeBrowser& browser) {
+  browser.previousHighlight = browser.highlight;
+  if (browser.highlight.row == 1) {
+    browser.pageFirst = std::max<int32_t>(1, browser.pageFirst - 1);
+    drawChangePage(state, browser);
+    return;
+  }
+  browser.highlight = {browser.highlight.row - 1, browser.highlight.record - 1};
+  redrawChangeHighlight(state, browser);
+}
+
+void moveDown(RunState& state, ChangeBrowser& browser) {
+  browser.previousHighlight = browser.highlight;
+  ChangeLine next{browser.highlight.row + 1, browser.highlight.record + 1};
+  if (next.record > state.changeCount) {
+    redrawChangeHighlight(state, browser);
+    return;
+  }
+  if (next.row > kChangeRows) {
+    // The page scrolls by one; the highlight stays on the bottom row, on
+    // the record that was just below the page.
+    browser.pageFirst += 1;
+    browser.highlight = {kChangeRows, next.record};
+    drawChangePage(state, browser);
+    return;
+  }
+  browser.highlight = next;
+  redrawChangeHighlight(state, browser);
+}
+
+// The mark on the name goes (its count is positive again) and the record is
+// overwritten with zeros; it keeps its place in the list.
+void withdrawChange(RunState& state, ChangeBrowser& browser) {
+  ChangeRecord change = readChange(state, browser.highlight.record);
+  fetchElement(state.tableHandle, change.oldRef, &workEntry);
+  if (workEntry.useCount < 0) {
+    workEntry.useCount = std::abs(workEntry.useCount);
+    storeElement(state.tableHandle, change.oldRef, &workEntry);
+  }
+  writeChange(state, browser.highlight.record, 0, 0);
+  browser.savedHighlight = browser.highlight;
+  browser.restoreHighlight = true;
+}
+
+}  // namespace
+
+BrowserAction handleChangeBrowserKey(RunState& state, ChangeBrowser& browser, int key) {
+  browser.lastKey = key;
+  switch (key) {
+    case kKeyUp:
+      moveUp(state, browser);
+      return BrowserAction::Handled;
+    case kKeyDown:
+      moveDown(state, browser);
+      return BrowserAction::Handled;
+    case kKeyPageDown:
+      if (browser.lastShown == state.changeCount) return BrowserAction::Handled;
+      browser.pageFirst = browser.lastShown + 1;
+      return BrowserAction::RedrawPage;
+    case kKeyPageUp:
+      browser.pageFirst = browser.lastShown - 39 >= 3 ? browser.lastShown - 39 : 1;
+      return BrowserAction::RedrawPage;
+    case kKeyHome:
+      browser.pageFirst = 1;
+      return BrowserAction::RedrawPage;
+    case kKeyEnd:
+      browser.pageFirst = std::max<int32_t>(1, state.changeCount - (kChangeRows - 1));
+      return BrowserAction::RedrawPage;
+    case kKeyCtrlF10:
+      withdrawChange(state, browser);
+      return BrowserAction::RedrawPage;
+    case kKeyEsc:
+      return BrowserAction::Leave;
+    case kKeyAltF5:
+      return BrowserAction::Quit;
+    default:
+      return BrowserAction::Handled;
+  }
+}
+
+void quitChangeBrowser(RunState& state) {
+  deleteChangeList(state);
+  const ColourPair screen = state.palette.screenColours;
+  setColours(screen.foreground, screen.background);
+  clearScreen();
+  endRun();
+}
+
+void runChangeBrowser(RunState& state) {
+  if (state.changeCount <= 0) return;
+  ChangeBrowser browser;
+  for (;;) {
+    drawChangePage(state, browser);
+    BrowserAction action;
+    do {
+      action = handleChangeBrowserKey(state, browser, readKey());
+    } while (action == BrowserAction::Handled);
+    if (action == BrowserAction::Leave) {
+      convertChangeList(state);
+      return;
+    }
+    if (action == BrowserAction::Quit) quitChangeBrowser(state);
+  }
+}
+
+}  // namespace kinlex

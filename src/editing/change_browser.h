@@ -1,0 +1,47 @@
+// The change browser: the change list one record a line, 20 lines a page;
+// the user reviews the marked replacements and deletions and withdraws
+// any of them before the rebuild.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "driver/run_state.h"
+#include "editing/browser_action.h"
+
+namespace kinlex {
+
+// Runs until Esc, converts the change list to old name numbers
+// (convertChangeList) and returns; Alt-F5 ends the program. Returns at once
+// when there are no changes.
+void runChangeBrowser(RunState& state);
+
+constexpr int kChangeRows = 20;
+
+struct ChangeLine {
+  int row = 1;
+  int32_t record = 0;
+};
+
+struct ChangeBrowser {
+  int32_t pageFirst = 1;  // record on row 1
+  int32_t lastShown = 0;
+  ChangeLine highlight;
+  ChangeLine previousHighlight;
+  ChangeLine savedHighlight;
+  bool restoreHighlight = false;
+  int lastKey = 0;  // after Down the drawing keeps the highlight it was given
+};
+
+// The text of record k: "This change deleted" for a withdrawn record (with a
+// full stop when repainted after an arrow move), else the name and what
+// becomes of it.
+std::string changeLineText(RunState& state, int32_t k, bool arrowRepaint);
+
+void drawChangePage(RunState& state, ChangeBrowser& browser);
+// Repaints the previous highlight's line and the highlighted one.
+void redrawChangeHighlight(RunState& state, const ChangeBrowser& browser);
+BrowserAction handleChangeBrowserKey(RunState& state, ChangeBrowser& browser, int key);
+[[noreturn]] void quitChangeBrowser(RunState& state);
+
+}  // namespace kinlex

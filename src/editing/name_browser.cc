@@ -1,0 +1,21 @@
+#include "editing/name_browser.h"
+
+#include "screen/keys.h"
+
+namespace kinlex {
+
+void runNameBrowser(RunState& state) {
+  if (state.nameCount <= 0) return;
+  NameBrowser browser;
+  for (;;) {
+    drawNamePage(state, browser);
+    BrowserAction action;
+    do {
+      action = handleNameBrowserKey(state, browser, readKey());
+    } while (action == BrowserAction::Handled);
+    if (action == BrowserAction::Leave) return;
+    if (action == BrowserAction::Quit) quitNameBrowser(state);
+  }
+}
+
+}  // namespace kinlex

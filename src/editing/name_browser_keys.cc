@@ -1,0 +1,107 @@
+#include <algorithm>
+
+#include "editing/name_browser.h"
+#include "screen/keys.h"
+
+namespace kinlex {
+namespace {
+
+// The cell an arrow key aims at; the highlight's own cell when the move
+// is not possible.
+BrowserCell moveTarget(const RunState& state, const NameBrowser& browser, int key) {
+  const BrowserCell here = browser.highlight;
+  int row = here.row;
+  int column = here.column;
+  switch (key) {
+    case kKeyUp:
+      if (row > 1) {
+        --row;
+      } else if (column > 1) {
+        row = kPageRows;
+        column -= kCellColumnStep;
+      }
+      break;
+    case kKeyDown:
+      if (row < kPageRows) {
+        ++row;
+      } else if (column < kLastCellColumn) {
+        row = 1;
+        column += kCellColumnStep;
+      }
+      break;
+    case kKeyRight:
+      if (column < kLastCellColumn) {
+        column += kCellColumnStep;
+        // Right of the last name on a short page: on to the first cell of
+        // the next row, or nowhere from the bottom row.
+        if (cellIndex(browser, row, column) > state.nameCount) {
+          if (row == kPageRows) return here;
+          ++row;
+          column = 1;
+        }
+      } else if (row < kPageRows) {
+        ++row;
+        column = 1;
+      }
+      break;
+    case kKeyLeft:
+      if (column > 1) {
+        column -= kCellColumnStep;
+      } else if (row > 1) {
+        --row;
+        column = kLastCellColumn;
+      }
+      break;
+    default:
+      break;
+  }
+  BrowserCell target{row, column, cellIndex(browser, row, column)};
+  // A blank cell on a short last page is never highlighted.
+  if (target.index > state.nameCount) return here;
+  return target;
+}
+
+}  // namespace
+
+void moveHighlight(RunState& state, NameBrowser& browser, int key) {
+  BrowserCell target = moveTarget(state, browser, key);
+  browser.previousHighlight = browser.highlight;
+  browser.highlight = target;
+  redrawHighlight(state, browser);
+}
+
+BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int key) {
+  switch (key) {
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyRight:
+    case kKeyLeft:
+      moveHighlight(state, browser, key);
+      return BrowserAction::Handled;
+    case kKeyPageDown:
+      if (browser.lastShown == state.nameCount) return BrowserAction::Handled;
+      browser.pageFirst = browser.lastShown + 1;
+      return BrowserAction::RedrawPage;
+    case kKeyPageUp:
+      browser.pageFirst = browser.lastShown - 159 >= 3 ? browser.lastShown - 159 : 1;
+      return BrowserAction::RedrawPage;
+    case kKeyHome:
+      browser.pageFirst = 1;
+      return BrowserAction::RedrawPage;
+    case kKeyEnd:
+      browser.pageFirst = std::max<int32_t>(1, state.nameCount - (kCellsPerPage - 1));
+      return BrowserAction::RedrawPage;
+    case kKeyEnter:
+      return editHighlightedName(state, browser, false);
+    case kKeyCtrlF10:
+      return editHighlightedName(state, browser, true);
+    case kKeyEsc:
+      return BrowserAction::Leave;
+    case kKeyAltF5:
+      return BrowserAction::Quit;
+    default:
+      return BrowserAction::Handled;
+  }
+}
+
+}  // namespace kinlex

@@ -1,0 +1,175 @@
+// Editing the highlighted name: the edit dialog and what each typed text or
+// deletion does to the table, the dictionary and the change list.
+#include <cstdlib>
+#include <string>
+
+#include "driver/phase_services.h"
+#include "editing/change_list.h"
+#include "editing/dictionary.h"
+#include "editing/name_browser.h"
+#include "editing/name_search.h"
+#include "editing/notice.h"
+#include "editing/trim_right.h"
+#include "platform/console.h"
+#include "screen/line_editor.h"
+
+namespace kinlex {
+namespace {
+
+constexpr int kNewNameRow = 14;
+constexpr int kNewNameColumn = 37;
+
+std::string upperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string padName(const std::string& text) {
+  std::string padded = text.substr(0, kNameLength);
+  padded.resize(kNameLength, ' ');
+  return padded;
+}
+
+void drawEditDialog(const RunState& state, const NameEntry& entry) {
+  const ColourPair frame = state.palette.dialogFrameColours;
+  const ColourPair inside = state.palette.dialogColours;
+  const std::string rule(29, '\xC4');
+
+  setColours(frame.foreground, frame.background);
+  moveCursor(10, 25, false);
+  writeText('\xDA' + rule + '\xBF');
+  for (int row = 11; row <= 14; ++row) {
+    setColours(frame.foreground, frame.background);
+    moveCursor(row, 25, false);
+    writeText("\xB3");
+    setColours(inside.foreground, inside.background);
+    writeText(std::string(29, ' '));
+    setColours(frame.foreground, frame.background);
+    writeText("\xB3");
+  }
+  moveCursor(15, 25, false);
+  writeText('\xC0' + rule + '\xD9');
+
+  setColours(inside.foreground, inside.background);
+  moveCursor(11, 27, false);
+  writeText("Old Name: " + entryName(entry));
+  moveCursor(12, 27, false);
+  writeText("Number: ");
+  writeNumber(entry.useCount, 6);
+  moveCursor(kNewNameRow, 27, false);
+  writeText("New Name: ");
+}
+
+void storeName(RunState& state, int32_t index, const std::string& name) {
+  fetchElement(state.tableHandle, index, &workEntry);
+  setEntryName(workEntry, name);
+  storeElement(state.tableHandle, index, &workEntry);
+}
+
+// A change record for the highlighted name (newRef 0 = deletion), then its
+// mark: the use count made negative, its magnitude kept for a withdrawal.
+void recordChange(RunState& state, const NameBrowser& browser, int32_t newRef) {
+  const int32_t index = browser.highlight.index;
+  ++state.changeCount;
+  writeChange(state, state.changeCount, static_cast<uint16_t>(index), static_cast<uint16_t>(newRef));
+  fetchElement(state.tableHandle, index, &workEntry);
+  workEntry.useCount = -std::abs(workEntry.useCount);
+  storeElement(state.tableHandle, index, &workEntry);
+}
+
+void replaceName(RunState& state, const NameBrowser& browser, const NameEntry& shown) {
+  const ColourPair inside = state.palette.dialogColours;
+  setColours(inside.foreground, inside.background);
+  moveCursor(kNewNameRow, kNewNameColumn);
+  std::string typed;
+  editLine(typed, kNameLength);
+  if (typed.empty()) return;
+
+  const std::string newName = padName(typed);
+  const int32_t index = browser.highlight.index;
+
+  if (upperCase(newName) == upperCase(entryName(shown))) {
+    // A new spelling of the same name. The dictionary line goes first, so a
+    // failed append leaves the table as it was.
+    if (appendDictionaryLine(state, trimRight(newName)) != 0) {
+      showFileNotice(state, "The dictionary file could not be written:", state.files->lastError());
+      return;
+    }
+    storeName(state, index, newName);
+    return;
+  }
+
+  prepareNameSearch(state);
+  setEntryName(workEntry, newName);
+  const int32_t target = searchRange(arrayRequest, &workEntry);
+  if (target < 1) {
+    storeName(state, index, newName);
+    return;
+  }
+
+  fetchElement(state.tableHandle, target, &workEntry);
+  if (workEntry.useCount < 0) {
+    showNotice(state, "Sorry", "The replacement name is marked for", "replacement or deletion.  You cannot",
+               "do this with this KINLEX version.");
+    return;
+  }
+  // A name that already has a change record of its own would get a second
+  // one, and withdrawing either would unmark it while the other stays.
+  if (shown.useCount < 0) {
+    showNotice(state, "Sorry", "This name is already slated for", "replacement.  Therefore, you",
+               "can not change it on your part");
+    return;
+  }
+  if (workEntry.useCount == 0) {
+    // The replacement must survive the rebuild, which drops unused names.
+    workEntry.useCount = 1;
+    storeElement(state.tableHandle, target, &workEntry);
+  }
+  recordChange(state, browser, target);
+}
+
+void deleteName(RunState& state, const NameBrowser& browser, const NameEntry& shown) {
+  if (shown.useCount == 0) {
+    showNotice(state, "Reminder", "Any name with a zero (0) count", "will be deleted from NAME2.DAT",
+               "without any action on your part");
+  } else if (shown.useCount < 0) {
+    showNotice(state, "Sorry", "This name is already slated for", "replacement.  Therefore, you",
+               "can not delete it on your part");
+  } else {
+    recordChange(state, browser, 0);
+  }
+}
+
+}  // namespace
+
+BrowserAction editHighlightedName(RunState& state, NameBrowser& browser, bool deletion) {
+  fetchElement(state.tableHandle, browser.highlight.index, &workEntry);
+  const NameEntry shown = workEntry;
+  if (upperCase(trimRight(entryName(shown))) == "NAME") {
+    // The root of the name tree stays as it is.
+    showNotice(state, "Sorry", "Name is a special case in the", "PAF database.  Therefore, you",
+               "can not change it in anyway.");
+  } else {
+    drawEditDialog(state, shown);
+    if (deletion) {
+      deleteName(state, browser, shown);
+    } else {
+      replaceName(state, browser, shown);
+    }
+  }
+  browser.savedHighlight = browser.highlight;
+  browser.restoreHighlight = true;
+  return BrowserAction::RedrawPage;
+}
+
+void quitNameBrowser(RunState& state) {
+  const ColourPair screen = state.palette.screenColours;
+  setColours(screen.foreground, screen.background);
+  clearScreen();
+  deleteChangeList(state);
+  endRun();
+}
+
+}  // namespace kinlex
