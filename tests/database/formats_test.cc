@@ -1,0 +1,122 @@
+#include "database/formats.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kinlex {
+namespace {
+
+std::vector<uint8_t> headerWithCountField(const std::string& field) {
+  std::vector<uint8_t> header(kNameRecordLength, 'Z');
+  header[0] = '#';
+  for (size_t i = 0; i < 10; ++i) header[1 + i] = i < field.size() ? field[i] : ' ';
+  return header;
+}
+
+struct HeaderCase {
+  const char* field;  // the 10 characters of bytes 2-11
+  int32_t count;
+};
+
+class HeaderCountTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderCountTest, ReadsCountFromBytesTwoToEleven) {
+  auto header = headerWithCountField(GetParam().field);
+  EXPECT_EQ(parseHeaderCount(header.data(), static_cast<int>(header.size())), GetParam().count)
+      << "field \"" << GetParam().field << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HeaderCountTest,
+    ::testing::Values(HeaderCase{"       500", 500}, HeaderCase{"500       ", 500},
+                      HeaderCase{"   42     ", 42}, HeaderCase{"0000000007", 7},
+                      HeaderCase{"          ", 0}, HeaderCase{"abc       ", 0},
+                      HeaderCase{"  12x     ", 12}, HeaderCase{" 1 2      ", 1},
+                      HeaderCase{"+9        ", 9}, HeaderCase{"-5        ", 0},
+                      HeaderCase{"2147483647", 2147483647},
+                      HeaderCase{"9999999999", 2147483647}, HeaderCase{"65536     ", 65536}));
+
+TEST(HeaderCount, IgnoresByteOneAndBytesBehindEleven) {
+  // Digits in byte 1 or from byte 12 on are not part of the count.
+  std::vector<uint8_t> header(kNameRecordLength, '9');
+  for (int i = 1; i <= 10; ++i) header[i] = ' ';
+  header[5] = '3';
+  EXPECT_EQ(parseHeaderCount(header.data(), kNameRecordLength), 3);
+}
+
+TEST(HeaderCount, ShortHeaderReadsOnlyWhatIsThere) {
+  const uint8_t header[] = {' ', '4', '2'};
+  EXPECT_EQ(parseHeaderCount(header, 3), 42);
+}
+
+TEST(ReadRef, ReadsUnsignedLowByteFirstAtAnyOffset) {
+  const uint8_t record[] = {0xAA, 0x34, 0x12, 0xFF, 0x80};
+  EXPECT_EQ(readRef(record, 1), 0x1234);
+  EXPECT_EQ(readRef(record, 3), 0x80FF);  // high bit set: 33023, not negative
+  uint8_t out[2];
+  encodeWord(0x80FF, out);
+  EXPECT_EQ(out[0], 0xFF);
+  EXPECT_EQ(out[1], 0x80);
+}
+
+TEST(DeletedMark, OnlyUpperCaseDMarksDeleted) {
+  uint8_t individual[kIndividualRecordLength] = {};
+  uint8_t marriage[kMarriageRecordLength] = {};
+  individual[kIndividualDeletedMark] = 'd';
+  marriage[kMarriageDeletedMark] = 'd';
+  EXPECT_FALSE(isDeletedIndividual(individual));
+  EXPECT_FALSE(isDeletedMarriage(marriage));
+  individual[kIndividualDeletedMark] = 'D';
+  marriage[kMarriageDeletedMark] = 'D';
+  EXPECT_TRUE(isDeletedIndividual(individual));
+  EXPECT_TRUE(isDeletedMarriage(marriage));
+}
+
+struct ValueCase {
+  std::vector<uint8_t> before;
+  std::vector<uint8_t> after;
+};
+
+class ValueFieldTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ValueFieldTest, ClearsOnlyTheExactPatterns) {
+  std::vector<uint8_t> field = GetParam().before;
+  normalizeValueField(field.data(), static_cast<int>(field.size()));
+  EXPECT_EQ(field, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, ValueFieldTest,
+    ::testing::Values(ValueCase{{0, 0, 0, 2}, {0, 0, 0, 0}}, ValueCase{{0, 0, 2}, {0, 0, 0}},
+                      ValueCase{{0, 0, 0, 1}, {0, 0, 0, 1}}, ValueCase{{2, 0, 0, 0}, {2, 0, 0, 0}},
+                      ValueCase{{0, 0, 2, 0}, {0, 0, 2, 0}}, ValueCase{{1, 0, 0, 2}, {1, 0, 0, 2}},
+                      ValueCase{{0, 0, 3}, {0, 0, 3}}, ValueCase{{0, 2, 0}, {0, 2, 0}},
+                      ValueCase{{0, 0, 0, 0}, {0, 0, 0, 0}}));
+
+TEST(NameHeader, SevenNames) {
+  auto header = composeNameHeader(7);
+  EXPECT_EQ(std::string(header.begin(), header.end()), " 7         0         ");
+}
+
+TEST(NameHeader, FourDigitCountAndItsOwnReading) {
+  auto header = composeNameHeader(1234);
+  EXPECT_EQ(std::string(header.begin(), header.end()), " 1234      0         ");
+  EXPECT_EQ(parseHeaderCount(header.data(), kNameRecordLength), 1234);
+}
+
+TEST(NameRecordText, EndsAtFirstZeroOrTakesAllSeventeen) {
+  uint8_t record[kNameRecordLength] = {};
+  std::memcpy(record + 2, "Smith", 5);
+  record[19] = 'X';  // right link byte, never part of the text
+  EXPECT_EQ(nameRecordText(record), "Smith");
+  std::memcpy(record + 2, "ABCDEFGHIJKLMNOPQ", 17);
+  EXPECT_EQ(nameRecordText(record), "ABCDEFGHIJKLMNOPQ");
+  record[2] = 0;
+  EXPECT_EQ(nameRecordText(record), "");
+}
+
+}  // namespace
+}  // namespace kinlex
