@@ -1,0 +1,97 @@
+#include "rebuild/journal.h"
+
+#include <memory>
+#include <sstream>
+
+namespace kinlex {
+namespace {
+
+constexpr const char* kFirstLine = "KINLEX replacement journal 1";
+constexpr const char* kSetLabels[kDatabaseSetCount] = {"NAME2.NEW", "INDIV2.NEW", "MARR2.NEW"};
+constexpr uint64_t kLongestJournal = 4096;
+
+// FNV-1a over the lines before the check line: a torn or altered journal
+// does not pass.
+uint32_t checksum(const std::string& text) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+bool parseSize(const std::string& text, int64_t* value) {
+  if (text.empty() || text.size() > 15) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+std::string encodeJournal(const ReplacementJournal& journal) {
+  std::string body = std::string(kFirstLine) + "\n";
+  for (int i = 0; i < kDatabaseSetCount; ++i)
+    body += std::string(kSetLabels[i]) + " " + std::to_string(journal.newFileSizes[i]) + "\n";
+  return body + "CHECK " + std::to_string(checksum(body)) + "\n";
+}
+
+bool decodeJournal(const std::string& text, ReplacementJournal* journal) {
+  const size_t checkAt = text.rfind("CHECK ");
+  if (checkAt == std::string::npos || text.empty() || text.back() != '\n') return false;
+  const std::string body = text.substr(0, checkAt);
+  const std::string checkValue = text.substr(checkAt + 6, text.size() - checkAt - 7);
+  if (checkValue != std::to_string(checksum(body))) return false;
+
+  std::istringstream lines(body);
+  std::string line;
+  if (!std::getline(lines, line) || line != kFirstLine) return false;
+  ReplacementJournal parsed;
+  for (int i = 0; i < kDatabaseSetCount; ++i) {
+    if (!std::getline(lines, line)) return false;
+    const std::string label = std::string(kSetLabels[i]) + " ";
+    if (line.compare(0, label.size(), label) != 0) return false;
+    if (!parseSize(line.substr(label.size()), &parsed.newFileSizes[i])) return false;
+  }
+  if (std::getline(lines, line)) return false;  // nothing else before the check line
+  *journal = parsed;
+  return true;
+}
+
+int writeJournal(FileSystem& fs, const std::string& dataPath, const ReplacementJournal& journal) {
+  const std::string draft = dataPath + kJournalDraftFile;
+  const std::string text = encodeJournal(journal);
+  std::unique_ptr<FileHandle> file = fs.open(draft, OpenMode::Truncate);
+  if (!file) return -1;
+  if (file->writeAt(0, text.data(), text.size()) != 0 || file->sync() != 0 || file->close() != 0) return -1;
+  if (fs.renameFile(draft, dataPath + kJournalFile) != 0) return -1;
+  return fs.syncDirectory(dataPath);
+}
+
+JournalRead readJournal(FileSystem& fs, const std::string& dataPath, ReplacementJournal* journal) {
+  const std::string name = dataPath + kJournalFile;
+  if (!fs.fileExists(name)) return JournalRead::Absent;
+  std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::Read);
+  if (!file) return JournalRead::Unreadable;
+  uint64_t bytes = 0;
+  if (file->size(&bytes) != 0) return JournalRead::Unreadable;
+  if (bytes > kLongestJournal) return JournalRead::Damaged;
+  std::string text(static_cast<size_t>(bytes), '\0');
+  size_t got = 0;
+  if (file->readAt(0, text.data(), text.size(), &got) != 0) return JournalRead::Unreadable;
+  if (file->close() != 0) return JournalRead::Unreadable;
+  if (got != text.size()) return JournalRead::Damaged;
+  return decodeJournal(text, journal) ? JournalRead::Read : JournalRead::Damaged;
+}
+
+int removeJournal(FileSystem& fs, const std::string& dataPath) {
+  if (fs.deleteFile(dataPath + kJournalFile) != 0) return -1;
+  return fs.syncDirectory(dataPath);
+}
+
+}  // namespace kinlex

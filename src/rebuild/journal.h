@@ -1,0 +1,43 @@
+// The replacement journal KINLEX.JNL: written to the database directory, and
+// made durable, before the first database file is renamed, and deleted when
+// the replacement is complete. Its presence at start-up tells that a
+// replacement was interrupted; it holds the length each new file must have.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace kinlex {
+
+constexpr const char* kJournalFile = "KINLEX.JNL";
+// The journal is written under this name first and renamed when complete,
+// so KINLEX.JNL is either absent or whole.
+constexpr const char* kJournalDraftFile = "KINLEX.JNT";
+
+// The three files in the order they are replaced.
+enum DatabaseFileIndex { kNameSet = 0, kIndividualSet = 1, kMarriageSet = 2 };
+constexpr int kDatabaseSetCount = 3;
+
+struct ReplacementJournal {
+  // Bytes of NAME2.NEW, INDIV2.NEW and MARR2.NEW as written and checked.
+  std::array<int64_t, kDatabaseSetCount> newFileSizes{};
+};
+
+std::string encodeJournal(const ReplacementJournal& journal);
+// False when the text is not a whole, undamaged journal.
+bool decodeJournal(const std::string& text, ReplacementJournal* journal);
+
+// Writes the draft, forces it to disk, renames it to KINLEX.JNL and forces
+// the directory. 0, or -1 with fs.lastError().
+int writeJournal(FileSystem& fs, const std::string& dataPath, const ReplacementJournal& journal);
+
+enum class JournalRead { Absent, Read, Unreadable, Damaged };
+JournalRead readJournal(FileSystem& fs, const std::string& dataPath, ReplacementJournal* journal);
+
+// Deletes KINLEX.JNL and forces the directory. 0, or -1 with fs.lastError().
+int removeJournal(FileSystem& fs, const std::string& dataPath);
+
+}  // namespace kinlex

@@ -1,0 +1,82 @@
+#include "rebuild/name_file.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/phase_services.h"
+#include "editing/trim_right.h"
+#include "platform/files.h"
+#include "table/virtual_array.h"
+
+namespace kinlex {
+namespace {
+
+// A hole in the numbers would leave a record of the new file unwritten, and
+// a number twice would make one name overwrite another.
+std::string numberProblem(const NameEntry& entry, int32_t keptNameCount, const std::vector<bool>& written) {
+  const std::string name = trimRight(entryName(entry));
+  if (entry.newNumber < 1 || entry.newNumber > keptNameCount)
+    return "The name " + name + " has the new number " + std::to_string(entry.newNumber) + ", outside 1 to " +
+           std::to_string(keptNameCount) + ".";
+  if (written[static_cast<size_t>(entry.newNumber)])
+    return "The new number " + std::to_string(entry.newNumber) + " is given to more than one name (" + name + ").";
+  return {};
+}
+
+}  // namespace
+
+void stopBeforeReplacement(const std::string& lines) {
+  stopWithMessage(lines + "\n\nThe database files have not been changed.\nKINLEX has stopped.");
+}
+
+std::array<uint8_t, kNameRecordLength> composeNameRecord(const NameEntry& entry) {
+  std::array<uint8_t, kNameRecordLength> record{};
+  encodeWord(static_cast<uint32_t>(entry.leftLink), &record[0]);
+  const std::string text = trimRight(entryName(entry));
+  std::memcpy(&record[2], text.data(), text.size());  // at most 16 of the 17 bytes
+  encodeWord(static_cast<uint32_t>(entry.rightLink), &record[19]);
+  return record;
+}
+
+void writeNewNameFile(RunState& state) {
+  FileSystem& fs = *state.files;
+  const std::string fileName = state.dataPath + kNewNameFile;
+  const int32_t kept = state.keptNameCount;
+  if (kept > kMaxNameNumber)
+    stopBeforeReplacement("There are " + std::to_string(kept) + " names to keep; a name file holds at most " +
+                          std::to_string(kMaxNameNumber) + ".");
+
+  RecordFile file;
+  if (file.open(fs, fileName, kNameRecordLength, OpenMode::Truncate) != 0)
+    stopBeforeReplacement(fs.lastError().describe());
+
+  startProgress();
+  std::vector<bool> written(static_cast<size_t>(kept < 0 ? 1 : kept + 1), false);
+  for (int32_t i = 1; i <= kept; ++i) {
+    showProgress(i, kept);
+    fetchElement(state.tableHandle, i, &workEntry);
+    const std::string problem = numberProblem(workEntry, kept, written);
+    if (!problem.empty()) stopBeforeReplacement(problem);
+    written[static_cast<size_t>(workEntry.newNumber)] = true;
+    const auto record = composeNameRecord(workEntry);
+    if (file.writeRecord(workEntry.newNumber + 1, record.data()) != 0)
+      stopBeforeReplacement(fs.lastError().describe());
+  }
+  // Every number 1..kept was given exactly once (kept names, kept distinct
+  // numbers in range), so no record between header and end is left unwritten.
+
+  const auto header = composeNameHeader(kept);
+  if (file.writeRecord(1, header.data()) != 0) stopBeforeReplacement(fs.lastError().describe());
+  if (file.sync() != 0) stopBeforeReplacement(fs.lastError().describe());
+  if (file.close() != 0) stopBeforeReplacement(fs.lastError().describe());
+
+  const int64_t expected = (static_cast<int64_t>(kept < 0 ? 0 : kept) + 1) * kNameRecordLength;
+  const int64_t actual = fileSize(fs, fileName);
+  if (actual < 0) stopBeforeReplacement(fs.lastError().describe());
+  if (actual != expected)
+    stopBeforeReplacement(fileName + " holds " + std::to_string(actual) + " bytes instead of " +
+                          std::to_string(expected) + ".");
+}
+
+}  // namespace kinlex

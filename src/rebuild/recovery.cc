@@ -1,0 +1,127 @@
+// Finishing or undoing a replacement that was interrupted (a kill, a power
+// failure). The replacement records its plan in KINLEX.JNL before the first
+// rename and deletes it when done, and every step is a single delete or
+// rename, so each database file stands Untouched, Half or Done. The rule:
+//   - a rename was made and every new file is whole: finish, all new;
+//   - no rename was made, or a new file is not whole: undo, all original.
+// Both directions only ever move a set one step further the same way, so a
+// recovery that is itself interrupted is simply run again.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "driver/phase_services.h"
+#include "platform/files.h"
+#include "rebuild/database_sets.h"
+#include "rebuild/journal.h"
+#include "rebuild/replacement.h"
+#include "rebuild/report_screen.h"
+#include "rebuild/signal_hold.h"
+
+namespace kinlex {
+namespace {
+
+constexpr const char* kHandCheck =
+    "Nothing has been changed.  Compare NAME2, INDIV2 and MARR2 (.DAT, .NEW, .OLD)\n"
+    "by hand or restore a backup, then delete KINLEX.JNL.\n"
+    "KINLEX has stopped.";
+
+[[noreturn]] void stopUnreadableJournal(const std::string& why) {
+  stopWithMessage(why +
+                  "\n\nKINLEX found the journal of an interrupted replacement of the database files\n"
+                  "but cannot read it, so it cannot tell the original files from the new ones.\n" +
+                  kHandCheck);
+}
+
+// A left-over draft means the journal was never complete: nothing was renamed.
+void removeStaleDraft(FileSystem& fs, const std::string& dataPath) {
+  const std::string draft = dataPath + kJournalDraftFile;
+  if (fs.fileExists(draft) && fs.deleteFile(draft) != 0)
+    showReportAndWait(fs.lastError().describe() +
+                      "\n\nThe file is left over from an interrupted run and can be deleted by hand.");
+}
+
+// Whether every new file has the length the journal recorded: the .NEW file
+// while it waits, the .DAT file once it took its place.
+bool newFilesWhole(FileSystem& fs, const std::string& dataPath, const ReplacementJournal& journal,
+                   const std::array<SetState, kDatabaseSetCount>& states) {
+  bool whole = true;
+  for (int i = 0; i < kDatabaseSetCount; ++i) {
+    const char* name = states[i] == SetState::Done ? kDatabaseSets[i].current : kDatabaseSets[i].fresh;
+    const int64_t size = fileSize(fs, dataPath + name);
+    if (size < 0) stopWithMessage(fs.lastError().describe() + "\n\n" + kHandCheck);
+    if (size != journal.newFileSizes[i]) whole = false;
+  }
+  return whole;
+}
+
+}  // namespace
+
+void recoverInterruptedReplacement(RunState& state) {
+  FileSystem& fs = *state.files;
+  const std::string& dir = state.dataPath;
+  ReplacementJournal journal;
+  switch (readJournal(fs, dir, &journal)) {
+    case JournalRead::Absent:
+      removeStaleDraft(fs, dir);
+      return;
+    case JournalRead::Unreadable:
+      stopUnreadableJournal(fs.lastError().describe());
+    case JournalRead::Damaged:
+      stopUnreadableJournal("The file " + dir + kJournalFile + " is damaged.");
+    case JournalRead::Read:
+      break;
+  }
+
+  std::array<SetState, kDatabaseSetCount> states{};
+  bool anyMoved = false;
+  for (int i = 0; i < kDatabaseSetCount; ++i) {
+    states[i] = inspectSet(fs, dir, kDatabaseSets[i]);
+    if (states[i] == SetState::Unknown) {
+      std::string listing;
+      for (const DatabaseSet& set : kDatabaseSets) listing += describeSetFiles(fs, dir, set) + "\n";
+      stopWithMessage(
+          "KINLEX.JNL tells that a replacement of the database files was interrupted,\n"
+          "but the files are not as the replacement leaves them:\n" +
+          listing + kHandCheck);
+    }
+    if (states[i] != SetState::Untouched) anyMoved = true;
+  }
+  const bool finish = anyMoved && newFilesWhole(fs, dir, journal, states);
+
+  TerminationSignalHold hold;
+  FileError failure;
+  std::vector<FileMove> renamed;
+  bool failed = false;
+  if (finish) {
+    for (int i = 0; i < kDatabaseSetCount && !failed; ++i)
+      failed = completeSet(fs, dir, kDatabaseSets[i], states[i], &renamed, &failure) != 0;
+  } else {
+    for (int i = kDatabaseSetCount - 1; i >= 0 && !failed; --i)
+      failed = undoSet(fs, dir, kDatabaseSets[i], states[i], &failure) != 0;
+  }
+  // The renames must be on the disk before the journal goes.
+  if (!failed && (fs.syncDirectory(dir) != 0 || removeJournal(fs, dir) != 0)) {
+    failure = fs.lastError();
+    failed = true;
+  }
+  hold.release();
+  if (failed)
+    stopWithMessage(failure.describe() + "\n\nAn interrupted replacement of the database files could not be " +
+                    (finish ? "completed" : "undone") +
+                    ".\nKINLEX.JNL is kept, so the next start of KINLEX tries again.\nKINLEX has stopped.");
+  removeStaleDraft(fs, dir);
+
+  if (finish)
+    showReportAndWait(
+        "An interrupted replacement of the database files was completed.\n\n"
+        "NAME2.DAT, INDIV2.DAT and MARR2.DAT now hold the rebuilt files; the files the\n"
+        "run started from are kept as NAME2.OLD, INDIV2.OLD and MARR2.OLD.");
+  else
+    showReportAndWait(
+        "An interrupted replacement of the database files was undone;\n"
+        "the original files are back.\n\n"
+        "The new files NAME2.NEW, INDIV2.NEW and MARR2.NEW are kept for inspection.");
+}
+
+}  // namespace kinlex

@@ -1,0 +1,124 @@
+#include "rebuild/replacement.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/formats.h"
+#include "driver/phase_services.h"
+#include "editing/change_list.h"
+#include "platform/files.h"
+#include "rebuild/database_sets.h"
+#include "rebuild/name_file.h"
+#include "rebuild/report_screen.h"
+#include "rebuild/signal_hold.h"
+
+namespace kinlex {
+namespace {
+
+int64_t fileLength(int32_t count, int recordLength) {
+  return (static_cast<int64_t>(count < 0 ? 0 : count) + 1) * recordLength;
+}
+
+// Forces a new file to disk and checks its length; ends the run before any
+// database file is touched when it is missing, unreadable or of another length.
+void checkNewFile(FileSystem& fs, const std::string& name, int64_t expected) {
+  if (!fs.fileExists(name)) stopBeforeReplacement("The new file " + name + " is missing.");
+  std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::Read);
+  if (!file) stopBeforeReplacement(fs.lastError().describe());
+  uint64_t bytes = 0;
+  if (file->sync() != 0 || file->size(&bytes) != 0 || file->close() != 0)
+    stopBeforeReplacement(fs.lastError().describe());
+  if (static_cast<int64_t>(bytes) != expected)
+    stopBeforeReplacement("The new file " + name + " holds " + std::to_string(bytes) + " bytes instead of " +
+                          std::to_string(expected) + ".");
+}
+
+// After a failure while writing the journal, nothing has been renamed: the
+// journal goes again. Failures here are only added to the message.
+std::string discardJournal(FileSystem& fs, const std::string& dataPath) {
+  std::string trouble;
+  for (const char* name : {kJournalDraftFile, kJournalFile}) {
+    const std::string path = dataPath + name;
+    if (fs.fileExists(path) && fs.deleteFile(path) != 0) trouble += "\n" + fs.lastError().describe();
+  }
+  if (fs.syncDirectory(dataPath) != 0) trouble += "\n" + fs.lastError().describe();
+  return trouble;
+}
+
+[[noreturn]] void failReplacement(RunState& state, TerminationSignalHold& hold, FileError failure,
+                                  const std::vector<FileMove>& renamed) {
+  FileSystem& fs = *state.files;
+  std::string lines = failure.describe() + "\n\n";
+  FileError undoFailure;
+  if (undoRenames(fs, renamed, &undoFailure) != 0) {
+    // The journal stays: the next start sees it and finishes the repair.
+    lines += "Putting the original files back failed as well:\n" + undoFailure.describe() +
+             "\nThe next start of KINLEX in this directory finishes the replacement.";
+  } else {
+    lines +=
+        "The original files NAME2.DAT, INDIV2.DAT and MARR2.DAT are back in place;\n"
+        "the new files NAME2.NEW, INDIV2.NEW and MARR2.NEW are kept for inspection.";
+    // The renames back must be on the disk before the journal goes.
+    if (fs.syncDirectory(state.dataPath) != 0 || removeJournal(fs, state.dataPath) != 0)
+      lines += "\n" + fs.lastError().describe() + "\nThe next start of KINLEX in this directory tidies up.";
+  }
+  hold.release();
+  stopWithMessage(lines + "\nKINLEX has stopped.");
+}
+
+}  // namespace
+
+ReplacementJournal plannedNewFiles(const RunState& state) {
+  ReplacementJournal plan;
+  plan.newFileSizes[kNameSet] = fileLength(state.keptNameCount, kNameRecordLength);
+  plan.newFileSizes[kIndividualSet] = fileLength(state.individualCount, kIndividualRecordLength);
+  plan.newFileSizes[kMarriageSet] = fileLength(state.marriageCount, kMarriageRecordLength);
+  return plan;
+}
+
+void replaceDatabaseFiles(RunState& state) {
+  FileSystem& fs = *state.files;
+  const std::string& dir = state.dataPath;
+  const ReplacementJournal plan = plannedNewFiles(state);
+  for (int i = 0; i < kDatabaseSetCount; ++i) {
+    checkNewFile(fs, dir + kDatabaseSets[i].fresh, plan.newFileSizes[i]);
+    if (!fs.fileExists(dir + kDatabaseSets[i].current))
+      stopBeforeReplacement("The database file " + dir + kDatabaseSets[i].current + " is missing.");
+  }
+
+  TerminationSignalHold hold;
+  if (writeJournal(fs, dir, plan) != 0) {
+    const FileError failure = fs.lastError();
+    const std::string trouble = discardJournal(fs, dir);
+    hold.release();
+    stopBeforeReplacement(failure.describe() + trouble);
+  }
+
+  std::vector<FileMove> renamed;
+  FileError failure;
+  for (const DatabaseSet& set : kDatabaseSets)
+    if (completeSet(fs, dir, set, SetState::Untouched, &renamed, &failure) != 0)
+      failReplacement(state, hold, failure, renamed);
+  // The renames must be on the disk before the journal goes.
+  if (fs.syncDirectory(dir) != 0) failReplacement(state, hold, fs.lastError(), renamed);
+  if (fs.deleteFile(dir + kJournalFile) != 0) failReplacement(state, hold, fs.lastError(), renamed);
+  if (fs.syncDirectory(dir) != 0) {
+    // The files are replaced; only the journal's removal may not have
+    // reached the disk, and a journal found later is finished at once.
+    const FileError syncFailure = fs.lastError();
+    hold.release();
+    showReportAndWait(syncFailure.describe() +
+                      "\n\nThe database files have been replaced, but the directory could not be\n"
+                      "forced to disk.  Check the files with your disk utilities.");
+  }
+}
+
+void writeNameFileAndReplace(RunState& state) {
+  showPhaseMessage(state, "Writing the new NAME2.DAT file");
+  writeNewNameFile(state);
+  deleteChangeList(state);
+  replaceDatabaseFiles(state);
+}
+
+}  // namespace kinlex

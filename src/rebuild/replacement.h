@@ -1,0 +1,36 @@
+// Phase 15 and its safety net: the new name file, the change list's
+// deletion, and the replacement of NAME2.DAT, INDIV2.DAT and MARR2.DAT by
+// the new files with the originals kept as .OLD. The replacement never
+// leaves a mix of old and new database files: a failure puts the originals
+// back, and an interruption is finished or undone at the next start.
+#pragma once
+
+#include "driver/run_state.h"
+#include "rebuild/journal.h"
+
+namespace kinlex {
+
+// Phase 15: "Writing the new NAME2.DAT file". Returns when the three files
+// are replaced; every failure ends the run with a message.
+void writeNameFileAndReplace(RunState& state);
+
+// The replacement alone. Each .NEW file must be whole: it is forced to disk
+// and its length checked against its count before any .DAT is touched. The
+// planned steps are recorded in KINLEX.JNL first. Each delete and rename is
+// checked; on a failure the steps taken are reversed, so the original .DAT
+// files are back, and the run ends with a message naming the failure.
+void replaceDatabaseFiles(RunState& state);
+
+// The lengths the new files must have: (count + 1) records of their length,
+// from keptNameCount, individualCount and marriageCount.
+ReplacementJournal plannedNewFiles(const RunState& state);
+
+// Called once the database directory is chosen, before anything else reads
+// the database: when KINLEX.JNL tells that a replacement was interrupted,
+// finishes it (once a rename was made and every new file is whole) or undoes
+// it (otherwise), tells the user which, and returns. A journal that cannot
+// be read, or files in a state the replacement never makes, end the run with
+// a message and nothing changed.
+void recoverInterruptedReplacement(RunState& state);
+
+}  // namespace kinlex

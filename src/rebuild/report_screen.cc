@@ -1,0 +1,24 @@
+#include "rebuild/report_screen.h"
+
+#include <sstream>
+
+#include "platform/console.h"
+#include "screen/keys.h"
+
+namespace kinlex {
+
+void showReportAndWait(const std::string& lines) {
+  setColours(7, 0);
+  clearScreen();
+  std::istringstream in(lines + "\n\nHit any key to continue.");
+  std::string line;
+  int row = 1;
+  while (std::getline(in, line) && row <= 24) {
+    if (line.size() > 80) line.resize(80);
+    moveCursor(row++, 1);
+    writeText(line);
+  }
+  readKey();
+}
+
+}  // namespace kinlex

@@ -1,0 +1,22 @@
+// Phase 14: gives every kept name its left and right tree links, so that the
+// new name file holds a binary search tree under the root name "Name".
+#pragma once
+
+#include <cstdint>
+
+#include "driver/run_state.h"
+
+namespace kinlex {
+
+// Returns 0 when the links are built over entries 1..keptNameCount, or 1
+// when it has added a root entry (keptNameCount one higher): the caller then
+// alphabetizes the kept names again and calls it once more. Ends the run
+// after the contact block when the root is missing and the table has no free
+// element for it.
+int buildTreeLinks(RunState& state);
+
+// Links entry m (lo <= m <= hi) to the midpoints of lo..m and m..hi when they
+// are not yet placed, then links those in turn.
+void linkSubtree(ArrayHandle table, int32_t m, int32_t lo, int32_t hi);
+
+}  // namespace kinlex
