@@ -1,0 +1,70 @@
+#include "database/counting.h"
+
+#include "database/formats.h"
+#include "database/header_count.h"
+#include "driver/phase_services.h"
+#include "platform/files.h"
+#include "table/virtual_array.h"
+
+namespace kinlex {
+namespace {
+
+void openForReading(RunState& state, RecordFile& file, const char* name, int recordLength) {
+  if (file.open(*state.files, state.dataPath + name, recordLength, OpenMode::Read) != 0) {
+    stopWithFileError(state.files->lastError());
+  }
+}
+
+void readItem(RunState& state, RecordFile& file, int64_t item, uint8_t* record) {
+  if (file.readRecord(item + 1, record) != 0) stopWithFileError(state.files->lastError());
+}
+
+void closeFile(RunState& state, RecordFile& file) {
+  if (file.close() != 0) stopWithFileError(state.files->lastError());
+}
+
+}  // namespace
+
+void readRecordCounts(RunState& state) {
+  state.individualCount = readHeaderCount(state, kIndividualFile);
+  state.marriageCount = readHeaderCount(state, kMarriageFile);
+}
+
+void countReference(RunState& state, uint32_t r) {
+  if (r == 0 || r > static_cast<uint32_t>(state.nameCount < 0 ? 0 : state.nameCount)) return;
+  fetchElement(state.tableHandle, static_cast<int32_t>(r), &workEntry);
+  workEntry.useCount += 1;
+  storeElement(state.tableHandle, static_cast<int32_t>(r), &workEntry);
+}
+
+void countIndividualNames(RunState& state) {
+  showPhaseMessage(state, "Search each individual and count the names");
+  RecordFile file;
+  openForReading(state, file, kIndividualFile, kIndividualRecordLength);
+  startProgress();
+  uint8_t record[kIndividualRecordLength];
+  for (int64_t i = 1; i <= state.individualCount; ++i) {
+    showProgress(static_cast<int32_t>(i), state.individualCount);
+    readItem(state, file, i, record);
+    if (isDeletedIndividual(record)) continue;
+    for (int offset : individualRefOffsets) countReference(state, readRef(record, offset));
+  }
+  closeFile(state, file);
+}
+
+void countMarriageNames(RunState& state) {
+  showPhaseMessage(state, "Search the marriages and count the names");
+  RecordFile file;
+  openForReading(state, file, kMarriageFile, kMarriageRecordLength);
+  uint8_t record[kMarriageRecordLength];
+  for (int64_t i = 1; i <= state.marriageCount; ++i) {
+    startProgress();
+    showProgress(static_cast<int32_t>(i), state.marriageCount);
+    readItem(state, file, i, record);
+    if (isDeletedMarriage(record)) continue;
+    for (int offset : marriageRefOffsets) countReference(state, readRef(record, offset));
+  }
+  closeFile(state, file);
+}
+
+}  // namespace kinlex

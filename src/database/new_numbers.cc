@@ -1,0 +1,125 @@
+// Re-ordering the table into file order and giving every name its new number.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "database/formats.h"
+#include "database/new_order.h"
+#include "database/replacement_chains.h"
+#include "driver/phase_services.h"
+#include "editing/change_list.h"
+#include "editing/trim_right.h"
+#include "table/alphabetize.h"
+#include "table/virtual_array.h"
+
+namespace kinlex {
+
+bool isRootName(const NameEntry& entry) {
+  std::string text = trimRight(entryName(entry));
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text == "NAME";
+}
+
+void reorderNames(RunState& state) {
+  showPhaseMessage(state, "Re-ordering the names");
+  arrayRequest.handle = state.tableHandle;
+  arrayRequest.first = 1;
+  arrayRequest.last = state.nameCount;
+  arrayRequest.keyOffset = offsetof(NameEntry, oldNumber);
+  arrayRequest.keyLength = 4;
+  arrayRequest.keyType = kKeyInteger;
+  arrayRequest.descending = 0;
+  arrayRequest.exactCase = 0;
+  const int16_t code = sortRange(arrayRequest);
+  // Printed over the phase screen: nothing has been written yet.
+  if (code < 0) reportSortFailure(code, false);
+}
+
+namespace {
+
+struct Numbering {
+  std::vector<int32_t> ownNumber;  // newNumber given in file order, by old number
+  std::vector<bool> rootNamed;     // entries that pass isRootName
+};
+
+// Numbers in file order: the root 1, every other used name the next number
+// from 2 on, the rest 0. Root-named entries other than the root take 1 too
+// and are marked (negative count) so that the clearing drops them.
+Numbering numberNamesInFileOrder(RunState& state) {
+  const int32_t n = state.nameCount;
+  Numbering numbering{std::vector<int32_t>(static_cast<size_t>(n) + 1, 0),
+                      std::vector<bool>(static_cast<size_t>(n) + 1, false)};
+  int32_t nextNumber = 2;
+  bool rootSeen = false;
+  for (int32_t k = 1; k <= n; ++k) {
+    fetchElement(state.tableHandle, k, &workEntry);
+    if (isRootName(workEntry)) {
+      numbering.rootNamed[k] = true;
+      workEntry.newNumber = 1;
+      if (!rootSeen) {
+        rootSeen = true;
+        if (workEntry.useCount < 1) workEntry.useCount = 1;
+      } else {
+        ++state.summary.replaced;
+        workEntry.useCount = workEntry.useCount == 0 ? -1 : -std::abs(workEntry.useCount);
+      }
+    } else if (workEntry.useCount > 0) {
+      if (nextNumber > kMaxNameNumber) {
+        stopWithMessage("The names in use need more than 65,535 name numbers, which the name\n"
+                        "references of INDIV2.DAT and MARR2.DAT cannot hold.\n\n"
+                        "KINLEX has stopped; the database files are unchanged.");
+      }
+      workEntry.newNumber = nextNumber++;
+    } else {
+      workEntry.newNumber = 0;
+    }
+    numbering.ownNumber[k] = workEntry.newNumber;
+    storeElement(state.tableHandle, k, &workEntry);
+  }
+  return numbering;
+}
+
+// The live change records as "replaced by" per old number, in file order
+// (a later record for the same name wins, as when applied one by one).
+std::vector<int32_t> readReplacements(RunState& state, const Numbering& numbering) {
+  const int32_t n = state.nameCount;
+  std::vector<int32_t> replacedBy(static_cast<size_t>(n) + 1, kNotReplaced);
+  for (int32_t j = 1; j <= state.changeCount; ++j) {
+    const ChangeRecord change = readChange(state, j);
+    if (change.oldRef == 0 || change.oldRef > n) continue;  // withdrawn, or names nothing
+    if (numbering.rootNamed[change.oldRef]) continue;       // the root name is never changed
+    replacedBy[change.oldRef] = change.newRef <= n ? change.newRef : 0;
+  }
+  return replacedBy;
+}
+
+}  // namespace
+
+void assignNewNumbers(RunState& state) {
+  showPhaseMessage(state, "Establishing the new order of names");
+  state.summary = RunSummary{};
+  const Numbering numbering = numberNamesInFileOrder(state);
+  const std::vector<int32_t> replacedBy = readReplacements(state, numbering);
+  const std::vector<int32_t> finalNumber = resolveReplacements(replacedBy, numbering.ownNumber);
+
+  for (int32_t k = 1; k <= state.nameCount; ++k) {
+    if (replacedBy[k] == kNotReplaced) {
+      if (numbering.ownNumber[k] == 0) ++state.summary.droppedUnused;
+      continue;
+    }
+    if (replacedBy[k] == 0) {
+      ++state.summary.deleted;
+    } else {
+      ++state.summary.replaced;
+    }
+    fetchElement(state.tableHandle, k, &workEntry);
+    workEntry.newNumber = finalNumber[k];
+    storeElement(state.tableHandle, k, &workEntry);
+  }
+
+  if (state.changeList.isOpen() && state.changeList.close() != 0) stopWithFileError(state.files->lastError());
+}
+
+}  // namespace kinlex

@@ -1,0 +1,49 @@
+// The new name order: the table back in name-file order, the new number of
+// every name, the clearing of names no longer required and the last
+// alphabetizing by the upper-case text.
+#pragma once
+
+#include "driver/run_state.h"
+#include "table/name_entry.h"
+
+namespace kinlex {
+
+// True when the entry's name, without trailing blanks and with a-z made
+// upper case, is "NAME": the root name of the name tree.
+bool isRootName(const NameEntry& entry);
+
+// Phase "Re-ordering the names": sorts entries 1..nameCount on oldNumber,
+// so that entry k is name number k of the old file again. A sort failure is
+// reported over the phase screen and ends the run.
+void reorderNames(RunState& state);
+
+// Phase "Establishing the new order of names". Sets newNumber of every
+// entry to the number that references to it must carry in the new files:
+// - the root name (the first entry in file order that passes isRootName)
+//   gets 1 and a useCount of at least 1, whether records use it or not;
+// - every other root-named entry is treated as replaced by the root: it
+//   gets 1 and a negative useCount, so the clearing drops it;
+// - every other used name gets 2, 3, ... in file order;
+// - an unused name gets 0;
+// - a name with a live change record gets the number of its final
+//   replacement: chains (A by B, B by C) are followed to their end, a
+//   deletion anywhere on the way gives 0, and so does a cycle of
+//   replacements (which the browser cannot make; only a damaged change
+//   list holds one). Records that would change a root-named entry are
+//   ignored, and a newRef beyond nameCount counts as a deletion.
+// Closes the change list and fills state.summary. Ends the run when the
+// used names need more than 65,535 numbers.
+void assignNewNumbers(RunState& state);
+
+// Phase "Clearing names no longer required": keeps the entries whose
+// useCount is above 0, in their order, at indices 1..keptNameCount (one
+// pass); the elements behind keptNameCount are stale. Sets keptNameCount.
+void clearUnusedNames(RunState& state);
+
+// Phase "Alphabetizing the names" (the last one): fills upperName of
+// entries 1..keptNameCount and sorts them on it, bytes compared as they are;
+// a check pass then swaps neighbours that are still out of order. A sort
+// failure is reported on a cleared screen and ends the run.
+void alphabetizeKeptNames(RunState& state);
+
+}  // namespace kinlex

@@ -1,0 +1,51 @@
+#include "database/replacement_chains.h"
+
+namespace kinlex {
+
+std::vector<int32_t> resolveReplacements(const std::vector<int32_t>& replacedBy,
+                                         const std::vector<int32_t>& ownNumber) {
+  const int32_t n = static_cast<int32_t>(replacedBy.size());
+  enum : uint8_t { kOpen, kOnPath, kDone };
+  std::vector<uint8_t> mark(replacedBy.size(), kOpen);
+  std::vector<int32_t> result(replacedBy.size(), 0);
+  std::vector<int32_t> path;
+
+  for (int32_t start = 0; start < n; ++start) {
+    if (mark[start] == kDone) continue;
+    // Walk the chain, then give every name on it the value at its end; each
+    // name is walked once, so the whole resolution is linear.
+    path.clear();
+    int32_t r = start;
+    int32_t value = 0;
+    for (;;) {
+      if (r < 0 || r >= n) {  // names nothing the table holds
+        value = 0;
+        break;
+      }
+      if (mark[r] == kDone) {
+        value = result[r];
+        break;
+      }
+      if (mark[r] == kOnPath) {  // a cycle: no name on it survives
+        value = 0;
+        break;
+      }
+      if (replacedBy[r] == kNotReplaced || r == 0) {
+        value = ownNumber[r];
+        mark[r] = kDone;
+        result[r] = value;
+        break;
+      }
+      mark[r] = kOnPath;
+      path.push_back(r);
+      r = replacedBy[r];
+    }
+    for (int32_t p : path) {
+      result[p] = value;
+      mark[p] = kDone;
+    }
+  }
+  return result;
+}
+
+}  // namespace kinlex

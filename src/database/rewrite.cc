@@ -1,0 +1,111 @@
+#include "database/rewrite.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "database/formats.h"
+#include "driver/phase_services.h"
+#include "platform/files.h"
+#include "table/virtual_array.h"
+
+namespace kinlex {
+
+uint16_t mapReference(RunState& state, uint32_t r) {
+  if (state.nameCount < 0 || r > static_cast<uint32_t>(state.nameCount)) return 0;
+  fetchElement(state.tableHandle, static_cast<int32_t>(r), &workEntry);
+  return static_cast<uint16_t>(workEntry.newNumber);
+}
+
+namespace {
+
+template <size_t RefCount, size_t FieldCount>
+void buildRecord(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord, int length, bool deleted,
+                 const std::array<int, RefCount>& refOffsets,
+                 const std::array<ValueFieldSpot, FieldCount>& valueFields) {
+  std::memcpy(newRecord, oldRecord, static_cast<size_t>(length));
+  if (deleted) return;
+  for (int offset : refOffsets) encodeWord(mapReference(state, readRef(oldRecord, offset)), newRecord + offset);
+  for (const ValueFieldSpot& field : valueFields) normalizeValueField(newRecord + field.offset, field.length);
+}
+
+struct RewriteJob {
+  const char* phaseMessage;
+  const char* oldName;
+  const char* newName;
+  int recordLength;
+  int32_t count;
+  bool rulerPerRecord;  // the marriages phase draws the ruler before every record
+  void (*build)(RunState&, const uint8_t*, uint8_t*);
+};
+
+void openOrStop(RunState& state, RecordFile& file, const std::string& name, int length, OpenMode mode) {
+  if (file.open(*state.files, name, length, mode) != 0) stopWithFileError(state.files->lastError());
+}
+
+void checkWritten(RunState& state, const std::string& name, int recordLength, int32_t count) {
+  const int64_t expected = (static_cast<int64_t>(count) + 1) * recordLength;
+  const int64_t size = fileSize(*state.files, name);
+  if (size < 0) stopWithFileError(state.files->lastError());
+  if (size != expected) {
+    stopWithMessage(name + " does not have the size it was written with:\nit has " + std::to_string(size) +
+                    " bytes, " + std::to_string(expected) + " were written.\n\n" +
+                    "KINLEX has stopped; the database files are unchanged.");
+  }
+}
+
+void rewriteFile(RunState& state, const RewriteJob& job) {
+  showPhaseMessage(state, job.phaseMessage);
+  const std::string oldName = state.dataPath + job.oldName;
+  const std::string newName = state.dataPath + job.newName;
+  RecordFile oldFile;
+  RecordFile newFile;
+  std::vector<uint8_t> oldRecord(static_cast<size_t>(job.recordLength));
+  std::vector<uint8_t> newRecord(static_cast<size_t>(job.recordLength));
+
+  openOrStop(state, oldFile, oldName, job.recordLength, OpenMode::Read);
+  if (oldFile.readRecord(1, oldRecord.data()) != 0) stopWithFileError(state.files->lastError());
+  // Emptied first: a longer file left by an interrupted run must not keep
+  // its records behind the last one written here.
+  openOrStop(state, newFile, newName, job.recordLength, OpenMode::Truncate);
+  if (newFile.writeRecord(1, oldRecord.data()) != 0) stopWithFileError(state.files->lastError());
+
+  if (!job.rulerPerRecord) startProgress();
+  for (int64_t i = 1; i <= job.count; ++i) {
+    if (job.rulerPerRecord) startProgress();
+    showProgress(static_cast<int32_t>(i), job.count);
+    if (oldFile.readRecord(i + 1, oldRecord.data()) != 0) stopWithFileError(state.files->lastError());
+    job.build(state, oldRecord.data(), newRecord.data());
+    if (newFile.writeRecord(i + 1, newRecord.data()) != 0) stopWithFileError(state.files->lastError());
+  }
+
+  // On the disk before the files are replaced later in the run.
+  if (newFile.sync() != 0) stopWithFileError(state.files->lastError());
+  if (oldFile.close() != 0) stopWithFileError(state.files->lastError());
+  if (newFile.close() != 0) stopWithFileError(state.files->lastError());
+  checkWritten(state, newName, job.recordLength, job.count);
+}
+
+}  // namespace
+
+void buildIndividualRecord(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord) {
+  buildRecord(state, oldRecord, newRecord, kIndividualRecordLength, isDeletedIndividual(oldRecord),
+              individualRefOffsets, individualValueFields);
+}
+
+void buildMarriageRecord(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord) {
+  buildRecord(state, oldRecord, newRecord, kMarriageRecordLength, isDeletedMarriage(oldRecord), marriageRefOffsets,
+              marriageValueFields);
+}
+
+void rewriteIndividuals(RunState& state) {
+  rewriteFile(state, {"Establishing the new INDIV2.DAT", kIndividualFile, kNewIndividualFile, kIndividualRecordLength,
+                      state.individualCount, false, buildIndividualRecord});
+}
+
+void rewriteMarriages(RunState& state) {
+  rewriteFile(state, {"Establishing the new MARR2.DAT", kMarriageFile, kNewMarriageFile, kMarriageRecordLength,
+                      state.marriageCount, true, buildMarriageRecord});
+}
+
+}  // namespace kinlex

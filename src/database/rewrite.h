@@ -1,0 +1,32 @@
+// Writing INDIV2.NEW and MARR2.NEW: copies of the old files in which every
+// name reference carries the new number of its name and the value fields
+// are normalized. The table must be in old-file order with every newNumber
+// given (assignNewNumbers).
+#pragma once
+
+#include <cstdint>
+
+#include "driver/run_state.h"
+
+namespace kinlex {
+
+// The new value of name reference r: 0 above nameCount, otherwise the
+// newNumber of entry r (entry 0 gives 0).
+uint16_t mapReference(RunState& state, uint32_t r);
+
+// The new record for an old one. A record marked deleted is copied as it
+// is; otherwise the references are mapped, the value fields normalized and
+// every other byte copied.
+void buildIndividualRecord(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord);
+void buildMarriageRecord(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord);
+
+// Phase "Establishing the new INDIV2.DAT" / "Establishing the new MARR2.DAT".
+// The new file is emptied when opened, so nothing of an earlier run stays
+// in it; record 1 is the old header record unchanged, then one new record
+// per stated item. The new file is forced to disk and its size checked
+// before the phase ends. Every failure ends the run with a message naming
+// the file; the .DAT files are only read.
+void rewriteIndividuals(RunState& state);
+void rewriteMarriages(RunState& state);
+
+}  // namespace kinlex
