@@ -1,0 +1,132 @@
+#include "editing/change_list.h"
+
+#include <gtest/gtest.h>
+
+#include "editing_fixture.h"
+#include "platform/faulty_file_system.h"
+
+namespace kinlex {
+namespace {
+
+using testing::EditingFixture;
+using testing::runUntilExit;
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+class ChangeListTest : public EditingFixture {
+ protected:
+  std::string listBytes() const { return dir.read("CHANGES.LST"); }
+};
+
+TEST_F(ChangeListTest, RecordsAreFourBytesLowByteFirstAndReadBackUnsigned) {
+  openChangeList(state);
+  writeChange(state, 1, 0x1234, 0xBEEF);
+  writeChange(state, 2, 40000, 0);
+  EXPECT_EQ(listBytes(), bytes({0x34, 0x12, 0xEF, 0xBE, 0x40, 0x9C, 0x00, 0x00}));
+
+  ChangeRecord second = readChange(state, 2);
+  EXPECT_EQ(second.oldRef, 40000);
+  EXPECT_EQ(second.newRef, 0);
+  ChangeRecord first = readChange(state, 1);
+  EXPECT_EQ(first.oldRef, 0x1234);
+  EXPECT_EQ(first.newRef, 0xBEEF);
+}
+
+TEST_F(ChangeListTest, OpeningKeepsStaleBytesAndStartsWithNoLiveRecords) {
+  std::string stale;
+  for (int k = 1; k <= 10; ++k) stale += bytes({k, 0, k + 1, 0});
+  dir.write("CHANGES.LST", stale);
+  state.changeCount = 7;
+
+  openChangeList(state);
+  EXPECT_EQ(state.changeCount, 0);
+  EXPECT_EQ(listBytes(), stale);
+}
+
+TEST_F(ChangeListTest, ConversionGivesOldNumbersAndLeavesWithdrawnAndStaleRecords) {
+  makeTable({{"Adams", 3}, {"Baker", 1}, {"Clark", 2}, {"Davis", 5}});
+  // Four stale records of an interrupted run that happen to hold valid
+  // indices: they must never be read or rewritten.
+  std::string stale;
+  for (int k = 1; k <= 4; ++k) stale += bytes({k, 0, 0, 0});
+  dir.write("CHANGES.LST", stale);
+  openChangeList(state);
+
+  state.changeCount = 3;
+  writeChange(state, 1, 1, 3);  // Adams replaced by Clark
+  writeChange(state, 2, 0, 0);  // withdrawn
+  writeChange(state, 3, 4, 0);  // Davis deleted
+  convertChangeList(state);
+
+  EXPECT_EQ(listBytes(), bytes({101, 0, 103, 0, 0, 0, 0, 0, 104, 0, 0, 0, 4, 0, 0, 0}));
+}
+
+TEST_F(ChangeListTest, ConversionKeepsLargeOldNumbersUnsigned) {
+  makeTable({{"Adams", 3}, {"Baker", 1}});
+  NameEntry e = entry(1);
+  e.oldNumber = 65535;
+  storeElement(state.tableHandle, 1, &e);
+  e = entry(2);
+  e.oldNumber = 32768;
+  storeElement(state.tableHandle, 2, &e);
+  openChangeList(state);
+  state.changeCount = 1;
+  writeChange(state, 1, 1, 2);
+  convertChangeList(state);
+  ChangeRecord converted = readChange(state, 1);
+  EXPECT_EQ(converted.oldRef, 65535);
+  EXPECT_EQ(converted.newRef, 32768);
+}
+
+TEST_F(ChangeListTest, DeleteClosesAndRemovesTheFileAndToleratesAnAbsentOne) {
+  openChangeList(state);
+  writeChange(state, 1, 1, 0);
+  deleteChangeList(state);
+  EXPECT_FALSE(state.changeList.isOpen());
+  EXPECT_FALSE(dir.exists("CHANGES.LST"));
+  EXPECT_EQ(runUntilExit([&] { deleteChangeList(state); }), -1);
+}
+
+class ChangeListFailureTest : public ChangeListTest {
+ protected:
+  FaultyFileSystem faulty{*hostFiles};
+  void SetUp() override {
+    ChangeListTest::SetUp();
+    state.files = &faulty;
+    dir.write("NAME2.DAT", "names");
+    dir.write("INDIV2.DAT", "individuals");
+    dir.write("MARR2.DAT", "marriages");
+  }
+};
+
+TEST_F(ChangeListFailureTest, FailedWriteEndsTheRunNamingTheFileAndLeavesTheDatabase) {
+  openChangeList(state);
+  auto before = dir.snapshot();
+  faulty.addFault({"write", "CHANGES.LST", 1, ENOSPC});
+  console.keys({' '});
+  EXPECT_EQ(runUntilExit([&] { writeChange(state, 1, 2, 3); }), 0);
+  EXPECT_NE(testing::screenDump().find("CHANGES.LST"), std::string::npos);
+  EXPECT_EQ(dir.snapshot(), before);
+}
+
+TEST_F(ChangeListFailureTest, FailedOpenEndsTheRun) {
+  faulty.addFault({"open", "CHANGES.LST", 1, EACCES});
+  console.keys({' '});
+  EXPECT_EQ(runUntilExit([&] { openChangeList(state); }), 0);
+  EXPECT_NE(testing::screenDump().find("CHANGES.LST"), std::string::npos);
+}
+
+TEST_F(ChangeListFailureTest, FailedReadEndsTheRun) {
+  openChangeList(state);
+  writeChange(state, 1, 2, 3);
+  faulty.addFault({"read", "CHANGES.LST", 1, EIO});
+  console.keys({' '});
+  EXPECT_EQ(runUntilExit([&] { readChange(state, 1); }), 0);
+}
+
+}  // namespace
+}  // namespace kinlex
