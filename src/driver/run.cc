@@ -1,0 +1,85 @@
+#include "driver/run.h"
+
+#include "database/counting.h"
+#include "database/new_order.h"
+#include "database/rewrite.h"
+#include "database/validation.h"
+#include "driver/dialogs.h"
+#include "driver/phase_services.h"
+#include "editing/change_browser.h"
+#include "editing/change_list.h"
+#include "editing/dictionary.h"
+#include "editing/name_browser.h"
+#include "platform/console.h"
+#include "platform/program_exit.h"
+#include "rebuild/replacement.h"
+#include "rebuild/tree_links.h"
+#include "screen/display_setup.h"
+#include "screen/keys.h"
+#include "table/alphabetize.h"
+#include "table/name_loading.h"
+
+namespace kinlex {
+
+std::string runSummaryLine(const RunState& state) {
+  return "KINLEX: " + std::to_string(state.nameCount) + " names before, " + std::to_string(state.keptNameCount) +
+         " after; " + std::to_string(state.summary.replaced) + " replaced, " + std::to_string(state.summary.deleted) +
+         " deleted, " + std::to_string(state.summary.droppedUnused) +
+         " dropped as unused.  The previous files are kept as NAME2.OLD, INDIV2.OLD and MARR2.OLD.";
+}
+
+namespace {
+
+void runStartupDialogs(RunState& state) {
+  initRunState(state);
+  if (showWarningScreen(state.palette.warningColours.foreground, state.palette.warningColours.background) !=
+      kKeyF1)
+    endRun();
+  setRunPalette(state);
+  textMode80();
+  for (;;) {
+    chooseDataLocation(state);
+    recoverInterruptedReplacement(state);
+    if (chooseRules(state) == RulesChoice::Proceed) return;
+  }
+}
+
+}  // namespace
+
+void run(RunState& state) {
+  DisplayInfo display;
+  if (setupDisplay(display) != 0) exitProgram(0);
+  runStartupDialogs(state);
+
+  showPhaseMessage(state, "Gathering information");
+  checkDatabaseFiles(state);
+  loadNames(state);
+  readRecordCounts(state);
+  countIndividualNames(state);
+  countMarriageNames(state);
+  alphabetizeNames(state);
+
+  applyDictionary(state);
+  openChangeList(state);
+  runNameBrowser(state);
+  if (state.changeCount > 0) runChangeBrowser(state);
+
+  reorderNames(state);
+  assignNewNumbers(state);
+  rewriteIndividuals(state);
+  rewriteMarriages(state);
+  clearUnusedNames(state);
+  alphabetizeKeptNames(state);
+  if (buildTreeLinks(state) == 1) {
+    // A root entry was added: alphabetize once more and link again.
+    alphabetizeKeptNames(state);
+    buildTreeLinks(state);
+  }
+  writeNameFileAndReplace(state);
+
+  showClosingScreen(state);
+  setExitEpilogue(runSummaryLine(state));
+  endRun();
+}
+
+}  // namespace kinlex
