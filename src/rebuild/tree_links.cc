@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "database/new_order.h"
 #include "driver/phase_services.h"
-#include "editing/trim_right.h"
 #include "platform/console.h"
 #include "rebuild/maintainer_contact.h"
 #include "table/name_entry.h"
@@ -12,13 +12,6 @@
 
 namespace kinlex {
 namespace {
-
-bool isRootEntry(const NameEntry& entry) {
-  std::string text = trimRight(entryName(entry));
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text == "NAME";
-}
 
 bool notYetPlaced(const NameEntry& entry) { return entry.leftLink == 0 && entry.rightLink == 0; }
 
@@ -42,7 +35,7 @@ int32_t searchForRoot(const RunState& state) {
 int32_t scanForRoot(const RunState& state) {
   for (int32_t k = 1; k <= state.keptNameCount; ++k) {
     fetchElement(state.tableHandle, k, &workEntry);
-    if (isRootEntry(workEntry)) return k;
+    if (isRootName(workEntry)) return k;
   }
   return 0;
 }
