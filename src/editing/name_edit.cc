@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "database/new_order.h"
 #include "driver/phase_services.h"
 #include "editing/change_list.h"
 #include "editing/dictionary.h"
@@ -147,7 +148,7 @@ void deleteName(RunState& state, const NameBrowser& browser, const NameEntry& sh
 BrowserAction editHighlightedName(RunState& state, NameBrowser& browser, bool deletion) {
   fetchElement(state.tableHandle, browser.highlight.index, &workEntry);
   const NameEntry shown = workEntry;
-  if (upperCase(trimRight(entryName(shown))) == "NAME") {
+  if (isRootName(shown)) {
     // The root of the name tree stays as it is.
     showNotice(state, "Sorry", "Name is a special case in the", "PAF database.  Therefore, you",
                "can not change it in anyway.");
