@@ -1,0 +1,227 @@
+#include "database/rewrite.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database_fixture.h"
+#include "platform/faulty_file_system.h"
+
+namespace kinlex {
+namespace {
+
+using testing::allRefs;
+using testing::DatabaseFixture;
+using testing::headerRecord;
+using testing::individualRecord;
+using testing::marriageRecord;
+using testing::refAt;
+using testing::runUntilExit;
+using testing::screenDump;
+using testing::screenRow;
+
+using Bytes = std::vector<uint8_t>;
+
+class RewriteTest : public DatabaseFixture {
+ protected:
+  std::string built(bool individual, const std::string& old) {
+    std::string out(old.size(), '\0');
+    auto* in = reinterpret_cast<const uint8_t*>(old.data());
+    auto* to = reinterpret_cast<uint8_t*>(out.data());
+    if (individual) {
+      buildIndividualRecord(state, in, to);
+    } else {
+      buildMarriageRecord(state, in, to);
+    }
+    return out;
+  }
+  // The .DAT files with their bytes, for "only read" checks.
+  std::vector<std::pair<std::string, std::string>> databaseFiles() const {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& file : dir.snapshot()) {
+      if (file.first.size() > 4 && file.first.substr(file.first.size() - 4) == ".DAT") files.push_back(file);
+    }
+    return files;
+  }
+};
+
+TEST_F(RewriteTest, MapReference) {
+  makeNumberedTable(10);
+  setNewNumber(3, 7);
+  setNewNumber(10, 2);
+  EXPECT_EQ(mapReference(state, 0), 0);
+  EXPECT_EQ(mapReference(state, 3), 7);
+  EXPECT_EQ(mapReference(state, 10), 2);   // nameCount itself is in range
+  EXPECT_EQ(mapReference(state, 11), 0);   // above nameCount
+  EXPECT_EQ(mapReference(state, 4), 0);    // dropped name
+  EXPECT_EQ(mapReference(state, 65535), 0);
+}
+
+TEST_F(RewriteTest, WorkedMarriageExampleByteForByte) {
+  makeNumberedTable(500);
+  setNewNumber(7, 2);
+  setNewNumber(41, 18);  // 41 was replaced by a name numbered 18; 300 was deleted (0)
+  const Bytes old = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66,  // copied
+                     0, 0, 0, 2,                          // value field
+                     7, 0, 0x2C, 0x01, 0, 0, 41, 0,       // 7, 300, 0, 41
+                     0, 0, 2,                             // value field
+                     0x58, 0x02,                          // 600, above nameCount
+                     0xA1, 0xB2, 0xC3, 0xD4, ' '};
+  const Bytes expected = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0,
+                          18,   0,    0,    0,    0,    0,    0, 0, 0xA1, 0xB2, 0xC3, 0xD4, ' '};
+  ASSERT_EQ(old.size(), static_cast<size_t>(kMarriageRecordLength));
+  Bytes out(kMarriageRecordLength, 0xEE);
+  buildMarriageRecord(state, old.data(), out.data());
+  EXPECT_EQ(out, expected);
+}
+
+TEST_F(RewriteTest, IndividualAllReferencesMappedValueFieldsNormalizedRestCopied) {
+  makeNumberedTable(300);
+  std::array<uint16_t, 24> refs;
+  for (int i = 0; i < 24; ++i) {
+    refs[i] = static_cast<uint16_t>(i == 23 ? 290 : i + 1);  // 290: high enough to need both bytes
+    setNewNumber(refs[i], 100 + i * 7);
+  }
+  std::string old = individualRecord(refs);
+  // Value fields: the patterns that are cleared, and near misses that stay.
+  const std::vector<std::pair<int, std::string>> fields = {
+      {11, std::string("\0\0\0\2", 4)}, {23, std::string("\0\0\0\1", 4)}, {35, std::string("\2\0\0\0", 4)},
+      {47, std::string("\0\0\0\2", 4)}, {59, std::string("\0\0\2", 3)},    {64, std::string("\0\2\0", 3)},
+      {69, std::string("\0\0\2", 3)}};
+  for (const auto& [offset, bytes] : fields) old.replace(offset, bytes.size(), bytes);
+
+  const std::string out = built(true, old);
+  std::string expected = old;
+  for (int i = 0; i < 24; ++i) testing::putRef(expected, individualRefOffsets[i], static_cast<uint16_t>(100 + i * 7));
+  for (int offset : {11, 47}) expected.replace(offset, 4, std::string(4, '\0'));
+  for (int offset : {59, 69}) expected.replace(offset, 3, std::string(3, '\0'));
+  EXPECT_EQ(out, expected);
+}
+
+TEST_F(RewriteTest, DeletedRecordsCopiedUnchangedLowerCaseDIsNot) {
+  makeNumberedTable(5);
+  setNewNumber(3, 2);
+  std::string individual = individualRecord(allRefs(3), 'D');
+  individual.replace(11, 4, std::string("\0\0\0\2", 4));
+  std::string marriage = marriageRecord({3, 3, 3, 3, 3}, 'D');
+  marriage.replace(6, 4, std::string("\0\0\0\2", 4));
+  EXPECT_EQ(built(true, individual), individual);
+  EXPECT_EQ(built(false, marriage), marriage);
+
+  individual[kIndividualDeletedMark] = 'd';
+  marriage[kMarriageDeletedMark] = 'd';
+  const std::string newIndividual = built(true, individual);
+  const std::string newMarriage = built(false, marriage);
+  EXPECT_EQ(refAt(newIndividual, 0), 2);
+  EXPECT_EQ(newIndividual[kIndividualDeletedMark], 'd');
+  EXPECT_EQ(newIndividual.substr(11, 4), std::string(4, '\0'));
+  EXPECT_EQ(refAt(newMarriage, 21), 2);
+  EXPECT_EQ(newMarriage[kMarriageDeletedMark], 'd');
+}
+
+TEST_F(RewriteTest, IndividualsFileHeaderCopiedRecordsRewrittenNothingBehind) {
+  makeNumberedTable(4);
+  setNewNumber(1, 3);
+  setNewNumber(2, 2);
+  const std::vector<std::string> records = {individualRecord(allRefs(1), ' ', 1), individualRecord(allRefs(4), 'D', 2),
+                                            individualRecord(allRefs(2), ' ', 3),
+                                            individualRecord(allRefs(1), ' ', 4)};  // behind the count
+  writeIndividuals(3, records);
+  // A longer leftover of an interrupted run must not survive behind the new records.
+  dir.write(kNewIndividualFile, std::string(10 * kIndividualRecordLength, 'X'));
+  state.individualCount = 3;
+  rewriteIndividuals(state);
+
+  const std::string written = dir.read(kNewIndividualFile);
+  ASSERT_EQ(written.size(), 4u * kIndividualRecordLength);
+  EXPECT_EQ(written.substr(0, kIndividualRecordLength), headerRecord(3, kIndividualRecordLength));
+  EXPECT_EQ(written.substr(1 * kIndividualRecordLength, kIndividualRecordLength), built(true, records[0]));
+  EXPECT_EQ(refAt(written.substr(kIndividualRecordLength), 72), 3);
+  EXPECT_EQ(written.substr(2 * kIndividualRecordLength, kIndividualRecordLength), records[1]);  // deleted
+  EXPECT_EQ(refAt(written.substr(3 * kIndividualRecordLength), 0), 2);
+  EXPECT_NE(screenDump().find("Establishing the new INDIV2.DAT"), std::string::npos);
+  EXPECT_EQ(screenRow(24), "   %  1                       50                     100");
+}
+
+TEST_F(RewriteTest, NoIndividualsGiveOnlyTheHeader) {
+  makeNumberedTable(1);
+  writeIndividuals(0, {individualRecord(allRefs(1))});
+  state.individualCount = 0;
+  rewriteIndividuals(state);
+  EXPECT_EQ(dir.read(kNewIndividualFile), headerRecord(0, kIndividualRecordLength));
+  EXPECT_EQ(screenRow(24), "   %  1                       50                     100");
+  EXPECT_EQ(screenRow(25), "");
+}
+
+TEST_F(RewriteTest, MarriagesRewrittenAndNoRulerWithoutMarriages) {
+  makeNumberedTable(2);
+  setNewNumber(2, 5);
+  const std::string marriage = marriageRecord({2, 0, 1, 2, 9});
+  writeMarriages(1, {marriage});
+  state.marriageCount = 1;
+  rewriteMarriages(state);
+  const std::string written = dir.read(kNewMarriageFile);
+  ASSERT_EQ(written.size(), 2u * kMarriageRecordLength);
+  EXPECT_EQ(written.substr(0, kMarriageRecordLength), headerRecord(1, kMarriageRecordLength));
+  EXPECT_EQ(written.substr(kMarriageRecordLength), built(false, marriage));
+  EXPECT_EQ(screenRow(24), "   %  1                       50                     100");
+
+  testing::HeadlessConsole fresh;  // a clean screen for the second phase
+  writeMarriages(0, {marriage});
+  state.marriageCount = 0;
+  rewriteMarriages(state);
+  EXPECT_EQ(dir.read(kNewMarriageFile), headerRecord(0, kMarriageRecordLength));
+  EXPECT_NE(screenDump().find("Establishing the new MARR2.DAT"), std::string::npos);
+  EXPECT_EQ(screenRow(24), "");
+}
+
+struct FaultCase {
+  const char* operation;
+  const char* file;
+  int occurrence;
+  bool marriages;
+};
+
+class RewriteFaultTest : public RewriteTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(RewriteFaultTest, StopsWithTheFileNamedAndTheDatabaseFilesUntouched) {
+  const FaultCase& fault = GetParam();
+  makeNumberedTable(3);
+  setNewNumber(1, 2);
+  writeNames(3, {"Adams", "Baker", "Name"});
+  writeIndividuals(3, {individualRecord(allRefs(1)), individualRecord(allRefs(2)), individualRecord(allRefs(3))});
+  writeMarriages(2, {marriageRecord({1, 2, 3, 0, 0}), marriageRecord({1, 1, 1, 1, 1})});
+  state.individualCount = 3;
+  state.marriageCount = 2;
+  FaultyFileSystem faulty(*hostFiles);
+  faulty.addFault({fault.operation, fault.file, fault.occurrence, ENOSPC});
+  state.files = &faulty;
+  const auto before = databaseFiles();
+
+  console.keys({'x'});
+  const int status = runUntilExit([&] {
+    if (fault.marriages) {
+      rewriteMarriages(state);
+    } else {
+      rewriteIndividuals(state);
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(screenDump().find(fault.file), std::string::npos) << screenDump();
+  EXPECT_NE(screenDump().find("Hit any key to continue."), std::string::npos);
+  EXPECT_EQ(console.backend().pendingKeys(), 0u);  // waited for the key
+  EXPECT_EQ(databaseFiles(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RewriteFaultTest,
+                         ::testing::Values(FaultCase{"write", "INDIV2.NEW", 1, false},  // the header
+                                           FaultCase{"write", "INDIV2.NEW", 3, false},  // a record
+                                           FaultCase{"sync", "INDIV2.NEW", 1, false},
+                                           FaultCase{"open", "INDIV2.NEW", 1, false},
+                                           FaultCase{"read", "INDIV2.DAT", 2, false},
+                                           FaultCase{"write", "MARR2.NEW", 2, true},
+                                           FaultCase{"sync", "MARR2.NEW", 1, true}));
+
+}  // namespace
+}  // namespace kinlex
