@@ -48,15 +48,24 @@ class FaultyFileSystem : public FileSystem {
   int syncDirectory(const std::string& path) override;
   std::string hostPath(const std::string& name) override;
   const FileError& lastError() const override;
+  void setLastError(const FileError& error) override;
 
   // Used by the handles it hands out: records the call and tells whether it
   // must fail (then lastError is set). `changing` marks operations that
   // change the disk.
   bool intercept(const std::string& operation, const std::string& name, bool changing);
-  void setError(const FileError& error) { error_ = error; }
+  void setError(const FileError& error) {
+    error_ = error;
+    ownError_ = true;
+  }
   FileSystem& inner() { return inner_; }
 
  private:
+  friend class FaultyFileHandle;
+  // After a call that the inner file system refused: its error becomes the
+  // last one, and a refused change does not count as one.
+  void innerFailed(bool changing);
+
   FileSystem& inner_;
   std::vector<Fault> faults_;
   std::vector<int> seen_;

@@ -17,7 +17,9 @@ struct FileError {
   std::string name;       // the file's name as the program formed it
   std::string reason;     // the system's reason, e.g. "No space left on device"
   int code = 0;           // errno, or 0 for failures that are not the system's
-  // "Could not write C:\PAF\DATA\INDIV2.NEW: No space left on device"
+  std::string newName;    // rename only: the target name
+  // "Could not write C:\PAF\DATA\INDIV2.NEW: No space left on device";
+  // a rename reads "Could not rename OLD to NEW: reason".
   std::string describe() const;
 };
 
@@ -68,6 +70,9 @@ class FileSystem {
   // The failure of the last operation that failed, on this file system or on
   // any handle it opened.
   virtual const FileError& lastError() const = 0;
+  // Records a failure found above the file layer (a short read, a record
+  // number out of range) so that lastError() tells it like any other.
+  virtual void setLastError(const FileError& error) = 0;
 };
 
 // The host file system, with "C:" and a leading "\" meaning hostRoot.

@@ -1,0 +1,89 @@
+#include "platform/dos_name_mapping.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace kinlex {
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool hasDrive(const std::string& name) {
+  const unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+  return name.size() >= 2 && name[1] == ':' &&
+         ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'));
+}
+
+// Only a-z and A-Z change case; other bytes compare as they are.
+char foldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (foldCase(a[i]) != foldCase(b[i])) return false;
+  return true;
+}
+
+// The entry of directory `dir` that `component` names: the exact spelling
+// when it exists, else the first case-insensitive match in sorted order,
+// else the component as spelled.
+std::string findComponent(const std::string& dir, const std::string& component) {
+  std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(dir.empty() ? "." : dir.c_str()), closedir);
+  if (!stream) return component;
+  std::vector<std::string> matches;
+  while (const dirent* entry = readdir(stream.get())) {
+    const std::string entryName = entry->d_name;
+    if (entryName == component) return component;
+    if (sameIgnoringCase(entryName, component)) matches.push_back(entryName);
+  }
+  if (matches.empty()) return component;
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+std::string join(const std::string& dir, const std::string& component) {
+  if (dir.empty()) return component;
+  if (dir.back() == '/') return dir + component;
+  return dir + "/" + component;
+}
+
+}  // namespace
+
+bool isDriveRoot(const std::string& path) {
+  if (path.size() == 1) return isSeparator(path[0]);
+  return path.size() == 3 && hasDrive(path);
+}
+
+bool driveAnswers(const std::string& name) {
+  return !hasDrive(name) || foldCase(name[0]) == 'C';
+}
+
+std::optional<std::string> mapDosName(const std::string& hostRoot, const std::string& name) {
+  if (name.empty() || !driveAnswers(name)) return std::nullopt;
+  size_t start = 0;
+  std::string path;  // empty: the current working directory
+  if (hasDrive(name)) {
+    start = 2;
+    path = hostRoot;
+  } else if (isSeparator(name[0])) {
+    path = hostRoot;
+  }
+  while (start < name.size()) {
+    size_t end = start;
+    while (end < name.size() && !isSeparator(name[end])) ++end;
+    const std::string component = name.substr(start, end - start);
+    if (component == "." || component == "..") {
+      path = join(path, component);
+    } else if (!component.empty()) {
+      path = join(path, findComponent(path, component));
+    }
+    start = end + 1;
+  }
+  if (path.empty()) return std::string(isSeparator(name.back()) ? "./" : ".");
+  if (isSeparator(name.back()) && path.back() != '/') path.push_back('/');
+  return path;
+}
+
+}  // namespace kinlex

@@ -1,0 +1,24 @@
+#include "platform/file_system.h"
+
+namespace kinlex {
+namespace {
+
+// The verb of the message for each operation name of the file layer.
+std::string verbFor(const std::string& operation) {
+  if (operation == "append") return "write";
+  if (operation == "size") return "find the size of";
+  if (operation == "sync") return "write to disk";
+  if (operation == "syncdir") return "write to disk the directory";
+  return operation;
+}
+
+}  // namespace
+
+std::string FileError::describe() const {
+  std::string text = "Could not " + verbFor(operation) + " " + name;
+  if (operation == "rename" && !newName.empty()) text += " to " + newName;
+  if (!reason.empty()) text += ": " + reason;
+  return text;
+}
+
+}  // namespace kinlex

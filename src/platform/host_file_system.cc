@@ -1,0 +1,275 @@
+// The file layer on a POSIX host: DOS names are mapped onto host paths
+// (dos_name_mapping.h) and every operation is one or a few system calls,
+// retried on EINTR, with each failure recorded for lastError().
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "platform/dos_name_mapping.h"
+#include "platform/file_system.h"
+
+namespace kinlex {
+namespace {
+
+// The file system and the handles it opened share one error record, so a
+// handle may outlive its file system without harm.
+using SharedError = std::shared_ptr<FileError>;
+
+void record(const SharedError& error, const std::string& operation, const std::string& name, int code) {
+  *error = FileError{operation, name, std::strerror(code), code, ""};
+}
+
+class HostFile : public FileHandle {
+ public:
+  HostFile(int fd, std::string name, SharedError error) : fd_(fd), name_(std::move(name)), error_(std::move(error)) {}
+  ~HostFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int readAt(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+    *got = 0;
+    if (fd_ < 0) return fail("read", EBADF);
+    auto* out = static_cast<char*>(buffer);
+    while (*got < n) {
+      const ssize_t r = ::pread(fd_, out + *got, n - *got, static_cast<off_t>(offset + *got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return fail("read", errno);
+      if (r == 0) break;  // end of the file
+      *got += static_cast<size_t>(r);
+    }
+    return 0;
+  }
+
+  int writeAt(uint64_t offset, const void* data, size_t n) override { return writeAll("write", offset, data, n); }
+
+  int append(const void* data, size_t n) override {
+    uint64_t end = 0;
+    if (fd_ < 0) return fail("append", EBADF);
+    if (currentSize(&end) != 0) return fail("append", errno);
+    return writeAll("append", end, data, n);
+  }
+
+  int size(uint64_t* bytes) override {
+    if (fd_ < 0) return fail("size", EBADF);
+    if (currentSize(bytes) != 0) return fail("size", errno);
+    return 0;
+  }
+
+  int sync() override {
+    if (fd_ < 0) return fail("sync", EBADF);
+    int r;
+    do r = ::fsync(fd_);
+    while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : fail("sync", errno);
+  }
+
+  int close() override {
+    if (fd_ < 0) return fail("close", EBADF);
+    const int fd = fd_;
+    fd_ = -1;  // closed even when close reports an error; never retried
+    return ::close(fd) == 0 ? 0 : fail("close", errno);
+  }
+
+  const std::string& name() const override { return name_; }
+
+ private:
+  int fail(const std::string& operation, int code) {
+    record(error_, operation, name_, code);
+    return -1;
+  }
+
+  int currentSize(uint64_t* bytes) {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return -1;
+    *bytes = static_cast<uint64_t>(info.st_size);
+    return 0;
+  }
+
+  // Loops over short writes; a write that makes no progress counts as a full disk.
+  int writeAll(const std::string& operation, uint64_t offset, const void* data, size_t n) {
+    if (fd_ < 0) return fail(operation, EBADF);
+    const auto* in = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < n) {
+      const ssize_t r = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return fail(operation, errno);
+      if (r == 0) return fail(operation, ENOSPC);
+      done += static_cast<size_t>(r);
+    }
+    return 0;
+  }
+
+  int fd_;
+  std::string name_;
+  SharedError error_;
+};
+
+int openFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Read: return O_RDONLY;
+    case OpenMode::Update: return O_RDWR | O_CREAT;
+    case OpenMode::Truncate: return O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::Append: return O_WRONLY | O_CREAT;
+  }
+  return O_RDONLY;
+}
+
+int retryOpen(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do fd = ::open(path, flags | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A directory name without one final separator, as the directory queries take it.
+std::string withoutFinalSeparator(const std::string& path) {
+  if (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) return path.substr(0, path.size() - 1);
+  return path;
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+class HostFileSystem : public FileSystem {
+ public:
+  explicit HostFileSystem(std::string hostRoot)
+      : hostRoot_(hostRoot.empty() ? "/" : std::move(hostRoot)), error_(std::make_shared<FileError>()) {}
+
+  std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode) override {
+    const std::optional<std::string> path = map(name);
+    if (!path) return failed("open", name, ENODEV);
+    const int fd = retryOpen(path->c_str(), openFlags(mode), 0666);
+    if (fd < 0) return failed("open", name, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+      const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
+      ::close(fd);
+      return failed("open", name, code);
+    }
+    return std::make_unique<HostFile>(fd, name, error_);
+  }
+
+  bool directoryExists(const std::string& path) override {
+    if (path.empty()) return false;
+    // A drive root ("C:\", "\") answers when its drive does; other names
+    // lose one final separator and must name a directory.
+    const std::optional<std::string> host = map(isDriveRoot(path) ? path : withoutFinalSeparator(path));
+    struct stat info {};
+    return host && ::stat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  }
+
+  bool fileExists(const std::string& name) override {
+    const std::optional<std::string> host = map(name);
+    struct stat info {};
+    return host && ::stat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  }
+
+  // The free space of the file system that holds the path, or of the
+  // nearest directory above it that exists.
+  bool queryFreeSpace(const std::string& path, uint64_t* bytes) override {
+    std::optional<std::string> host = map(path.empty() ? std::string("\\") : withoutFinalSeparator(path));
+    if (!host) return false;
+    std::string probe = *host;
+    for (;;) {
+      struct statvfs info {};
+      if (::statvfs(probe.c_str(), &info) == 0) {
+        *bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+        return true;
+      }
+      if (probe == "/" || probe == ".") return false;
+      const size_t slash = probe.find_last_of('/');
+      probe = slash == std::string::npos ? "." : slash == 0 ? "/" : probe.substr(0, slash);
+    }
+  }
+
+  int deleteFile(const std::string& name) override {
+    const std::optional<std::string> path = map(name);
+    if (!path) return fail("delete", name, ENODEV);
+    return ::unlink(path->c_str()) == 0 ? 0 : fail("delete", name, errno);
+  }
+
+  int renameFile(const std::string& oldName, const std::string& newName) override {
+    const std::optional<std::string> from = map(oldName);
+    const std::optional<std::string> to = map(newName);
+    if (!from || !to) return failRename(oldName, newName, ENODEV);
+    const int code = renameNoReplace(*from, *to);
+    return code == 0 ? 0 : failRename(oldName, newName, code);
+  }
+
+  int syncDirectory(const std::string& path) override {
+    const std::optional<std::string> host = map(path.size() > 1 ? withoutFinalSeparator(path) : path);
+    if (!host) return fail("syncdir", path, ENODEV);
+    const int fd = retryOpen(host->c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return fail("syncdir", path, errno);
+    int r;
+    do r = ::fsync(fd);
+    while (r != 0 && errno == EINTR);
+    const int code = errno;
+    ::close(fd);
+    // A file system that cannot sync directories answers EINVAL: it keeps
+    // nothing back that a sync could force out.
+    if (r != 0 && code != EINVAL) return fail("syncdir", path, code);
+    return 0;
+  }
+
+  std::string hostPath(const std::string& name) override { return map(name).value_or(""); }
+
+  const FileError& lastError() const override { return *error_; }
+  void setLastError(const FileError& error) override { *error_ = error; }
+
+ private:
+  std::optional<std::string> map(const std::string& name) const { return mapDosName(hostRoot_, name); }
+
+  int fail(const std::string& operation, const std::string& name, int code) {
+    record(error_, operation, name, code);
+    return -1;
+  }
+
+  std::unique_ptr<FileHandle> failed(const std::string& operation, const std::string& name, int code) {
+    fail(operation, name, code);
+    return nullptr;
+  }
+
+  int failRename(const std::string& oldName, const std::string& newName, int code) {
+    *error_ = FileError{"rename", oldName, std::strerror(code), code, newName};
+    return -1;
+  }
+
+  // 0, or the errno of the failure; never replaces an existing target.
+  static int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    // The file system lacks RENAME_NOREPLACE: a hard link fails on an
+    // existing target as well; the old name goes only once the new one exists.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      if (::unlink(from.c_str()) == 0) return 0;
+      const int code = errno;
+      ::unlink(to.c_str());  // back to the one name it had
+      return code;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    // No hard links either (FAT and the like): check, then rename.
+    if (exists(to)) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+
+  std::string hostRoot_;
+  SharedError error_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> makeHostFileSystem(const std::string& hostRoot) {
+  return std::make_unique<HostFileSystem>(hostRoot);
+}
+
+}  // namespace kinlex
