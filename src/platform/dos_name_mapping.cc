@@ -74,9 +74,9 @@ std::optional<std::string> mapDosName(const std::string& hostRoot, const std::st
     size_t end = start;
     while (end < name.size() && !isSeparator(name[end])) ++end;
     const std::string component = name.substr(start, end - start);
-    if (component == "." || component == "..") {
-      path = join(path, component);
-    } else if (!component.empty()) {
+    if (component == "..") {
+      path = join(path.empty() ? std::string(".") : path, component);
+    } else if (!component.empty() && component != ".") {
       path = join(path, findComponent(path, component));
     }
     start = end + 1;
