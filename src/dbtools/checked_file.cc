@@ -39,8 +39,9 @@ void compareSizeWithCount(CheckedFile& file, CheckReport& report) {
     addFinding(report, FindingKind::shortFile, name, present + 2, text);
   } else if (file.size > needed) {
     int64_t surplus = file.size - needed;
-    std::string text = name + " holds " + std::to_string(surplus) + " bytes (" +
-                       std::to_string(surplus / length) + " whole records) behind the " +
+    std::string records = surplus < length ? "less than one record"
+                                           : std::to_string(surplus / length) + " whole records";
+    std::string text = name + " holds " + std::to_string(surplus) + " bytes (" + records + ") behind the " +
                        items(file.count, file.layout) +
                        " its header states, from record " + std::to_string(file.count + 2) +
                        " on; the program neither reads nor copies them.";

@@ -77,9 +77,11 @@ bool enter(Tree& tree, int32_t parent, bool left, uint16_t child) {
   if (child == 0 || child > tree.available) return false;  // out of range: reported by checkLinkRanges
   const char* side = left ? "left" : "right";
   if (tree.state[child] == kOnPath) {
+    std::string target = child == parent ? std::string("the record itself")
+                                         : tree.describe(child) + ", which lies above it in the tree";
     add(tree, FindingKind::cycle, parent,
-        capitalized(tree.describe(parent)) + ": its " + side + " link leads back to " + tree.describe(child) +
-            ", which lies above it in the tree, so the links form a cycle.");
+        capitalized(tree.describe(parent)) + ": its " + side + " link leads back to " + target +
+            ", so the links form a cycle.");
     return false;
   }
   if (tree.state[child] == kDone) {
