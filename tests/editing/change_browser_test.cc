@@ -114,6 +114,8 @@ struct SequenceCase {
   int highlightRow;
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.what; }
+
 class ChangeSequenceTest : public ChangeBrowserTest, public ::testing::WithParamInterface<SequenceCase> {};
 
 TEST_P(ChangeSequenceTest, ShowsRecords) {

@@ -13,6 +13,8 @@ struct CellCase {
   std::string cell;
 };
 
+void PrintTo(const CellCase& c, std::ostream* out) { *out << c.name << " " << c.count; }
+
 class EntryCellTest : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(EntryCellTest, CellText) {

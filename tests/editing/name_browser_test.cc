@@ -150,6 +150,8 @@ struct MoveCase {
   Cell expected;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.what; }
+
 class HighlightMoveTest : public NameBrowserTest, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(HighlightMoveTest, EndsOnCell) {
@@ -194,6 +196,8 @@ struct PageCase {
   int firstShown;  // index in the top-left cell
   Cell highlight;
 };
+
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.what; }
 
 class PagingTest : public NameBrowserTest, public ::testing::WithParamInterface<PageCase> {};
 
@@ -366,8 +370,8 @@ TEST_F(NameBrowserTest, DeletingAnUnusedNameOnlyReminds) {
                           "without any action on your part"));
   EXPECT_EQ(state.changeCount, 0);
   EXPECT_EQ(countAt(1), 0);
-  // The dialog was shown before the notice.
-  EXPECT_EQ(console.backend().screensAtKeyWaits().back().at(10, 25).character, 0xDA);
+  // The dialog was shown before the notice (the screen at the notice's key).
+  EXPECT_EQ(console.backend().screensAtKeyWaits().at(1).at(10, 25).character, 0xDA);
 }
 
 TEST_F(NameBrowserTest, DeletingAMarkedNameIsRefused) {
@@ -425,7 +429,9 @@ class NameBrowserFailureTest : public NameBrowserTest {
   FaultyFileSystem faulty{*hostFiles};
   void SetUp() override {
     NameBrowserTest::SetUp();
+    state.changeList.close();
     state.files = &faulty;
+    openChangeList(state);
   }
 };
 

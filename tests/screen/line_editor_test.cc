@@ -41,6 +41,8 @@ struct EditCase {
   int beeps;
 };
 
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.what; }
+
 class LineEditorTest : public ::testing::TestWithParam<EditCase> {
  protected:
   HeadlessConsole console;
