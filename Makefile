@@ -4,7 +4,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build test unit e2e demo bench fuzz sanitize clean
+.PHONY: all deps build test unit e2e demo bench fuzz fuzz-build fuzz-replay sanitize ci clean
 
 all: build
 
@@ -38,6 +38,26 @@ bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DKINLEX_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@bash scripts/bench.sh $(BUILD)-bench
+
+# libFuzzer targets (clang). `make fuzz` fuzzes each target for FUZZ_SECONDS
+# (default 180); `make fuzz FUZZ_SECONDS=3600` runs longer. New inputs go to
+# $(BUILD)-fuzz/corpus/<target>; crashes are written to $(BUILD)-fuzz/.
+FUZZ_SECONDS ?= 180
+fuzz-build:
+	@KINLEX_FUZZ=1 bash scripts/install-deps.sh
+	cmake -S . -B $(BUILD)-fuzz -G Ninja -DKINLEX_FUZZ=ON -DKINLEX_TESTS=OFF \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD)-fuzz -j $(JOBS)
+
+fuzz-replay: fuzz-build
+	cd $(BUILD)-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
+
+fuzz: fuzz-build
+	@bash scripts/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+# What CI runs: the test command, then the sanitizer build and the replay of
+# the fuzz corpus.
+ci: test sanitize fuzz-replay
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-bench $(BUILD)-fuzz
