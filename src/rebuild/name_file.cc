@@ -7,6 +7,7 @@
 #include "driver/phase_services.h"
 #include "editing/trim_right.h"
 #include "platform/files.h"
+#include "rebuild/report_screen.h"
 #include "table/virtual_array.h"
 
 namespace kinlex {
@@ -27,7 +28,7 @@ std::string numberProblem(const NameEntry& entry, int32_t keptNameCount, const s
 }  // namespace
 
 void stopBeforeReplacement(const std::string& lines) {
-  stopWithMessage(lines + "\n\nThe database files have not been changed.\nKINLEX has stopped.");
+  stopWithReport(lines + "\n\nThe database files have not been changed.\nKINLEX has stopped.");
 }
 
 std::array<uint8_t, kNameRecordLength> composeNameRecord(const NameEntry& entry) {

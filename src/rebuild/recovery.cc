@@ -27,7 +27,7 @@ constexpr const char* kHandCheck =
     "KINLEX has stopped.";
 
 [[noreturn]] void stopUnreadableJournal(const std::string& why) {
-  stopWithMessage(why +
+  stopWithReport(why +
                   "\n\nKINLEX found the journal of an interrupted replacement of the database files\n"
                   "but cannot read it, so it cannot tell the original files from the new ones.\n" +
                   kHandCheck);
@@ -49,7 +49,7 @@ bool newFilesWhole(FileSystem& fs, const std::string& dataPath, const Replacemen
   for (int i = 0; i < kDatabaseSetCount; ++i) {
     const char* name = states[i] == SetState::Done ? kDatabaseSets[i].current : kDatabaseSets[i].fresh;
     const int64_t size = fileSize(fs, dataPath + name);
-    if (size < 0) stopWithMessage(fs.lastError().describe() + "\n\n" + kHandCheck);
+    if (size < 0) stopWithReport(fs.lastError().describe() + "\n\n" + kHandCheck);
     if (size != journal.newFileSizes[i]) whole = false;
   }
   return whole;
@@ -80,7 +80,7 @@ void recoverInterruptedReplacement(RunState& state) {
     if (states[i] == SetState::Unknown) {
       std::string listing;
       for (const DatabaseSet& set : kDatabaseSets) listing += describeSetFiles(fs, dir, set) + "\n";
-      stopWithMessage(
+      stopWithReport(
           "KINLEX.JNL tells that a replacement of the database files was interrupted,\n"
           "but the files are not as the replacement leaves them:\n" +
           listing + kHandCheck);
@@ -107,7 +107,7 @@ void recoverInterruptedReplacement(RunState& state) {
   }
   hold.release();
   if (failed)
-    stopWithMessage(failure.describe() + "\n\nAn interrupted replacement of the database files could not be " +
+    stopWithReport(failure.describe() + "\n\nAn interrupted replacement of the database files could not be " +
                     (finish ? "completed" : "undone") +
                     ".\nKINLEX.JNL is kept, so the next start of KINLEX tries again.\nKINLEX has stopped.");
   removeStaleDraft(fs, dir);

@@ -64,7 +64,7 @@ std::string discardJournal(FileSystem& fs, const std::string& dataPath) {
       lines += "\n" + fs.lastError().describe() + "\nThe next start of KINLEX in this directory tidies up.";
   }
   hold.release();
-  stopWithMessage(lines + "\nKINLEX has stopped.");
+  stopWithReport(lines + "\nKINLEX has stopped.");
 }
 
 }  // namespace
@@ -112,6 +112,9 @@ void replaceDatabaseFiles(RunState& state) {
                       "\n\nThe database files have been replaced, but the directory could not be\n"
                       "forced to disk.  Check the files with your disk utilities.");
   }
+  // Explicitly, not from the destructor: a signal that waited ends the
+  // program here.
+  hold.release();
 }
 
 void writeNameFileAndReplace(RunState& state) {

@@ -1,12 +1,21 @@
-// A screen of message lines that waits for a key and then lets the run go on.
+// Message screens of the rebuild: long lines (a message that names a file
+// by its full path) are wrapped, so the system's reason at their end stays
+// on the screen.
 #pragma once
 
 #include <string>
 
 namespace kinlex {
 
-// Clears the screen (grey on black), writes the lines (separated by "\n")
-// from row 1, then "Hit any key to continue." and waits for a key.
+// The lines (separated by "\n") with every line longer than 80 characters
+// broken at its last blank within 80 columns, or at column 80 when it has none.
+std::string wrapForScreen(const std::string& lines);
+
+// Clears the screen (grey on black), writes the lines from row 1, then
+// "Hit any key to continue." and waits for a key; the run goes on.
 void showReportAndWait(const std::string& lines);
+
+// The message (wrapped), "Hit any key to continue.", a key, the end of the run.
+[[noreturn]] void stopWithReport(const std::string& lines);
 
 }  // namespace kinlex

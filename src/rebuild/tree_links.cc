@@ -40,10 +40,23 @@ int32_t scanForRoot(const RunState& state) {
   return 0;
 }
 
-[[noreturn]] void showContactBlockAndEnd() {
-  for (const char* line : MaintainerContact) writeLine(line);
-  writeLine("");
-  writeLine("for corrective action.  Thank you.");
+// The messages go one below the other from row 1 over the backdrop, each
+// on a cleared row so that the shade does not run into the text.
+class MessageLines {
+ public:
+  void print(const std::string& text) {
+    moveCursor(row_++, 1);
+    writeText(text.size() < 80 ? text + std::string(80 - text.size(), ' ') : text.substr(0, 80));
+  }
+
+ private:
+  int row_ = 1;
+};
+
+[[noreturn]] void showContactBlockAndEnd(MessageLines& lines) {
+  for (const char* line : MaintainerContact) lines.print(line);
+  lines.print("");
+  lines.print("for corrective action.  Thank you.");
   endRun();
 }
 
@@ -95,21 +108,22 @@ int buildTreeLinks(RunState& state) {
   showPhaseMessage(state, "Developing new left and right links");
   int32_t rootIndex = searchForRoot(state);
   if (rootIndex == 0) {
-    moveCursor(1, 1);
-    writeLine("The root name was not found.  Initiating a detailed search to verify.");
+    MessageLines lines;
+    lines.print("The root name was not found.  Initiating a detailed search to verify.");
     rootIndex = scanForRoot(state);
     if (rootIndex == 0) {
-      writeLine("");
-      writeLine("Root name verified not present.");
-      writeLine("");
+      lines.print("");
+      lines.print("Root name verified not present.");
+      lines.print("");
       // With no name cleared the table has no free element for a root.
-      if (state.keptNameCount >= state.nameCount) showContactBlockAndEnd();
+      if (state.keptNameCount >= state.nameCount) showContactBlockAndEnd(lines);
       addRootEntry(state);
+      presentScreen();
       return 1;
     }
-    writeLine("");
-    writeLine("Root name found!  Continuing with left and right links.");
-    writeLine("");
+    lines.print("");
+    lines.print("Root name found!  Continuing with left and right links.");
+    lines.print("");
     presentScreen();
   }
   linkSubtree(state.tableHandle, rootIndex, 1, state.keptNameCount);

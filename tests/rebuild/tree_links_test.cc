@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/new_order.h"
+#include "driver/phase_services.h"
 #include "rebuild/maintainer_contact.h"
 #include "support/headless_console.h"
 #include "name_table_fixture.h"
@@ -26,6 +27,7 @@ using testing::tableEntry;
 
 class TreeLinksTest : public ::testing::Test {
  protected:
+  TreeLinksTest() { initRunState(state_); }
   void TearDown() override { releaseAllArrays(); }
 
   // Index of the entry holding each new number.
@@ -84,6 +86,11 @@ class TreeLinksTest : public ::testing::Test {
   HeadlessConsole console_;
   RunState state_;
 };
+
+std::string backdropRow(int row) {
+  showTitleScreen();
+  return screenRow(row);
+}
 
 std::vector<int32_t> oneTo(int32_t n) {
   std::vector<int32_t> all;
@@ -151,12 +158,13 @@ TEST_F(TreeLinksTest, BalancedOnEachSideOfTheRoot) {
 }
 
 TEST_F(TreeLinksTest, RootFoundInAnyLetterCaseWithoutMessages) {
+  const std::string backdrop = backdropRow(1);
   for (const char* spelling : {"Name", "NAME", "name", "nAmE"}) {
     SCOPED_TRACE(spelling);
     buildNameTable(state_, {{"Adams", 2}, {spelling, 1}, {"Smith", 3}}, 3);
     ASSERT_EQ(buildTreeLinks(state_), 0);
     EXPECT_EQ(state_.keptNameCount, 3);
-    EXPECT_EQ(screenRow(1), std::string(80, '\xB2'));  // the backdrop, no message over it
+    EXPECT_EQ(screenRow(1), backdrop);  // no message over the backdrop
     auto children = childIndices();
     EXPECT_EQ(children[2], std::make_pair(1, 3));
   }
@@ -174,7 +182,7 @@ TEST_F(TreeLinksTest, MissingRootIsAddedAndLinkedAfterAlphabetizing) {
   buildNameTable(state_, {{"Adams", 2}, {"Baker", 3}, {"Smith", 4}, {"Young", 5}}, 5);
   ASSERT_EQ(buildTreeLinks(state_), 1);
   EXPECT_EQ(screenRow(1), "The root name was not found.  Initiating a detailed search to verify.");
-  EXPECT_EQ(screenRow(2), std::string(80, '\xB2'));
+  EXPECT_EQ(screenRow(2), "");
   EXPECT_EQ(screenRow(3), "Root name verified not present.");
   ASSERT_EQ(state_.keptNameCount, 5);
   const NameEntry added = tableEntry(state_, 5);
@@ -193,12 +201,15 @@ TEST_F(TreeLinksTest, MissingRootIsAddedAndLinkedAfterAlphabetizing) {
 
 TEST_F(TreeLinksTest, MissingRootWithNoFreeElementEndsTheRunWithTheContactBlock) {
   // state_.files stays null: the phase must not touch a file.
+  const std::string backdrop = backdropRow(11);
   buildNameTable(state_, {{"Adams", 2}, {"Smith", 3}}, 2);
   EXPECT_EQ(runUntilExit([&] { buildTreeLinks(state_); }), 0);
   EXPECT_EQ(screenRow(1), "The root name was not found.  Initiating a detailed search to verify.");
   EXPECT_EQ(screenRow(3), "Root name verified not present.");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(screenRow(5 + i), MaintainerContact[i]);
+  EXPECT_EQ(screenRow(9), "");
   EXPECT_EQ(screenRow(10), "for corrective action.  Thank you.");
+  EXPECT_EQ(screenRow(11), backdrop);
   EXPECT_EQ(state_.keptNameCount, 2);
   EXPECT_TRUE(console_.backend().shutDown());
 }

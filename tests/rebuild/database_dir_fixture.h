@@ -1,0 +1,70 @@
+// A database directory for the phase 15 tests: original NAME2.DAT,
+// INDIV2.DAT and MARR2.DAT, the new INDIV2.NEW and MARR2.NEW that the
+// rewriting phases would have left, a change list, and optionally .OLD files
+// of an earlier run. Every file has its own byte pattern, so a file in the
+// wrong place shows.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "database/formats.h"
+#include "driver/run_state.h"
+#include "support/temp_dir.h"
+
+namespace kinlex::testing {
+
+constexpr int32_t kFixtureIndividuals = 3;
+constexpr int32_t kFixtureMarriages = 2;
+
+inline std::string patternBytes(size_t length, char seed) {
+  std::string bytes(length, '\0');
+  for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(seed + i * 13);
+  return bytes;
+}
+
+struct DatabaseDir {
+  TempDir dir;
+  std::string dataPath = dosDirectory(dir.path());
+  std::string oldName = patternBytes(7 * kNameRecordLength, 'n');
+  std::string oldIndividuals = patternBytes((kFixtureIndividuals + 1) * kIndividualRecordLength, 'i');
+  std::string oldMarriages = patternBytes((kFixtureMarriages + 1) * kMarriageRecordLength, 'm');
+  std::string newIndividuals = patternBytes((kFixtureIndividuals + 1) * kIndividualRecordLength, 'I');
+  std::string newMarriages = patternBytes((kFixtureMarriages + 1) * kMarriageRecordLength, 'M');
+
+  explicit DatabaseDir(bool withEarlierOldFiles = true) {
+    dir.write(kNameFile, oldName);
+    dir.write(kIndividualFile, oldIndividuals);
+    dir.write(kMarriageFile, oldMarriages);
+    dir.write(kNewIndividualFile, newIndividuals);
+    dir.write(kNewMarriageFile, newMarriages);
+    dir.write(kChangeListFile, patternBytes(12, 'c'));
+    if (withEarlierOldFiles) {
+      dir.write(kOldNameFile, "earlier name file");
+      dir.write(kOldIndividualFile, "earlier individuals");
+      dir.write(kOldMarriageFile, "earlier marriages");
+    }
+  }
+
+  void describeTo(RunState& state) const {
+    state.dataPath = dataPath;
+    state.individualCount = kFixtureIndividuals;
+    state.marriageCount = kFixtureMarriages;
+  }
+
+  std::array<std::string, 3> datFiles() const {
+    return {dir.read(kNameFile), dir.read(kIndividualFile), dir.read(kMarriageFile)};
+  }
+  std::array<std::string, 3> originals() const { return {oldName, oldIndividuals, oldMarriages}; }
+  bool allOriginal() const {
+    return dir.exists(kNameFile) && dir.exists(kIndividualFile) && dir.exists(kMarriageFile) &&
+           datFiles() == originals();
+  }
+  // With the name file a run wrote.
+  bool allNew(const std::string& newName) const {
+    return dir.exists(kNameFile) && dir.exists(kIndividualFile) && dir.exists(kMarriageFile) &&
+           datFiles() == std::array<std::string, 3>{newName, newIndividuals, newMarriages};
+  }
+};
+
+}  // namespace kinlex::testing

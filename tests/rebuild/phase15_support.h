@@ -1,0 +1,95 @@
+// Shared pieces of the replacement and recovery tests: a run of phase 15 on
+// a fixture directory, the name file such a run writes, and the calls of a
+// logged run turned into faults.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database_dir_fixture.h"
+#include "name_table_fixture.h"
+#include "platform/faulty_file_system.h"
+#include "platform/file_system.h"
+#include "platform/screen_buffer.h"
+#include "rebuild/replacement.h"
+#include "support/headless_console.h"
+
+namespace kinlex::testing {
+
+// Thrown from onCrash: the program stops dead at that moment.
+struct Crash {};
+
+// Four kept names of five; their links as the tree phase gives them.
+inline void prepareRun(RunState& state, const DatabaseDir& db, FileSystem& fs) {
+  state = RunState{};
+  initRunState(state);
+  state.files = &fs;
+  db.describeTo(state);
+  buildNameTable(state, {{"Adams", 3}, {"Name", 1}, {"Smith", 2}, {"Young", 4}}, 5);
+  for (auto [index, left, right] : {std::tuple{2, 3, 2}, std::tuple{3, 0, 4}}) {
+    NameEntry e = tableEntry(state, index);
+    e.leftLink = left;
+    e.rightLink = right;
+    storeElement(state.tableHandle, index, &e);
+  }
+}
+
+// The NAME2.DAT a successful run leaves.
+inline std::string newNameFileOfARun() {
+  DatabaseDir db;
+  auto fs = makeHostFileSystem("/");
+  RunState state;
+  prepareRun(state, db, *fs);
+  HeadlessConsole console;
+  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), -1);
+  return db.dir.read(kNameFile);
+}
+
+inline std::string screenBufferText(const ScreenBuffer& screen) {
+  std::string all;
+  for (int row = 1; row <= kScreenRows; ++row) all += screen.rowText(row) + "\n";
+  return all;
+}
+
+inline bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+inline std::string upperCased(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// Each logged call "operation name" (a rename logs "old new") that can
+// report a failure, as the fault that makes exactly that call fail. The
+// fault names the file by its own name (every trial has a directory of its
+// own), the old one for a rename; its occurrence counts the calls that name
+// matches, as the fault does.
+inline std::vector<std::pair<Fault, std::string>> faultForEachCall(const std::vector<std::string>& log) {
+  static const std::vector<std::string> failing = {"open", "read", "write", "append", "size",
+                                                   "sync", "close", "delete", "rename", "syncdir"};
+  std::vector<std::pair<Fault, std::string>> faults;
+  for (size_t i = 0; i < log.size(); ++i) {
+    const size_t blank = log[i].find(' ');
+    const std::string operation = log[i].substr(0, blank);
+    if (std::find(failing.begin(), failing.end(), operation) == failing.end()) continue;
+    std::string key = blank == std::string::npos ? "" : log[i].substr(blank + 1);
+    key = key.substr(0, key.find(' '));
+    const size_t separator = key.find_last_of("\\/");
+    if (separator != std::string::npos) key.erase(0, separator + 1);
+    int occurrence = 0;
+    for (size_t j = 0; j <= i; ++j)
+      if (log[j].compare(0, operation.size() + 1, operation + " ") == 0 &&
+          contains(upperCased(log[j].substr(operation.size() + 1)), upperCased(key)))
+        ++occurrence;
+    faults.push_back({{operation, key, occurrence, EIO}, log[i]});
+  }
+  return faults;
+}
+
+}  // namespace kinlex::testing

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "phase15_support.h"
+#include "rebuild/journal.h"
+#include "rebuild/replacement.h"
+#include "screen/keys.h"
+
+namespace kinlex {
+namespace {
+
+using testing::contains;
+using testing::Crash;
+using testing::DatabaseDir;
+using testing::HeadlessConsole;
+using testing::newNameFileOfARun;
+using testing::prepareRun;
+using testing::runUntilExit;
+using testing::screenBufferText;
+using testing::screenDump;
+
+constexpr const char* kCompleted = "An interrupted replacement of the database files was completed.";
+constexpr const char* kUndone = "An interrupted replacement of the database files was undone;";
+
+class RecoveryTest : public ::testing::Test {
+ protected:
+  void TearDown() override { releaseAllArrays(); }
+
+  // Runs phase 15 on db until the (changes + 1)-th change of the disk,
+  // where the program stops dead. False when the run got through.
+  static bool crashPhase15(const DatabaseDir& db, int changes) {
+    auto host = makeHostFileSystem("/");
+    FaultyFileSystem fs(*host);
+    fs.crashAfter(changes, [] { throw Crash{}; });
+    RunState state;
+    prepareRun(state, db, fs);
+    HeadlessConsole console;
+    try {
+      writeNameFileAndReplace(state);
+    } catch (const Crash&) {
+      return true;
+    }
+    return false;
+  }
+
+  struct Outcome {
+    int status;
+    std::string shown;  // the screen at the key wait, empty when none
+  };
+
+  // Recovery as the next start runs it, on a fresh file system.
+  static Outcome recover(const DatabaseDir& db, FileSystem* through = nullptr) {
+    auto host = makeHostFileSystem("/");
+    RunState state;
+    state.files = through ? through : host.get();
+    state.dataPath = db.dataPath;
+    HeadlessConsole console;
+    console.backend().recordScreens(true);
+    console.keys({kKeyEnter});
+    const int status = runUntilExit([&] { recoverInterruptedReplacement(state); });
+    const auto& screens = console.backend().screensAtKeyWaits();
+    return {status, screens.empty() ? "" : screenBufferText(screens.back())};
+  }
+
+  // All three files old or all three new, no journal left, and the user told
+  // which whenever there was a journal to act on.
+  static void expectConsistentAfterRecovery(const DatabaseDir& db, const std::string& newName) {
+    const bool hadJournal = db.dir.exists(kJournalFile);
+    const Outcome outcome = recover(db);
+    EXPECT_EQ(outcome.status, -1) << outcome.shown;
+    const bool original = db.allOriginal();
+    const bool replaced = db.allNew(newName);
+    EXPECT_TRUE(original || replaced) << "a mix of old and new files";
+    if (hadJournal) {
+      EXPECT_TRUE(contains(outcome.shown, original ? kUndone : kCompleted)) << outcome.shown;
+    } else {
+      EXPECT_EQ(outcome.shown, "");
+    }
+    if (replaced) {
+      EXPECT_EQ(db.dir.read(kOldNameFile), db.oldName);
+      EXPECT_EQ(db.dir.read(kOldMarriageFile), db.oldMarriages);
+    } else {
+      EXPECT_EQ(db.dir.read(kNewIndividualFile), db.newIndividuals);
+    }
+    EXPECT_FALSE(db.dir.exists(kJournalFile));
+    EXPECT_FALSE(db.dir.exists(kJournalDraftFile));
+  }
+
+  static int changesOfAWholeRun() {
+    DatabaseDir db;
+    auto host = makeHostFileSystem("/");
+    FaultyFileSystem fs(*host);
+    RunState state;
+    prepareRun(state, db, fs);
+    HeadlessConsole console;
+    EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), -1);
+    return fs.changesSoFar();
+  }
+};
+
+TEST_F(RecoveryTest, ACrashAtAnyMomentEndsAllOldOrAllNew) {
+  const std::string newName = newNameFileOfARun();
+  const int total = changesOfAWholeRun();
+  ASSERT_GT(total, 15);
+  int journalled = 0;
+  for (int n = 1; n < total; ++n) {
+    SCOPED_TRACE("crash after " + std::to_string(n) + " of " + std::to_string(total) + " changes");
+    DatabaseDir db;
+    ASSERT_TRUE(crashPhase15(db, n));
+    if (db.dir.exists(kJournalFile)) ++journalled;
+    expectConsistentAfterRecovery(db, newName);
+  }
+  EXPECT_GE(journalled, 8);  // the crash points that needed repair were among them
+  // The last change done, nothing is left to repair.
+  DatabaseDir db;
+  EXPECT_FALSE(crashPhase15(db, total));
+  EXPECT_TRUE(db.allNew(newName));
+}
+
+TEST_F(RecoveryTest, ARecoveryThatIsItselfInterruptedIsRunAgain) {
+  const std::string newName = newNameFileOfARun();
+  const int total = changesOfAWholeRun();
+  for (int n = 1; n < total; ++n) {
+    int recoveryChanges = 0;
+    {
+      DatabaseDir db;
+      crashPhase15(db, n);
+      if (!db.dir.exists(kJournalFile)) continue;
+      auto host = makeHostFileSystem("/");
+      FaultyFileSystem fs(*host);
+      recover(db, &fs);
+      recoveryChanges = fs.changesSoFar();
+    }
+    for (int m = 1; m < recoveryChanges; ++m) {
+      SCOPED_TRACE("crash after " + std::to_string(n) + " changes, then after " + std::to_string(m) +
+                   " changes of the recovery");
+      DatabaseDir db;
+      crashPhase15(db, n);
+      auto host = makeHostFileSystem("/");
+      FaultyFileSystem fs(*host);
+      fs.crashAfter(m, [] { throw Crash{}; });
+      EXPECT_THROW(recover(db, &fs), Crash);
+      expectConsistentAfterRecovery(db, newName);
+    }
+  }
+}
+
+TEST_F(RecoveryTest, WithoutAJournalNothingHappensAndALeftOverDraftGoes) {
+  DatabaseDir db;
+  db.dir.write(kJournalDraftFile, "KINLEX replacement jou");
+  const auto before = db.dir.snapshot();
+  const Outcome outcome = recover(db);
+  EXPECT_EQ(outcome.status, -1);
+  EXPECT_EQ(outcome.shown, "");
+  auto after = db.dir.snapshot();
+  EXPECT_EQ(after.size() + 1, before.size());
+  EXPECT_FALSE(db.dir.exists(kJournalDraftFile));
+  EXPECT_TRUE(db.allOriginal());
+}
+
+TEST_F(RecoveryTest, DamagedJournalStopsTheRunAndChangesNothing) {
+  ReplacementJournal plan;
+  plan.newFileSizes = {105, 368, 84};
+  const std::string good = encodeJournal(plan);
+  std::string altered = good;
+  altered[altered.find("368")] = '4';
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"empty", ""},
+      {"torn", good.substr(0, good.size() / 2)},
+      {"a size altered", altered},
+      {"garbage", std::string(100, '\x01')},
+  };
+  for (const auto& [label, text] : cases) {
+    SCOPED_TRACE(label);
+    DatabaseDir db;
+    // Half-way: NAME2.DAT renamed to NAME2.OLD.
+    std::remove(db.dir.file(kOldNameFile).c_str());
+    std::rename(db.dir.file(kNameFile).c_str(), db.dir.file(kOldNameFile).c_str());
+    db.dir.write(kJournalFile, text);
+    const auto before = db.dir.snapshot();
+    const Outcome outcome = recover(db);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(contains(outcome.shown, "KINLEX.JNL")) << outcome.shown;
+    EXPECT_TRUE(contains(outcome.shown, "Nothing has been changed."));
+    EXPECT_EQ(db.dir.snapshot(), before);
+  }
+}
+
+TEST_F(RecoveryTest, FilesTheReplacementNeverLeavesStopTheRunAndChangeNothing) {
+  DatabaseDir db;
+  ReplacementJournal plan = plannedNewFiles([] {
+    RunState s;
+    s.keptNameCount = 4;
+    s.individualCount = testing::kFixtureIndividuals;
+    s.marriageCount = testing::kFixtureMarriages;
+    return s;
+  }());
+  db.dir.write(kNewNameFile, std::string(plan.newFileSizes[kNameSet], 'N'));
+  db.dir.write(kJournalFile, encodeJournal(plan));
+  std::remove(db.dir.file(kIndividualFile).c_str());  // neither .DAT nor renamed
+  std::remove(db.dir.file(kOldIndividualFile).c_str());
+  const auto before = db.dir.snapshot();
+  const Outcome outcome = recover(db);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(contains(outcome.shown, "INDIV2.DAT missing, INDIV2.NEW present, INDIV2.OLD missing"))
+      << outcome.shown;
+  EXPECT_EQ(db.dir.snapshot(), before);
+}
+
+TEST_F(RecoveryTest, HalfDoneWithANewFileNotWholeIsUndone) {
+  DatabaseDir db;
+  RunState s;
+  s.keptNameCount = 4;
+  db.describeTo(s);
+  const ReplacementJournal plan = plannedNewFiles(s);
+  db.dir.write(kNewNameFile, std::string(plan.newFileSizes[kNameSet], 'N'));
+  db.dir.write(kNewMarriageFile, db.newMarriages.substr(0, 30));  // torn
+  db.dir.write(kJournalFile, encodeJournal(plan));
+  // NAME2 done, INDIV2 half-way.
+  std::remove(db.dir.file(kOldNameFile).c_str());
+  std::rename(db.dir.file(kNameFile).c_str(), db.dir.file(kOldNameFile).c_str());
+  std::rename(db.dir.file(kNewNameFile).c_str(), db.dir.file(kNameFile).c_str());
+  std::remove(db.dir.file(kOldIndividualFile).c_str());
+  std::rename(db.dir.file(kIndividualFile).c_str(), db.dir.file(kOldIndividualFile).c_str());
+  const Outcome outcome = recover(db);
+  EXPECT_EQ(outcome.status, -1);
+  EXPECT_TRUE(contains(outcome.shown, kUndone)) << outcome.shown;
+  EXPECT_TRUE(contains(outcome.shown, "the original files are back."));
+  EXPECT_TRUE(db.allOriginal());
+  EXPECT_EQ(db.dir.read(kNewNameFile), std::string(plan.newFileSizes[kNameSet], 'N'));
+  EXPECT_EQ(db.dir.read(kNewIndividualFile), db.newIndividuals);
+  EXPECT_FALSE(db.dir.exists(kJournalFile));
+}
+
+TEST(JournalTest, EncodedJournalReadsBackAndEveryAlteredByteIsCaught) {
+  ReplacementJournal plan;
+  plan.newFileSizes = {1376256, 92, 28};
+  const std::string text = encodeJournal(plan);
+  ReplacementJournal read;
+  ASSERT_TRUE(decodeJournal(text, &read));
+  EXPECT_EQ(read.newFileSizes, plan.newFileSizes);
+  for (size_t i = 0; i < text.size(); ++i) {
+    std::string altered = text;
+    altered[i] = static_cast<char>(altered[i] ^ 0x04);
+    EXPECT_FALSE(decodeJournal(altered, &read)) << "byte " << i;
+    EXPECT_FALSE(decodeJournal(text.substr(0, i), &read)) << "cut at " << i;
+  }
+}
+
+}  // namespace
+}  // namespace kinlex

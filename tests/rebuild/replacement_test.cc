@@ -1,0 +1,207 @@
+#include "rebuild/replacement.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "phase15_support.h"
+#include "platform/signals.h"
+#include "rebuild/journal.h"
+#include "screen/keys.h"
+
+namespace kinlex {
+namespace {
+
+using testing::contains;
+using testing::DatabaseDir;
+using testing::HeadlessConsole;
+using testing::newNameFileOfARun;
+using testing::prepareRun;
+using testing::runUntilExit;
+using testing::screenDump;
+
+class ReplacementTest : public ::testing::Test {
+ protected:
+  void TearDown() override { releaseAllArrays(); }
+};
+
+TEST_F(ReplacementTest, PutsTheNewFilesInPlaceAndKeepsOneGenerationOfOldOnes) {
+  const std::string newName = newNameFileOfARun();
+  DatabaseDir db;
+  auto fs = makeHostFileSystem("/");
+  RunState state;
+  prepareRun(state, db, *fs);
+  HeadlessConsole console;
+  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), -1);
+  EXPECT_TRUE(db.allNew(newName));
+  EXPECT_EQ(newName.size(), 5u * kNameRecordLength);
+  EXPECT_EQ(db.dir.read(kOldNameFile), db.oldName);
+  EXPECT_EQ(db.dir.read(kOldIndividualFile), db.oldIndividuals);
+  EXPECT_EQ(db.dir.read(kOldMarriageFile), db.oldMarriages);
+  for (const char* gone : {kNewNameFile, kNewIndividualFile, kNewMarriageFile, kChangeListFile, kJournalFile,
+                           kJournalDraftFile})
+    EXPECT_FALSE(db.dir.exists(gone)) << gone;
+}
+
+TEST_F(ReplacementTest, NoDeleteIsTriedWhenThereAreNoOldFiles) {
+  DatabaseDir db(false);
+  auto host = makeHostFileSystem("/");
+  FaultyFileSystem fs(*host);
+  RunState state;
+  prepareRun(state, db, fs);
+  HeadlessConsole console;
+  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), -1);
+  EXPECT_EQ(fs.count("delete", ".OLD"), 0);
+  EXPECT_EQ(db.dir.read(kOldIndividualFile), db.oldIndividuals);
+}
+
+TEST_F(ReplacementTest, NewFileNotWholeStopsBeforeAnyDatabaseFileIsTouched) {
+  struct Case {
+    const char* label;
+    const char* file;
+    int sizeChange;  // bytes added; -1000 removes the file
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"individuals one byte short", kNewIndividualFile, -1, "holds 367 bytes instead of 368."},
+      {"marriages one record long", kNewMarriageFile, 28, "holds 112 bytes instead of 84."},
+      {"marriages missing", kNewMarriageFile, -1000, "MARR2.NEW is missing."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DatabaseDir db;
+    std::string bytes = db.dir.read(c.file);
+    if (c.sizeChange == -1000) {
+      std::remove(db.dir.file(c.file).c_str());
+    } else {
+      bytes.resize(bytes.size() + c.sizeChange, 'x');
+      db.dir.write(c.file, bytes);
+    }
+    auto host = makeHostFileSystem("/");
+    FaultyFileSystem fs(*host);
+    RunState state;
+    prepareRun(state, db, fs);
+    HeadlessConsole console;
+    console.keys({kKeyEnter});
+    EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), 0);
+    EXPECT_TRUE(contains(screenDump(), c.message)) << screenDump();
+    EXPECT_TRUE(contains(screenDump(), "The database files have not been changed."));
+    EXPECT_EQ(fs.count("rename"), 0);
+    EXPECT_TRUE(db.allOriginal());
+    EXPECT_EQ(db.dir.read(kOldNameFile), "earlier name file");
+    EXPECT_FALSE(db.dir.exists(kJournalFile));
+  }
+}
+
+// Every call of the phase fails once, in turn: each failure leaves the three
+// original files (undoing what was done), never a mix, and is reported with
+// the system's reason. Only the directory sync after the journal is gone
+// comes too late to undo; the files are then wholly new, and that is said too.
+TEST_F(ReplacementTest, EveryFailingCallLeavesTheOriginalFilesAndSaysWhy) {
+  const std::string newName = newNameFileOfARun();
+  std::vector<std::string> log;
+  {
+    DatabaseDir db;
+    auto host = makeHostFileSystem("/");
+    FaultyFileSystem fs(*host);
+    RunState state;
+    prepareRun(state, db, fs);
+    HeadlessConsole console;
+    ASSERT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), -1);
+    log = fs.log();
+  }
+  const auto faults = testing::faultForEachCall(log);
+  ASSERT_GT(faults.size(), 20u);
+  const size_t lastSyncdir = faults.size() - 1;
+  ASSERT_EQ(faults[lastSyncdir].first.operation, "syncdir");
+  int renames = 0;
+  for (const auto& f : faults) renames += f.first.operation == "rename";
+  ASSERT_EQ(renames, 7);  // the journal and six database files
+
+  for (size_t i = 0; i < faults.size(); ++i) {
+    const Fault& fault = faults[i].first;
+    SCOPED_TRACE(faults[i].second + " (call " + std::to_string(fault.occurrence) + ")");
+    DatabaseDir db;
+    auto host = makeHostFileSystem("/");
+    FaultyFileSystem fs(*host);
+    fs.addFault(fault);
+    RunState state;
+    prepareRun(state, db, fs);
+    HeadlessConsole console;
+    console.keys({kKeyEnter});
+    const int status = runUntilExit([&] { writeNameFileAndReplace(state); });
+    const std::string screen = screenDump();
+    EXPECT_TRUE(contains(screen, "Input/output")) << screen;  // the reason, perhaps wrapped
+    EXPECT_EQ(console.backend().pendingKeys(), 0u);  // the message waited for a key
+    EXPECT_FALSE(db.dir.exists(kJournalFile));
+    EXPECT_FALSE(db.dir.exists(kJournalDraftFile));
+    if (i == lastSyncdir) {
+      EXPECT_EQ(status, -1);
+      EXPECT_TRUE(db.allNew(newName));
+      EXPECT_TRUE(contains(screen, "The database files have been replaced"));
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(db.allOriginal());
+      EXPECT_EQ(db.dir.read(kNewIndividualFile), db.newIndividuals);
+      EXPECT_EQ(db.dir.read(kNewMarriageFile), db.newMarriages);
+    }
+  }
+}
+
+TEST_F(ReplacementTest, FailedRenameIsUndoneAndNamedWithFileAndReason) {
+  DatabaseDir db;
+  auto host = makeHostFileSystem("/");
+  FaultyFileSystem fs(*host);
+  fs.addFault({"rename", "MARR2.NEW", 1, EACCES});
+  RunState state;
+  prepareRun(state, db, fs);
+  HeadlessConsole console;
+  console.keys({kKeyEnter});
+  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), 0);
+  const std::string screen = screenDump();
+  EXPECT_TRUE(contains(screen, "rename")) << screen;
+  EXPECT_TRUE(contains(screen, "MARR2.NEW"));
+  EXPECT_TRUE(contains(screen, "Permission denied")) << screen;
+  EXPECT_TRUE(contains(screen, "are back in place"));
+  EXPECT_TRUE(db.allOriginal());
+  // The earlier generation was already deleted; the new files wait as .NEW.
+  EXPECT_EQ(db.dir.read(kNewIndividualFile), db.newIndividuals);
+  EXPECT_TRUE(db.dir.exists(kNewNameFile));
+}
+
+// A SIGTERM during the renames does not stop the replacement half-way: it
+// takes effect once the files are all replaced.
+TEST_F(ReplacementTest, TerminationSignalWaitsUntilTheReplacementIsDone) {
+  class SignallingFileSystem : public FaultyFileSystem {
+   public:
+    using FaultyFileSystem::FaultyFileSystem;
+    int renameFile(const std::string& from, const std::string& to) override {
+      if (contains(from, kNameFile)) std::raise(SIGTERM);
+      return FaultyFileSystem::renameFile(from, to);
+    }
+  };
+  const std::string newName = newNameFileOfARun();
+  EXPECT_EXIT(
+      {
+        int code = 1;
+        {
+        installTerminationHandlers();
+        DatabaseDir db;
+        auto host = makeHostFileSystem("/");
+        SignallingFileSystem fs(*host);
+        RunState state;
+        prepareRun(state, db, fs);
+        HeadlessConsole console;
+        const int status = runUntilExit([&] { writeNameFileAndReplace(state); });
+        code = status == 128 + SIGTERM && db.allNew(newName) && !db.dir.exists(kJournalFile) ? 0 : 1;
+        }
+        std::_Exit(code);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace kinlex
