@@ -121,7 +121,7 @@ class ChangeSequenceTest : public ChangeBrowserTest, public ::testing::WithParam
 TEST_P(ChangeSequenceTest, ShowsRecords) {
   SCOPED_TRACE(GetParam().what);
   const SequenceCase& c = GetParam();
-  makeDeletions(30, c.changes);
+  makeDeletions(60, c.changes);
   browse(c.keys);
   char first[16], lastName[16];
   std::snprintf(first, sizeof first, "N%04d", c.firstShown);
@@ -153,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"25: PageUp from the last page", 25, {kKeyPageDown, kKeyPageUp}, 1, 20, 1},
         SequenceCase{"25: PageDown on the last page is ignored", 25, {kKeyPageDown, kKeyDown, kKeyPageDown}, 21, 25,
                      2},
+        SequenceCase{"41: PageUp from last shown 41 goes to record 1", 41,
+                     {kKeyPageDown, kKeyPageDown, kKeyPageUp}, 1, 20, 1},
         SequenceCase{"25: Home", 25, {kKeyEnd, kKeyDown, kKeyHome}, 1, 20, 1},
         SequenceCase{"25: Up on the first record stays", 25, {kKeyUp}, 1, 20, 1},
         SequenceCase{"other keys are ignored", 25, {kKeyDown, kKeyLeft, kKeyRight, kKeyEnter, 'x'}, 1, 20, 2}),

@@ -45,7 +45,7 @@ TEST_F(DictionaryTest, OnlyTheFirstSixteenCharactersCount) {
 
 TEST_F(DictionaryTest, LinesEndedByLineFeedAloneReadLikeCrLf) {
   makeTable({{"Dewitt", 1}, {"Mcdonald", 1}, {"Obrien", 1}});
-  dir.write("KINLEX.DCT", "McDonald\nDeWitt\r\nOBrien");
+  dir.write("KINLEX.DCT", "McDonald\nDeWitt\r\nOBrien\r");
   applyDictionary(state);
   EXPECT_EQ(nameAt(1), padded("DeWitt"));
   EXPECT_EQ(nameAt(2), padded("McDonald"));
