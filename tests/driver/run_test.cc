@@ -1,0 +1,170 @@
+// Whole runs of the program through the headless console: the dialogs, the
+// phases and the rebuilt files, checked byte by byte and by the integrity
+// checker.
+#include "driver/run.h"
+
+#include <gtest/gtest.h>
+
+#include "database/formats.h"
+#include "dbtools/integrity_check.h"
+#include "screen/keys.h"
+#include "support/headless_console.h"
+#include "support/temp_dir.h"
+#include "table/virtual_array.h"
+
+namespace kinlex {
+namespace {
+
+using testing::HeadlessConsole;
+using testing::runUntilExit;
+using testing::screenRow;
+using testing::TempDir;
+
+std::string header(int count, int length) {
+  std::string h = " " + std::to_string(count);
+  h.resize(length, ' ');
+  return h;
+}
+
+std::string nameRecord(const std::string& text) {
+  std::string r(21, '\0');
+  r.replace(2, text.size(), text);
+  return r;
+}
+
+// An individual naming `given` and `surname` in its first two references.
+std::string individual(int surname, int given, char mark = ' ') {
+  std::string r(92, 'x');
+  for (int offset : individualRefOffsets) r[offset] = r[offset + 1] = 0;
+  r[0] = static_cast<char>(surname);
+  r[2] = static_cast<char>(given);
+  r[kIndividualDeletedMark] = mark;
+  return r;
+}
+
+std::string marriage(int a) {
+  std::string r(28, 'm');
+  for (int offset : marriageRefOffsets) r[offset] = r[offset + 1] = 0;
+  r[10] = static_cast<char>(a);
+  r[27] = ' ';
+  return r;
+}
+
+// Names 1..5: Name, SMITH, Smyth, JONES, Unused (nothing uses it).
+void writeSmallDatabase(const TempDir& dir) {
+  dir.write("NAME2.DAT", header(5, 21) + nameRecord("Name") + nameRecord("SMITH") + nameRecord("Smyth") +
+                             nameRecord("JONES") + nameRecord("Unused"));
+  dir.write("INDIV2.DAT",
+            header(4, 92) + individual(2, 0) + individual(3, 0) + individual(4, 2) + individual(3, 3, 'D'));
+  dir.write("MARR2.DAT", header(2, 28) + marriage(3) + marriage(4));
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    releaseAllArrays();
+    files_ = makeHostFileSystem("/");
+    state_.files = files_.get();
+  }
+  void TearDown() override { releaseAllArrays(); }
+
+  int runWith(const std::vector<int>& keys) {
+    console_.keys(keys);
+    return runUntilExit([&] { run(state_); });
+  }
+
+  TempDir dir_;
+  std::unique_ptr<FileSystem> files_;
+  RunState state_;
+  HeadlessConsole console_;
+};
+
+TEST_F(RunTest, AnyKeyButF1AtTheWarningEndsTheRunAndLeavesTheWarning) {
+  for (int key : {kKeyEsc, kKeyEnter, kKeyShiftF1, 'x'}) {
+    HeadlessConsole console;
+    console.keys({key});
+    RunState state;
+    state.files = files_.get();
+    EXPECT_EQ(runUntilExit([&] { run(state); }), 0) << key;
+    EXPECT_EQ(screenRow(20).substr(13), "Push the F1 key to continue, any other key to abort.") << key;
+    EXPECT_EQ(screenBuffer().attribute, makeAttribute(7, 0));
+  }
+}
+
+TEST_F(RunTest, ReturnToSystemFromTheDirectoryMenuEndsTheRun) {
+  EXPECT_EQ(runWith({kKeyF1, '0'}), 0);
+  EXPECT_EQ(screenRow(8).substr(23, 29), " Where is NAME2.DAT located? ");
+}
+
+TEST_F(RunTest, RunWithoutEditsRebuildsASoundDatabase) {
+  writeSmallDatabase(dir_);
+  const auto before = dir_.snapshot();
+  state_.commandTail = dir_.path();
+  // F1, proceed in the rules menu, leave the name browser.
+  EXPECT_EQ(runWith({kKeyF1, '0', kKeyEsc}), 0);
+  EXPECT_EQ(screenRow(7), "KINLEX has finished.  Check the results with RECSCAN " + dir_.path() + ".");
+
+  dbtools::CheckReport report;
+  EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
+  for (const auto& [name, bytes] : before) {
+    std::string old = name.substr(0, name.find('.')) + ".OLD";
+    EXPECT_EQ(dir_.read(old), bytes) << old;
+  }
+  EXPECT_FALSE(dir_.exists("CHANGES.LST"));
+  // Name is 1; in use SMITH, Smyth, JONES get 2, 3, 4 in file order; Unused is dropped.
+  std::string names = dir_.read("NAME2.DAT");
+  ASSERT_EQ(names.size(), 5u * 21);
+  EXPECT_EQ(names.substr(0, 21), " 4        " + std::string(" 0") + std::string(9, ' '));
+  EXPECT_EQ(nameRecordText(reinterpret_cast<const uint8_t*>(names.data()) + 21), "Name");
+  EXPECT_EQ(nameRecordText(reinterpret_cast<const uint8_t*>(names.data()) + 42), "Smith");
+  EXPECT_EQ(nameRecordText(reinterpret_cast<const uint8_t*>(names.data()) + 63), "Smyth");
+  EXPECT_EQ(nameRecordText(reinterpret_cast<const uint8_t*>(names.data()) + 84), "Jones");
+  // References keep their names under the new numbers.
+  std::string people = dir_.read("INDIV2.DAT");
+  EXPECT_EQ(people.substr(0, 92), dir_.read("INDIV2.OLD").substr(0, 92));  // header copied
+  EXPECT_EQ(people[92 * 1 + 0], 2);
+  EXPECT_EQ(people[92 * 2 + 0], 3);
+  EXPECT_EQ(people[92 * 3 + 0], 4);
+  EXPECT_EQ(people[92 * 3 + 2], 2);
+  EXPECT_EQ(people[92 * 4 + 0], 3);  // a deleted record keeps its old numbers
+}
+
+TEST_F(RunTest, ReplacementAndDeletionReachTheRebuiltFiles) {
+  writeSmallDatabase(dir_);
+  state_.commandTail = dir_.path();
+  // Browser order (case folded): Jones, Name, Smith, Smyth, Unused.
+  std::vector<int> keys = {kKeyF1, '0', kKeyDown, kKeyDown, kKeyDown, kKeyEnter};
+  for (char c : std::string("SMITH")) keys.push_back(c);
+  keys.push_back(kKeyEnter);  // Smyth replaced by Smith
+  keys.insert(keys.end(), {kKeyHome, kKeyCtrlF10});  // Jones deleted
+  keys.insert(keys.end(), {kKeyEsc, kKeyEsc});       // name browser, change browser
+  EXPECT_EQ(runWith(keys), 0);
+
+  dbtools::CheckReport report;
+  EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
+  std::string names = dir_.read("NAME2.DAT");
+  ASSERT_EQ(names.size(), 3u * 21);  // header, Name, Smith
+  EXPECT_EQ(nameRecordText(reinterpret_cast<const uint8_t*>(names.data()) + 42), "Smith");
+  std::string people = dir_.read("INDIV2.DAT");
+  EXPECT_EQ(people[92 * 1 + 0], 2);  // Smith
+  EXPECT_EQ(people[92 * 2 + 0], 2);  // was Smyth
+  EXPECT_EQ(people[92 * 3 + 0], 0);  // was Jones
+  EXPECT_EQ(people[92 * 3 + 2], 2);
+  std::string marriages = dir_.read("MARR2.DAT");
+  EXPECT_EQ(marriages[28 + 10], 2);
+  EXPECT_EQ(marriages[56 + 10], 0);
+  EXPECT_FALSE(dir_.exists("CHANGES.LST"));
+  EXPECT_EQ(state_.summary.replaced, 1);
+  EXPECT_EQ(state_.summary.deleted, 1);
+}
+
+TEST_F(RunTest, AltF5InTheBrowserLeavesTheDatabaseUntouched) {
+  writeSmallDatabase(dir_);
+  const auto before = dir_.snapshot();
+  state_.commandTail = dir_.path();
+  EXPECT_EQ(runWith({kKeyF1, '0', kKeyCtrlF10, kKeyAltF5}), 0);
+  EXPECT_EQ(dir_.snapshot(), before);
+}
+
+}  // namespace
+}  // namespace kinlex
