@@ -1,0 +1,197 @@
+#include "table/name_loading.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/formats.h"
+#include "platform/faulty_file_system.h"
+#include "platform/file_system.h"
+#include "support/headless_console.h"
+#include "support/temp_dir.h"
+#include "table/alphabetize.h"
+#include "table/virtual_array.h"
+
+namespace kinlex {
+namespace {
+
+using testing::HeadlessConsole;
+using testing::runUntilExit;
+using testing::screenRow;
+using testing::TempDir;
+
+// A header record stating `count` as text in bytes 2-11.
+std::string header(const std::string& countText) {
+  std::string h = " " + countText;
+  h.resize(kNameRecordLength, ' ');
+  return h;
+}
+
+// A name record with the 17 name bytes given (zero-padded) and links that
+// the load must not carry over.
+std::string nameRecord(const std::string& nameBytes) {
+  std::string r = "\x05\x01";
+  std::string text = nameBytes;
+  text.resize(17, '\0');
+  r += text;
+  r += "\x07\x02";
+  return r;
+}
+
+class NameLoadingTest : public ::testing::Test {
+ protected:
+  HeadlessConsole console;
+  TempDir dir;
+  std::unique_ptr<FileSystem> files = makeHostFileSystem();
+  RunState state;
+
+  void SetUp() override {
+    releaseAllArrays();
+    workEntry = NameEntry{};
+    arrayRequest = ArrayRequest{};
+    initRunState(state);
+    state.files = files.get();
+    state.dataPath = testing::dosDirectory(dir.path());
+  }
+  void TearDown() override { releaseAllArrays(); }
+
+  void writeNameFile(const std::string& countText, const std::vector<std::string>& names) {
+    std::string bytes = header(countText);
+    for (const std::string& n : names) bytes += nameRecord(n);
+    dir.write("NAME2.DAT", bytes);
+  }
+
+  NameEntry entry(int32_t index) {
+    NameEntry e{};
+    EXPECT_EQ(fetchElement(state.tableHandle, index, &e), 0);
+    return e;
+  }
+};
+
+TEST_F(NameLoadingTest, EntriesHoldTheRestyledNamesInFileOrder) {
+  writeNameFile("3", {"SMITH ", "MCDONALD", "o'brien"});
+  state.rules.capitalizeAfterMc = true;
+  ASSERT_EQ(runUntilExit([&] { loadNames(state); }), -1);
+
+  EXPECT_EQ(state.nameCount, 3);
+  EXPECT_EQ(state.tableHandle, 511);
+  EXPECT_EQ(arrayElementCount(state.tableHandle), 4);
+  const std::vector<std::string> expected = {"Smith           ", "McDonald        ", "o'Brien         "};
+  for (int32_t i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    const NameEntry e = entry(i);
+    EXPECT_EQ(entryName(e), expected[static_cast<size_t>(i - 1)]);
+    EXPECT_EQ(e.oldNumber, i);
+    EXPECT_EQ(e.useCount, 0);
+    EXPECT_EQ(e.newNumber, 0);
+    EXPECT_EQ(e.leftLink, 0);
+    EXPECT_EQ(e.rightLink, 0);
+    EXPECT_EQ(std::string(e.upperName, 16), std::string(16, '\0'));
+  }
+  const NameEntry zero{};
+  const NameEntry first = entry(0);
+  EXPECT_EQ(std::memcmp(&first, &zero, sizeof zero), 0);
+
+  // The phase's screen: its message and a full progress bar.
+  EXPECT_EQ(state.phaseMessage, "Gathering information");
+  EXPECT_NE(screenRow(22).find("Gathering information"), std::string::npos);
+  EXPECT_EQ(screenRow(24), "   %  1                       50                     100");
+  EXPECT_EQ(screenRow(25), "  100 " + std::string(50, '\xDF'));
+}
+
+TEST_F(NameLoadingTest, NameBytesAreCutAtTheFirstZeroAndToSixteenCharacters) {
+  writeNameFile("  4      ", {std::string("ABCDEFGHIJKLMNOPQ"), std::string("\0JUNK", 5), std::string("AB\0CD", 5),
+                               "JONES    "});
+  ASSERT_EQ(runUntilExit([&] { loadNames(state); }), -1);
+  ASSERT_EQ(state.nameCount, 4);
+  EXPECT_EQ(entryName(entry(1)), "Abcdefghijklmnop");  // restyled whole, then the 17th lost
+  EXPECT_EQ(entryName(entry(2)), std::string(16, ' '));
+  EXPECT_EQ(entryName(entry(3)), "AB              ");
+  EXPECT_EQ(entryName(entry(4)), "Jones           ");
+}
+
+TEST_F(NameLoadingTest, RecordsBehindTheStatedCountAreNotRead) {
+  writeNameFile("1", {"ONE", "TWO"});
+  ASSERT_EQ(runUntilExit([&] { loadNames(state); }), -1);
+  EXPECT_EQ(arrayElementCount(state.tableHandle), 2);
+  EXPECT_EQ(entryName(entry(1)), "One             ");
+}
+
+TEST_F(NameLoadingTest, LargeDatabasesLoad) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 20200; ++i) names.push_back("N" + std::to_string(i));
+  writeNameFile("20200", names);
+  ASSERT_EQ(runUntilExit([&] { loadNames(state); }), -1);
+  EXPECT_EQ(state.nameCount, 20200);
+  EXPECT_EQ(entryName(entry(20200)), "N20199          ");
+}
+
+TEST_F(NameLoadingTest, HeaderOfNoNamesGivesOneEntryAndTheAlphabetizingReportsBounds) {
+  writeNameFile("", {});
+  ASSERT_EQ(runUntilExit([&] { loadNames(state); }), -1);
+  EXPECT_EQ(state.nameCount, 0);
+  EXPECT_EQ(arrayElementCount(state.tableHandle), 1);
+
+  console.keys({'x'});
+  EXPECT_EQ(runUntilExit([&] { alphabetizeNames(state); }), 0);
+  EXPECT_EQ(screenRow(1), "Arrary bounds error.");
+  EXPECT_EQ(screenRow(3), "Hit any key to continue.");
+}
+
+TEST_F(NameLoadingTest, TableThatCannotBeCreatedEndsTheRunWithItsCode) {
+  // 52 x 100,000,001 bytes do not fit in 32 bits.
+  writeNameFile("100000000", {"ANN"});
+  EXPECT_EQ(runUntilExit([&] { loadNames(state); }), 0);
+  EXPECT_EQ(screenRow(1), "An error occurred while creating the array for names.");
+  EXPECT_EQ(screenRow(2), "Error was-1");
+  EXPECT_EQ(screenRow(3), "");
+  EXPECT_EQ(console.backend().pendingKeys(), 0u);
+  uint8_t probe = 0;
+  EXPECT_EQ(fetchElement(511, 0, &probe), -1);  // no array was made
+  EXPECT_EQ(state.tableHandle, 0);
+}
+
+TEST_F(NameLoadingTest, FileFailuresEndTheRunNamingTheFile) {
+  // No NAME2.DAT at all, a header cut short, and fewer records than stated.
+  for (const std::string& bytes : {std::string(), std::string(" 2   "), header("2") + nameRecord("ANN")}) {
+    SCOPED_TRACE(bytes.size());
+    releaseAllArrays();
+    if (bytes.empty())
+      std::remove(dir.file("NAME2.DAT").c_str());
+    else
+      dir.write("NAME2.DAT", bytes);
+    console.keys({'x'});
+    EXPECT_EQ(runUntilExit([&] { loadNames(state); }), 0);
+    EXPECT_NE(testing::screenDump().find("NAME2.DAT"), std::string::npos) << testing::screenDump();
+    EXPECT_NE(testing::screenDump().find("Hit any key to continue."), std::string::npos);
+  }
+  // The database file is only read.
+  EXPECT_EQ(dir.read("NAME2.DAT"), header("2") + nameRecord("ANN"));
+}
+
+TEST_F(NameLoadingTest, FailingReadsAndCloseEndTheRun) {
+  writeNameFile("3", {"ANN", "BOB", "CY"});
+  const std::string before = dir.read("NAME2.DAT");
+  // The header read, the second name's read, and the close.
+  for (const Fault& fault : {Fault{"read", "NAME2.DAT", 1, EIO}, Fault{"read", "NAME2.DAT", 3, EIO},
+                             Fault{"close", "NAME2.DAT", 1, EIO}}) {
+    SCOPED_TRACE(fault.operation + std::to_string(fault.occurrence));
+    releaseAllArrays();
+    FaultyFileSystem faulty(*files);
+    faulty.addFault(fault);
+    state.files = &faulty;
+    console.keys({'x'});
+    EXPECT_EQ(runUntilExit([&] { loadNames(state); }), 0);
+    const std::string screen = testing::screenDump();
+    EXPECT_NE(screen.find("NAME2.DAT"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Input/output error"), std::string::npos) << screen;
+  }
+  EXPECT_EQ(dir.read("NAME2.DAT"), before);
+}
+
+}  // namespace
+}  // namespace kinlex
