@@ -68,8 +68,12 @@ TEST_F(RewriteTest, WorkedMarriageExampleByteForByte) {
                      0, 0, 2,                             // value field
                      0x58, 0x02,                          // 600, above nameCount
                      0xA1, 0xB2, 0xC3, 0xD4, ' '};
-  const Bytes expected = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0,
-                          18,   0,    0,    0,    0,    0,    0, 0, 0xA1, 0xB2, 0xC3, 0xD4, ' '};
+  const Bytes expected = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66,  // as before
+                          0, 0, 0, 0,                          // normalized
+                          2, 0, 0, 0, 0, 0, 18, 0,             // 2, 0, 0, 18
+                          0, 0, 0,                             // normalized
+                          0, 0,                                // 0
+                          0xA1, 0xB2, 0xC3, 0xD4, ' '};
   ASSERT_EQ(old.size(), static_cast<size_t>(kMarriageRecordLength));
   Bytes out(kMarriageRecordLength, 0xEE);
   buildMarriageRecord(state, old.data(), out.data());

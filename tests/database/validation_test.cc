@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "database_fixture.h"
 #include "driver/phase_services.h"
+#include "platform/faulty_file_system.h"
 
 namespace kinlex {
 namespace {
@@ -121,13 +119,15 @@ TEST_F(ValidationTest, ExactlySixteenBitNamesPass) {
 }
 
 TEST_F(ValidationTest, UnreadableFileStopsWithTheSystemsReason) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   writeSoundDatabase();
-  chmod(dir.file(kIndividualFile).c_str(), 0);
+  FaultyFileSystem faulty(*hostFiles);
+  faulty.addFault({"open", kMarriageFile, 0, EACCES});
+  state.files = &faulty;
   const std::string screen = stopMessage();
-  EXPECT_NE(screen.find(state.dataPath + kIndividualFile), std::string::npos) << screen;
+  EXPECT_NE(screen.find(state.dataPath + kMarriageFile), std::string::npos) << screen;
   EXPECT_NE(screen.find("Permission denied"), std::string::npos) << screen;
 }
+
 
 }  // namespace
 }  // namespace kinlex
