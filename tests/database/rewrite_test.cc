@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database_fixture.h"
@@ -22,6 +24,54 @@ using testing::screenDump;
 using testing::screenRow;
 
 using Bytes = std::vector<uint8_t>;
+
+// A file system whose writes at one offset of one file report success but
+// never reach the file: a lost write that only the size check can find.
+class LostWriteHandle : public FileHandle {
+ public:
+  LostWriteHandle(std::unique_ptr<FileHandle> inner, uint64_t lostOffset)
+      : inner_(std::move(inner)), lostOffset_(lostOffset) {}
+  int readAt(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+    return inner_->readAt(offset, buffer, n, got);
+  }
+  int writeAt(uint64_t offset, const void* data, size_t n) override {
+    return offset == lostOffset_ ? 0 : inner_->writeAt(offset, data, n);
+  }
+  int append(const void* data, size_t n) override { return inner_->append(data, n); }
+  int size(uint64_t* bytes) override { return inner_->size(bytes); }
+  int sync() override { return inner_->sync(); }
+  int close() override { return inner_->close(); }
+  const std::string& name() const override { return inner_->name(); }
+
+ private:
+  std::unique_ptr<FileHandle> inner_;
+  uint64_t lostOffset_;
+};
+
+class LostWriteFileSystem : public FileSystem {
+ public:
+  LostWriteFileSystem(FileSystem& inner, std::string file, uint64_t lostOffset)
+      : inner_(inner), file_(std::move(file)), lostOffset_(lostOffset) {}
+  std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode) override {
+    std::unique_ptr<FileHandle> handle = inner_.open(name, mode);
+    if (!handle || name.find(file_) == std::string::npos) return handle;
+    return std::make_unique<LostWriteHandle>(std::move(handle), lostOffset_);
+  }
+  bool directoryExists(const std::string& path) override { return inner_.directoryExists(path); }
+  bool fileExists(const std::string& name) override { return inner_.fileExists(name); }
+  bool queryFreeSpace(const std::string& path, uint64_t* bytes) override { return inner_.queryFreeSpace(path, bytes); }
+  int deleteFile(const std::string& name) override { return inner_.deleteFile(name); }
+  int renameFile(const std::string& from, const std::string& to) override { return inner_.renameFile(from, to); }
+  int syncDirectory(const std::string& path) override { return inner_.syncDirectory(path); }
+  std::string hostPath(const std::string& name) override { return inner_.hostPath(name); }
+  const FileError& lastError() const override { return inner_.lastError(); }
+  void setLastError(const FileError& error) override { inner_.setLastError(error); }
+
+ private:
+  FileSystem& inner_;
+  std::string file_;
+  uint64_t lostOffset_;
+};
 
 class RewriteTest : public DatabaseFixture {
  protected:
@@ -178,6 +228,21 @@ TEST_F(RewriteTest, MarriagesRewrittenAndNoRulerWithoutMarriages) {
   EXPECT_EQ(dir.read(kNewMarriageFile), headerRecord(0, kMarriageRecordLength));
   EXPECT_NE(screenDump().find("Establishing the new MARR2.DAT"), std::string::npos);
   EXPECT_EQ(screenRow(24), "");
+}
+
+TEST_F(RewriteTest, LostLastWriteIsFoundByTheSizeCheck) {
+  makeNumberedTable(1);
+  writeIndividuals(2, {individualRecord(allRefs(1)), individualRecord(allRefs(1))});
+  state.individualCount = 2;
+  LostWriteFileSystem lossy(*hostFiles, kNewIndividualFile, 2 * kIndividualRecordLength);
+  state.files = &lossy;
+  const auto before = databaseFiles();
+  console.keys({'x'});
+  EXPECT_EQ(runUntilExit([&] { rewriteIndividuals(state); }), 0);
+  const std::string screen = screenDump();
+  EXPECT_NE(screen.find(state.dataPath + kNewIndividualFile + " does not have the size"), std::string::npos)
+      << screen;
+  EXPECT_EQ(databaseFiles(), before);
 }
 
 struct FaultCase {
