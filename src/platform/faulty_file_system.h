@@ -32,8 +32,13 @@ class FaultyFileSystem : public FileSystem {
   // delete, rename, syncdir, and opens that create or empty a file), the
   // next changing operation calls onCrash instead of running. Tests throw
   // from onCrash to stop the program at that moment. 0 switches it off.
+  // Changes are counted from this call; a change that the inner file system
+  // refuses is not counted. If onCrash returns, that change and every later
+  // one fail with EIO.
   void crashAfter(int changes, std::function<void()> onCrash);
-  // Calls so far of an operation whose file name contains the text.
+  // Calls so far of an operation whose file name contains the text. Queries
+  // are logged as "direxists", "fileexists" and "freespace" (a fault makes
+  // them answer false); a rename as "rename OLD NEW", matched on either name.
   int count(const std::string& operation, const std::string& nameContains = "") const;
   // "write C:\DB\INDIV2.NEW" for every call, in order.
   const std::vector<std::string>& log() const { return log_; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -204,6 +205,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"CrLfAcrossReads", kLongLine + "\r\nnext", {kLongLine, "next"}},
                       TextCase{"LongLine", std::string(10000, 'q') + "\n", {std::string(10000, 'q')}}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
+
+TEST_F(FilesTest, TextReadFailureIsReportedNotTakenForTheEnd) {
+  put("KINLEX.DCT", std::string(5000, 'a') + "\r\nSmith\r\n");
+  FaultyFileSystem faulty(*fs_);
+  faulty.addFault(Fault{"read", "KINLEX.DCT", 2, EIO});  // the second chunk
+  TextReader reader;
+  ASSERT_EQ(reader.open(faulty, dos("KINLEX.DCT")), 0);
+  std::string line;
+  EXPECT_EQ(reader.readLine(line), -1);
+  EXPECT_EQ(faulty.lastError().describe(), "Could not read C:\\DB\\KINLEX.DCT: " + std::string(std::strerror(EIO)));
+}
 
 // ---- appendTextLine and fileSize ----
 
