@@ -172,6 +172,77 @@ TEST_F(ReplacementTest, FailedRenameIsUndoneAndNamedWithFileAndReason) {
   EXPECT_TRUE(db.dir.exists(kNewNameFile));
 }
 
+// What a kill cannot show: each step is on the disk before the next one
+// relies on it.
+TEST_F(ReplacementTest, EachStepReachesTheDiskBeforeTheNextReliesOnIt) {
+  DatabaseDir db;
+  auto host = makeHostFileSystem("/");
+  FaultyFileSystem fs(*host);
+  RunState state;
+  prepareRun(state, db, fs);
+  HeadlessConsole console;
+  ASSERT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), -1);
+  const auto& log = fs.log();
+  auto first = [&](const std::string& operation, const std::string& part, size_t from = 0) {
+    for (size_t i = from; i < log.size(); ++i)
+      if (log[i].rfind(operation + " ", 0) == 0 && contains(log[i], part)) return i;
+    ADD_FAILURE() << "no " << operation << " " << part;
+    return log.size();
+  };
+  auto last = [&](const std::string& operation, const std::string& part) {
+    size_t found = log.size();
+    for (size_t i = 0; i < log.size(); ++i)
+      if (log[i].rfind(operation + " ", 0) == 0 && contains(log[i], part)) found = i;
+    return found;
+  };
+  const size_t journalInPlace = first("rename", kJournalDraftFile);
+  const size_t journalSynced = first("syncdir", "", journalInPlace);
+  const size_t firstDatabaseRename = first("rename", kNameFile);
+  for (const char* fresh : {kNewNameFile, kNewIndividualFile, kNewMarriageFile})
+    EXPECT_LT(last("sync", fresh), journalInPlace) << fresh;
+  EXPECT_LT(first("sync", kJournalDraftFile), journalInPlace);
+  EXPECT_LT(journalSynced, firstDatabaseRename);
+  const size_t lastDatabaseRename = last("rename", kMarriageFile);
+  const size_t journalGone = first("delete", kJournalFile);
+  EXPECT_LT(first("syncdir", "", lastDatabaseRename), journalGone);
+  EXPECT_LT(journalGone, first("syncdir", "", journalGone));
+}
+
+TEST_F(ReplacementTest, JournalLeftAfterAnUndoneFailureIsTidiedAtTheNextStart) {
+  DatabaseDir db;
+  auto host = makeHostFileSystem("/");
+  FaultyFileSystem fs(*host);
+  fs.addFault({"rename", kNewMarriageFile, 1, EIO});
+  fs.addFault({"delete", kJournalFile, 1, EACCES});
+  RunState state;
+  prepareRun(state, db, fs);
+  {
+    HeadlessConsole console;
+    console.keys({kKeyEnter});
+    EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), 0);
+    EXPECT_TRUE(contains(screenDump(), "are back in place")) << screenDump();
+    EXPECT_TRUE(contains(screenDump(), "tidies up"));
+  }
+  ASSERT_TRUE(db.dir.exists(kJournalFile));
+  ASSERT_TRUE(db.allOriginal());
+
+  // The next start must not take the journal for a replacement to finish.
+  auto fresh = makeHostFileSystem("/");
+  RunState next;
+  next.files = fresh.get();
+  next.dataPath = db.dataPath;
+  HeadlessConsole console;
+  console.backend().recordScreens(true);
+  console.keys({kKeyEnter});
+  EXPECT_EQ(runUntilExit([&] { recoverInterruptedReplacement(next); }), -1);
+  ASSERT_EQ(console.backend().screensAtKeyWaits().size(), 1u);
+  EXPECT_TRUE(contains(testing::screenBufferText(console.backend().screensAtKeyWaits()[0]),
+                       "the original files are back."));
+  EXPECT_TRUE(db.allOriginal());
+  EXPECT_FALSE(db.dir.exists(kJournalFile));
+  EXPECT_EQ(db.dir.read(kNewMarriageFile), db.newMarriages);
+}
+
 // A SIGTERM during the renames does not stop the replacement half-way: it
 // takes effect once the files are all replaced.
 TEST_F(ReplacementTest, TerminationSignalWaitsUntilTheReplacementIsDone) {
