@@ -7,7 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "database/counting.h"
+#include "database/new_order.h"
+#include "database/validation.h"
 #include "database_fixture.h"
+#include "editing/change_list.h"
+#include "table/alphabetize.h"
+#include "table/name_loading.h"
 #include "platform/faulty_file_system.h"
 
 namespace kinlex {
@@ -243,6 +249,48 @@ TEST_F(RewriteTest, LostLastWriteIsFoundByTheSizeCheck) {
   EXPECT_NE(screen.find(state.dataPath + kNewIndividualFile + " does not have the size"), std::string::npos)
       << screen;
   EXPECT_EQ(databaseFiles(), before);
+}
+
+TEST_F(RewriteTest, FromLoadingToTheLastAlphabetizingWithoutEdits) {
+  // Cole is named only by a deleted individual: counted 0, numbered 0,
+  // dropped; the deleted record keeps its old reference 4.
+  writeNames(4, {"Adams", "name", "Baker", "Cole"});
+  std::array<uint16_t, 24> refs = allRefs(0);
+  refs[0] = 1;
+  refs[7] = 3;
+  writeIndividuals(2, {individualRecord(refs), individualRecord(allRefs(4), 'D')});
+  writeMarriages(1, {marriageRecord({3, 0, 0, 0, 1})});
+
+  checkDatabaseFiles(state);
+  loadNames(state);
+  readRecordCounts(state);
+  countIndividualNames(state);
+  countMarriageNames(state);
+  alphabetizeNames(state);
+  openChangeList(state);
+  reorderNames(state);
+  assignNewNumbers(state);
+  rewriteIndividuals(state);
+  rewriteMarriages(state);
+  clearUnusedNames(state);
+  alphabetizeKeptNames(state);
+
+  const std::string individuals = dir.read(kNewIndividualFile);
+  ASSERT_EQ(individuals.size(), 3u * kIndividualRecordLength);
+  const std::string first = individuals.substr(kIndividualRecordLength, kIndividualRecordLength);
+  EXPECT_EQ(refAt(first, individualRefOffsets[0]), 2);  // Adams
+  EXPECT_EQ(refAt(first, individualRefOffsets[7]), 3);  // Baker
+  EXPECT_EQ(refAt(first, individualRefOffsets[1]), 0);
+  EXPECT_EQ(individuals.substr(2 * kIndividualRecordLength), individualRecord(allRefs(4), 'D'));
+  const std::string marriages = dir.read(kNewMarriageFile);
+  EXPECT_EQ(refAt(marriages.substr(kMarriageRecordLength), 10), 3);
+  EXPECT_EQ(refAt(marriages.substr(kMarriageRecordLength), 21), 2);
+  ASSERT_EQ(state.keptNameCount, 3);
+  EXPECT_EQ(trimmedNameAt(1), "Adams");
+  EXPECT_EQ(trimmedNameAt(2), "Baker");
+  EXPECT_EQ(trimmedNameAt(3), "name");  // the root, in any letter case
+  EXPECT_EQ(newNumberAt(3), 1);
+  EXPECT_EQ(state.summary.droppedUnused, 1);
 }
 
 struct FaultCase {
