@@ -1,0 +1,64 @@
+// The console backend of a real terminal, on ncursesw. The only code that
+// writes to the terminal: every cell is drawn as the code page 437 glyph of
+// its byte, at the top left of the terminal, in the PC's colours; key bytes
+// are read raw and turned into PC key codes by the KeyDecoder.
+#pragma once
+
+#include <string>
+
+#include "platform/console_backend.h"
+#include "platform/key_decoder.h"
+#include "platform/screen_text.h"
+
+namespace kinlex {
+
+// The notice for a terminal too small for the 80x25 screen.
+std::string terminalTooSmallMessage(int columns, int rows);
+
+class TerminalBackend : public ConsoleBackend {
+ public:
+  TerminalBackend() = default;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+  ~TerminalBackend() override;
+
+  // Takes over the terminal on standard input and output (full screen, raw
+  // keys, colours). False with a one-line reason when ncurses cannot.
+  bool open(std::string* error);
+
+  void present(const ScreenBuffer& screen) override;
+  int pollKey() override;
+  int waitKey() override;
+  void bell() override;
+  // Gives the terminal back and prints the last screen on it.
+  void shutdown(const ScreenBuffer& screen) override;
+
+ private:
+  void draw();
+  void drawCell(int row, int column, const Cell& cell);
+  void placeCursor();
+  void setCursorShape(int shape);
+  void onResize();
+  // Reads every byte already waiting into the decoder and notes a resize.
+  // Returns the number of bytes read.
+  int readWaitingBytes();
+  [[noreturn]] void terminalGone();
+  // The next decoded key (refused characters ring the bell), or 0.
+  int takeKey();
+
+  bool open_ = false;
+  ColourDepth depth_ = ColourDepth::kNone;
+  KeyDecoder decoder_;
+  ScreenBuffer latest_{};   // what the program last presented
+  ScreenBuffer shown_{};    // what the terminal shows
+  bool havePresented_ = false;
+  bool redrawAll_ = true;
+  bool tooSmall_ = false;
+  int rows_ = 0;
+  int columns_ = 0;
+  int cursorVisibility_ = -1;  // as last set with curs_set
+  int cursorShape_ = -1;       // DECSCUSR number last sent, -1 none
+  int emptyReads_ = 0;         // input reported ready but none read, in a row
+};
+
+}  // namespace kinlex
