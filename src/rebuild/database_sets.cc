@@ -1,5 +1,8 @@
 #include "rebuild/database_sets.h"
 
+#include <cstring>
+#include <memory>
+
 namespace kinlex {
 namespace {
 
@@ -9,12 +12,43 @@ int renameChecked(FileSystem& fs, const std::string& from, const std::string& to
   return -1;
 }
 
+enum class Comparison { Same, Different, Failed };
+
+Comparison compareFiles(FileSystem& fs, const std::string& first, const std::string& second) {
+  std::unique_ptr<FileHandle> a = fs.open(first, OpenMode::Read);
+  std::unique_ptr<FileHandle> b = fs.open(second, OpenMode::Read);
+  if (!a || !b) return Comparison::Failed;
+  uint64_t sizeA = 0, sizeB = 0;
+  if (a->size(&sizeA) != 0 || b->size(&sizeB) != 0) return Comparison::Failed;
+  if (sizeA != sizeB) return Comparison::Different;
+  std::vector<char> bufferA(1 << 16), bufferB(1 << 16);
+  for (uint64_t offset = 0; offset < sizeA;) {
+    size_t gotA = 0, gotB = 0;
+    if (a->readAt(offset, bufferA.data(), bufferA.size(), &gotA) != 0 ||
+        b->readAt(offset, bufferB.data(), bufferB.size(), &gotB) != 0 || gotA != gotB || gotA == 0)
+      return Comparison::Failed;
+    if (std::memcmp(bufferA.data(), bufferB.data(), gotA) != 0) return Comparison::Different;
+    offset += gotA;
+  }
+  return Comparison::Same;
+}
+
 }  // namespace
 
 SetState inspectSet(FileSystem& fs, const std::string& dataPath, const DatabaseSet& set) {
   const bool current = fs.fileExists(dataPath + set.current);
   const bool fresh = fs.fileExists(dataPath + set.fresh);
   const bool previous = fs.fileExists(dataPath + set.previous);
+  if (current && fresh && previous) {
+    switch (compareFiles(fs, dataPath + set.current, dataPath + set.fresh)) {
+      case Comparison::Same:
+        return SetState::BothNames;
+      case Comparison::Different:
+        return SetState::Untouched;
+      case Comparison::Failed:
+        return SetState::Unknown;
+    }
+  }
   if (current && fresh) return SetState::Untouched;
   if (!current && fresh && previous) return SetState::Half;
   if (current && !fresh && previous) return SetState::Done;
@@ -35,6 +69,11 @@ int completeSet(FileSystem& fs, const std::string& dataPath, const DatabaseSet& 
   const std::string current = dataPath + set.current;
   const std::string fresh = dataPath + set.fresh;
   const std::string previous = dataPath + set.previous;
+  if (state == SetState::BothNames) {
+    if (fs.deleteFile(fresh) == 0) return 0;
+    *failure = fs.lastError();
+    return -1;
+  }
   if (state == SetState::Untouched) {
     // One generation of previous files is kept: the older one goes.
     if (fs.fileExists(previous) && fs.deleteFile(previous) != 0) {

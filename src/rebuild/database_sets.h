@@ -30,8 +30,14 @@ constexpr std::array<DatabaseSet, 3> kDatabaseSets = {{
 //              previous generation's);
 //   Half       .DAT renamed to .OLD, .NEW still waiting;
 //   Done       .NEW renamed to .DAT, the original is .OLD;
-//   Unknown    any other combination (not made by the replacement).
-enum class SetState { Untouched, Half, Done, Unknown };
+//   BothNames  Done, with .NEW still a second name of the new .DAT: a
+//              rename made as a hard link and an unlink (on file systems
+//              without an atomic no-replace rename) stopped between the two;
+//              told apart from Untouched by .DAT and .NEW holding the same
+//              bytes while an .OLD is there;
+//   Unknown    any other combination (not made by the replacement), or
+//              files that could not be compared.
+enum class SetState { Untouched, Half, Done, BothNames, Unknown };
 
 SetState inspectSet(FileSystem& fs, const std::string& dataPath, const DatabaseSet& set);
 // "NAME2.DAT present, NAME2.NEW missing, NAME2.OLD present"
@@ -43,12 +49,14 @@ struct FileMove {
 };
 
 // Takes a set from `state` to Done: the previous generation's .OLD is
-// deleted, .DAT becomes .OLD and .NEW becomes .DAT. Every rename made is
-// added to `renamed`. Stops at the first failure: -1 with *failure.
+// deleted, .DAT becomes .OLD and .NEW becomes .DAT (from BothNames only the
+// name .NEW goes). Every rename made is added to `renamed`. Stops at the
+// first failure: -1 with *failure.
 int completeSet(FileSystem& fs, const std::string& dataPath, const DatabaseSet& set, SetState state,
                 std::vector<FileMove>* renamed, FileError* failure);
 // Takes a set from `state` back to Untouched (the original as .DAT, the new
-// file as .NEW). -1 with *failure at the first failed rename.
+// file as .NEW). -1 with *failure at the first failed rename. Not for
+// BothNames, where .DAT may be the original as well as the new file.
 int undoSet(FileSystem& fs, const std::string& dataPath, const DatabaseSet& set, SetState state,
             FileError* failure);
 // Reverses the renames, the last first. -1 with *failure at the first

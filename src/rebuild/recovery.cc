@@ -1,7 +1,8 @@
 // Finishing or undoing a replacement that was interrupted (a kill, a power
 // failure). The replacement records its plan in KINLEX.JNL before the first
 // rename and deletes it when done, and every step is a single delete or
-// rename, so each database file stands Untouched, Half or Done. The rule:
+// rename, so each database file stands Untouched, Half or Done (or, after a
+// rename made as link and unlink, under both names). The rule:
 //   - a rename was made and every new file is whole: finish, all new;
 //   - no rename was made, or a new file is not whole: undo, all original.
 // Both directions only ever move a set one step further the same way, so a
@@ -47,7 +48,8 @@ bool newFilesWhole(FileSystem& fs, const std::string& dataPath, const Replacemen
                    const std::array<SetState, kDatabaseSetCount>& states) {
   bool whole = true;
   for (int i = 0; i < kDatabaseSetCount; ++i) {
-    const char* name = states[i] == SetState::Done ? kDatabaseSets[i].current : kDatabaseSets[i].fresh;
+    const bool inPlace = states[i] == SetState::Done || states[i] == SetState::BothNames;
+    const char* name = inPlace ? kDatabaseSets[i].current : kDatabaseSets[i].fresh;
     const int64_t size = fileSize(fs, dataPath + name);
     if (size < 0) stopWithReport(fs.lastError().describe() + "\n\n" + kHandCheck);
     if (size != journal.newFileSizes[i]) whole = false;
@@ -88,6 +90,16 @@ void recoverInterruptedReplacement(RunState& state) {
     if (states[i] != SetState::Untouched) anyMoved = true;
   }
   const bool finish = anyMoved && newFilesWhole(fs, dir, journal, states);
+  if (!finish) {
+    // A set under both names can only go forward: its .DAT may hold the
+    // original bytes or the new ones.
+    for (int i = 0; i < kDatabaseSetCount; ++i)
+      if (states[i] == SetState::BothNames)
+        stopWithReport(std::string("KINLEX.JNL tells that a replacement of the database files was interrupted.\n") +
+                       kDatabaseSets[i].current + " and " + kDatabaseSets[i].fresh +
+                       " hold the same bytes, and a new file is not whole,\nso the replacement can neither be "
+                       "finished nor undone safely.\n\n" + kHandCheck);
+  }
 
   TerminationSignalHold hold;
   FileError failure;

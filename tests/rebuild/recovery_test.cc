@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -232,6 +234,50 @@ TEST_F(RecoveryTest, HalfDoneWithANewFileNotWholeIsUndone) {
   EXPECT_EQ(db.dir.read(kNewNameFile), std::string(plan.newFileSizes[kNameSet], 'N'));
   EXPECT_EQ(db.dir.read(kNewIndividualFile), db.newIndividuals);
   EXPECT_FALSE(db.dir.exists(kJournalFile));
+}
+
+// Where the file system has no atomic no-replace rename, the file layer
+// renames by a hard link and an unlink; a kill between the two leaves the
+// new file under both names beside the original as .OLD.
+class RecoveryAfterHalfARenameTest : public RecoveryTest {
+ protected:
+  // NAME2 renamed to .OLD, NAME2.NEW linked as NAME2.DAT but not unlinked.
+  static void leaveNameFileUnderBothNames(const DatabaseDir& db, const std::string& newName) {
+    std::remove(db.dir.file(kOldNameFile).c_str());
+    std::rename(db.dir.file(kNameFile).c_str(), db.dir.file(kOldNameFile).c_str());
+    db.dir.write(kNewNameFile, newName);
+    std::filesystem::create_hard_link(db.dir.file(kNewNameFile), db.dir.file(kNameFile));
+    RunState s;
+    s.keptNameCount = static_cast<int32_t>(newName.size() / kNameRecordLength) - 1;
+    db.describeTo(s);
+    db.dir.write(kJournalFile, encodeJournal(plannedNewFiles(s)));
+  }
+};
+
+TEST_F(RecoveryAfterHalfARenameTest, IsFinishedWithTheOriginalKept) {
+  const std::string newName = newNameFileOfARun();
+  DatabaseDir db;
+  leaveNameFileUnderBothNames(db, newName);
+  const Outcome outcome = recover(db);
+  EXPECT_EQ(outcome.status, -1);
+  EXPECT_TRUE(contains(outcome.shown, kCompleted)) << outcome.shown;
+  EXPECT_TRUE(db.allNew(newName));
+  EXPECT_EQ(db.dir.read(kOldNameFile), db.oldName);
+  EXPECT_EQ(db.dir.read(kOldIndividualFile), db.oldIndividuals);
+  EXPECT_FALSE(db.dir.exists(kNewNameFile));
+  EXPECT_FALSE(db.dir.exists(kJournalFile));
+}
+
+TEST_F(RecoveryAfterHalfARenameTest, WithAnotherNewFileNotWholeStopsAndChangesNothing) {
+  const std::string newName = newNameFileOfARun();
+  DatabaseDir db;
+  leaveNameFileUnderBothNames(db, newName);
+  db.dir.write(kNewMarriageFile, db.newMarriages.substr(0, 10));
+  const auto before = db.dir.snapshot();
+  const Outcome outcome = recover(db);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(contains(outcome.shown, "neither be finished nor undone")) << outcome.shown;
+  EXPECT_EQ(db.dir.snapshot(), before);
 }
 
 TEST(JournalTest, EncodedJournalReadsBackAndEveryAlteredByteIsCaught) {
