@@ -87,6 +87,13 @@ void replaceDatabaseFiles(RunState& state) {
       stopBeforeReplacement("The database file " + dir + kDatabaseSets[i].current + " is missing.");
   }
 
+  // A journal of an earlier replacement belongs to the recovery at start-up;
+  // it is never overwritten or removed here.
+  if (fs.fileExists(dir + kJournalFile))
+    stopBeforeReplacement("The journal " + dir + kJournalFile +
+                          " of an earlier, interrupted replacement is still there.\n"
+                          "Start KINLEX again in this directory to repair the database files first.");
+
   TerminationSignalHold hold;
   if (writeJournal(fs, dir, plan) != 0) {
     const FileError failure = fs.lastError();

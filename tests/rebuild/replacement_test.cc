@@ -96,6 +96,22 @@ TEST_F(ReplacementTest, NewFileNotWholeStopsBeforeAnyDatabaseFileIsTouched) {
   }
 }
 
+TEST_F(ReplacementTest, JournalOfAnEarlierReplacementIsLeftToTheRecovery) {
+  DatabaseDir db;
+  db.dir.write(kJournalFile, "journal of an earlier run");
+  auto host = makeHostFileSystem("/");
+  FaultyFileSystem fs(*host);
+  RunState state;
+  prepareRun(state, db, fs);
+  HeadlessConsole console;
+  console.keys({kKeyEnter});
+  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), 0);
+  EXPECT_TRUE(contains(screenDump(), "Start KINLEX again in this directory")) << screenDump();
+  EXPECT_EQ(db.dir.read(kJournalFile), "journal of an earlier run");
+  EXPECT_EQ(fs.count("rename"), 0);
+  EXPECT_TRUE(db.allOriginal());
+}
+
 // Every call of the phase fails once, in turn: each failure leaves the three
 // original files (undoing what was done), never a mix, and is reported with
 // the system's reason. Only the directory sync after the journal is gone
