@@ -37,6 +37,10 @@ WindowSpec windowSpec(int kind, int edgeType, int top, int left, ColourPair fram
 int messageWindowLeft(const std::string& message) { return 38 - static_cast<int>(message.size()) / 2; }
 
 void initRunState(RunState& state) {
+  // The table is created with workEntry as the fill of every element, and
+  // element 0 must stay all zero bytes: start from clean shared records.
+  workEntry = NameEntry{};
+  arrayRequest = ArrayRequest{};
   state.phaseMessage = "Gathering information";
   state.messageWindow.spec = windowSpec(0, 1, 21, messageWindowLeft(state.phaseMessage), {14, 1}, {15, 1}, {0, 0},
                                         {14, 1}, {14, 1});

@@ -80,7 +80,7 @@ TEST_F(DialogFixture, DriveAIsAbsentThenReturnToSystemEnds) {
   EXPECT_EQ(status, 0);
   const auto& screens = console_.backend().screensAtKeyWaits();
   ASSERT_GE(screens.size(), 2u);
-  EXPECT_EQ(screens[1].rowText(1).substr(0, 48), "The directory you have selected does not exist.");
+  EXPECT_EQ(screens[1].rowText(1).substr(0, 47), "The directory you have selected does not exist.");
   EXPECT_EQ(screens[1].rowText(3).substr(0, 25), "Hit any key to try again.");
 }
 
@@ -104,7 +104,7 @@ TEST_F(DialogFixture, FailedCommandTailShowsItsMessageThenTheMenu) {
   EXPECT_FALSE(state_.commandTailUsable);
   const auto& screens = console_.backend().screensAtKeyWaits();
   ASSERT_EQ(screens.size(), 2u);
-  EXPECT_EQ(screens[0].rowText(1).substr(0, 60), "The directory you have selected does not contain NAME2.DAT.");
+  EXPECT_EQ(screens[0].rowText(1).substr(0, 59), "The directory you have selected does not contain NAME2.DAT.");
 }
 
 TEST_F(DialogFixture, OtherReadsATypedDirectory) {
@@ -127,7 +127,7 @@ TEST_F(DialogFixture, OtherWithNothingTypedIsTheRootWithoutNameFile) {
   EXPECT_EQ(runUntilExit([&] { chooseDataLocation(state_); }), 0);
   const auto& screens = console_.backend().screensAtKeyWaits();
   ASSERT_GE(screens.size(), 3u);
-  EXPECT_EQ(screens[2].rowText(1).substr(0, 60), "The directory you have selected does not contain NAME2.DAT.");
+  EXPECT_EQ(screens[2].rowText(1).substr(0, 59), "The directory you have selected does not contain NAME2.DAT.");
 }
 
 TEST_F(DialogFixture, RulesToggleAndShowTheirStates) {

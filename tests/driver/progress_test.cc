@@ -33,7 +33,7 @@ TEST_P(ProgressStep, ShowsTruncatedPercentAndBar) {
   const StepCase& c = GetParam();
   showProgress(c.step, c.total);
   EXPECT_EQ(screenText(25, 1, 6), c.percent);
-  EXPECT_EQ(screenRow(25), c.percent + std::string(c.bar, '\xDF'));
+  EXPECT_EQ(screenRow(25, false).substr(0, 6 + c.bar + 1), c.percent + std::string(c.bar, '\xDF') + " ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Arithmetic, ProgressStep,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "database/formats.h"
 #include "dbtools/integrity_check.h"
 #include "screen/keys.h"
@@ -63,6 +65,9 @@ class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     releaseAllArrays();
+    // Whatever an earlier run left in the shared records, a run starts from
+    // clean ones (the table's element 0 is made from workEntry).
+    std::memset(&workEntry, 0x5A, sizeof workEntry);
     files_ = makeHostFileSystem("/");
     state_.files = files_.get();
   }
@@ -80,7 +85,7 @@ class RunTest : public ::testing::Test {
 };
 
 TEST_F(RunTest, AnyKeyButF1AtTheWarningEndsTheRunAndLeavesTheWarning) {
-  for (int key : {kKeyEsc, kKeyEnter, kKeyShiftF1, 'x'}) {
+  for (int key : {kKeyEsc, kKeyEnter, kKeyShiftF1, int('x')}) {
     HeadlessConsole console;
     console.keys({key});
     RunState state;
@@ -142,6 +147,7 @@ TEST_F(RunTest, ReplacementAndDeletionReachTheRebuiltFiles) {
 
   dbtools::CheckReport report;
   EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
+  for (const auto& finding : report.findings) ADD_FAILURE() << finding.file << " " << finding.record << ": " << finding.text;
   std::string names = dir_.read("NAME2.DAT");
   ASSERT_EQ(names.size(), 3u * 21);  // header, Name, Smith
   EXPECT_EQ(nameRecordText(reinterpret_cast<const uint8_t*>(names.data()) + 42), "Smith");

@@ -25,14 +25,14 @@ TEST(TitleScreen, BackdropOfShadesWithTitlesAndNotice) {
   EXPECT_EQ(cellForeground(3, 35), 14);
   EXPECT_EQ(cellBackground(3, 35), 0);
   EXPECT_EQ(cellForeground(1, 1), 7);
-  // The notice lines are centred: as many shades on each side (one more on
-  // the right for odd lengths).
-  for (int row : {16, 17, 18}) {
-    std::string text = screenRow(row);
-    size_t first = text.find_first_not_of('\xB2');
-    size_t last = text.find_last_not_of('\xB2');
-    EXPECT_LE(static_cast<int>(first) - static_cast<int>(79 - last), 0) << row;
-    EXPECT_GE(static_cast<int>(first) - static_cast<int>(79 - last), -2) << row;
+  // The notice lines start at columns 12, 21 and 16 and leave shades around them.
+  const int starts[3] = {12, 21, 16};
+  const int lengths[3] = {57, 38, 47};
+  for (int i = 0; i < 3; ++i) {
+    std::string text = screenRow(16 + i);
+    EXPECT_EQ(text.find_first_not_of('\xB2'), static_cast<size_t>(starts[i] - 1)) << i;
+    EXPECT_EQ(text.find_last_not_of('\xB2'), static_cast<size_t>(starts[i] + lengths[i] - 2)) << i;
+    EXPECT_EQ(cellForeground(16 + i, starts[i]), 14);
   }
   EXPECT_EQ(screenBuffer().attribute, makeAttribute(7, 0));
 }
