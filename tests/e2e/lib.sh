@@ -1,0 +1,193 @@
+# Terminal test library: runs the real program in a detached tmux pane on a
+# private tmux server and looks at the pane as a user would see it.
+#
+#   source "$(dirname "$0")/lib.sh"
+#   start_program [--size COLSxROWS] [--dir DIR] [--] [ARG...]
+#                                    (again for the next run: the last one is killed)
+#   wait_for "text" [TIMEOUT]        wait until the screen shows the text
+#   send_keys F1 Escape C-F10 M-F5   tmux key names
+#   send_text "literal text"
+#   wait_for_exit [TIMEOUT]          sets EXIT_STATUS
+#   assert_screen_contains "text", assert_screen_lacks "text",
+#   assert_status N, assert_equal EXPECTED ACTUAL WHAT
+#   finish                           prints the result (call at the end)
+#
+# The program is $KINLEX_BIN. Waits poll the pane; nothing sleeps for a
+# fixed time. Any failed check prints the screen and ends the test with
+# status 1; the tmux server and temporary files are removed on exit.
+
+set -u
+
+: "${KINLEX_BIN:?KINLEX_BIN must name the kinlex program}"
+command -v tmux >/dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-15}      # seconds a wait may take
+E2E_POLL=0.05                       # seconds between two looks at the pane
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kinlex-e2e.XXXXXX")
+E2E_SOCKET_BASE="kinlex-e2e-$$-$RANDOM"
+E2E_RUNS=0                          # programs started; each on its own tmux server
+E2E_SOCKET=
+E2E_SESSION=kinlex
+E2E_STATUS_FILE="$E2E_TMP/status"
+E2E_STARTED=0
+E2E_CHECKS=0
+EXIT_STATUS=
+
+# The test server: no user configuration, a fast lone Esc, the terminal
+# type the program is written for, and the pane kept after the program ends.
+cat >"$E2E_TMP/tmux.conf" <<'CONF'
+set -s escape-time 10
+set -g default-terminal tmux-256color
+set -g remain-on-exit on
+set -g history-limit 1000
+set -g status off
+CONF
+
+e2e_tmux() { tmux -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" "$@"; }
+
+e2e_cleanup() {
+  local run
+  for run in $(seq 1 "$E2E_RUNS"); do
+    tmux -L "$E2E_SOCKET_BASE-$run" kill-server >/dev/null 2>&1
+  done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+# Seconds since the epoch with fractions, for deadlines.
+e2e_now() { date +%s.%N; }
+e2e_before() { awk -v now="$(e2e_now)" -v end="$1" 'BEGIN { exit !(now < end) }'; }
+e2e_deadline() { awk -v now="$(e2e_now)" -v s="$1" 'BEGIN { printf "%.3f", now + s }'; }
+
+# The visible screen, as plain UTF-8 text.
+capture_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION" 2>/dev/null; }
+# The screen with the lines that scrolled off it above (after the program
+# ended, its last screen printed on the normal screen may have scrolled).
+capture_all() { e2e_tmux capture-pane -p -S - -t "$E2E_SESSION" 2>/dev/null; }
+# The screen with colour escapes.
+capture_colours() { e2e_tmux capture-pane -p -e -t "$E2E_SESSION" 2>/dev/null; }
+# Row N (1-based) of the visible screen.
+screen_row() { capture_screen | sed -n "${1}p"; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ "$E2E_STARTED" = 1 ]; then
+    echo "---- screen (with scrolled-off lines) ----" >&2
+    capture_all | sed 's/[[:space:]]*$//' >&2
+    echo "------------------------------------------" >&2
+    [ -s "$E2E_STATUS_FILE" ] && echo "program exit status: $(cat "$E2E_STATUS_FILE")" >&2
+  fi
+  exit 1
+}
+
+# start_program [--size COLSxROWS] [--dir DIR] [--] [ARG...]
+start_program() {
+  local size=80x25 dir=$PWD
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --size) size=$2; shift 2 ;;
+      --dir) dir=$2; shift 2 ;;
+      --) shift; break ;;
+      *) break ;;
+    esac
+  done
+  stop_program
+  [ -x "$KINLEX_BIN" ] || fail "KINLEX_BIN=$KINLEX_BIN is not an executable program"
+  # The program runs from a script; the pane then stays open (tail) so tmux
+  # reads all of the program's last output before the test looks at it.
+  {
+    echo 'cd' "$(printf '%q' "$dir")" '|| exit 1'
+    printf '%q ' "$KINLEX_BIN" "$@"
+    echo
+    echo "echo \$? > $(printf '%q' "$E2E_STATUS_FILE.tmp") && mv $(printf '%q' "$E2E_STATUS_FILE.tmp") $(printf '%q' "$E2E_STATUS_FILE")"
+    echo 'exec tail -f /dev/null'
+  } >"$E2E_TMP/run.sh"
+  rm -f "$E2E_STATUS_FILE"
+  EXIT_STATUS=
+  E2E_RUNS=$((E2E_RUNS + 1))
+  E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_RUNS"
+  e2e_tmux new-session -d -s "$E2E_SESSION" -x "${size%x*}" -y "${size#*x}" "bash $E2E_TMP/run.sh" ||
+    fail "tmux could not start the session"
+  E2E_STARTED=1
+}
+
+# Kills the program of the last start_program, if any.
+stop_program() {
+  if [ "$E2E_STARTED" = 1 ]; then e2e_tmux kill-server >/dev/null 2>&1; fi
+  E2E_STARTED=0
+}
+
+# wait_for TEXT [TIMEOUT]: until the visible screen contains TEXT.
+wait_for() {
+  local text=$1 end
+  end=$(e2e_deadline "${2:-$E2E_TIMEOUT}")
+  while e2e_before "$end"; do
+    capture_screen | grep -qF -- "$text" && return 0
+    sleep "$E2E_POLL"
+  done
+  fail "the screen did not show \"$text\" within ${2:-$E2E_TIMEOUT} s"
+}
+
+# wait_for_gone TEXT [TIMEOUT]: until the visible screen no longer contains TEXT.
+wait_for_gone() {
+  local text=$1 end
+  end=$(e2e_deadline "${2:-$E2E_TIMEOUT}")
+  while e2e_before "$end"; do
+    capture_screen | grep -qF -- "$text" || return 0
+    sleep "$E2E_POLL"
+  done
+  fail "the screen still showed \"$text\" after ${2:-$E2E_TIMEOUT} s"
+}
+
+send_keys() { e2e_tmux send-keys -t "$E2E_SESSION" "$@" || fail "send-keys $*"; }
+send_text() { e2e_tmux send-keys -t "$E2E_SESSION" -l -- "$1" || fail "send-keys -l $1"; }
+
+# wait_for_exit [TIMEOUT]: until the program has ended; sets EXIT_STATUS.
+wait_for_exit() {
+  local end
+  end=$(e2e_deadline "${1:-$E2E_TIMEOUT}")
+  while e2e_before "$end"; do
+    if [ -s "$E2E_STATUS_FILE" ]; then
+      EXIT_STATUS=$(cat "$E2E_STATUS_FILE")
+      return 0
+    fi
+    sleep "$E2E_POLL"
+  done
+  fail "the program did not end within ${1:-$E2E_TIMEOUT} s"
+}
+
+# The process id of the running program (for signal tests).
+program_pid() {
+  local shell_pid
+  shell_pid=$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_pid}')
+  pgrep -P "$shell_pid" | head -n 1
+}
+
+e2e_pass() { E2E_CHECKS=$((E2E_CHECKS + 1)); }
+
+assert_screen_contains() {
+  capture_screen | grep -qF -- "$1" || fail "expected on the screen: \"$1\"${2:+ ($2)}"
+  e2e_pass
+}
+assert_screen_lacks() {
+  ! capture_screen | grep -qF -- "$1" || fail "not expected on the screen: \"$1\"${2:+ ($2)}"
+  e2e_pass
+}
+# Also looks at the lines that scrolled off the top.
+assert_output_contains() {
+  capture_all | grep -qF -- "$1" || fail "expected in the pane: \"$1\"${2:+ ($2)}"
+  e2e_pass
+}
+assert_equal() {
+  [ "$1" = "$2" ] || fail "${3:-value}: expected \"$1\", got \"$2\""
+  e2e_pass
+}
+assert_status() {
+  [ -n "$EXIT_STATUS" ] || fail "assert_status before wait_for_exit"
+  assert_equal "$1" "$EXIT_STATUS" "exit status"
+}
+
+finish() {
+  echo "PASS: $(basename "$0") ($E2E_CHECKS checks)"
+  exit 0
+}
