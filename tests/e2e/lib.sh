@@ -2,7 +2,7 @@
 # private tmux server and looks at the pane as a user would see it.
 #
 #   source "$(dirname "$0")/lib.sh"
-#   start_program [--size COLSxROWS] [--dir DIR] [--] [ARG...]
+#   start_program [--size COLSxROWS] [--dir DIR] [--env NAME=VALUE] [--] [ARG...]
 #                                    (again for the next run: the last one is killed)
 #   wait_for "text" [TIMEOUT]        wait until the screen shows the text
 #   send_keys F1 Escape C-F10 M-F5   tmux key names
@@ -80,13 +80,15 @@ fail() {
   exit 1
 }
 
-# start_program [--size COLSxROWS] [--dir DIR] [--] [ARG...]
+# start_program [--size COLSxROWS] [--dir DIR] [--env NAME=VALUE] [--] [ARG...]
 start_program() {
   local size=80x25 dir=$PWD
+  local -a environment=()
   while [ $# -gt 0 ]; do
     case $1 in
       --size) size=$2; shift 2 ;;
       --dir) dir=$2; shift 2 ;;
+      --env) environment+=("$2"); shift 2 ;;
       --) shift; break ;;
       *) break ;;
     esac
@@ -97,6 +99,8 @@ start_program() {
   # reads all of the program's last output before the test looks at it.
   {
     echo 'cd' "$(printf '%q' "$dir")" '|| exit 1'
+    local setting
+    for setting in ${environment[@]+"${environment[@]}"}; do echo "export $(printf '%q' "$setting")"; done
     printf '%q ' "$KINLEX_BIN" "$@"
     echo
     echo "echo \$? > $(printf '%q' "$E2E_STATUS_FILE.tmp") && mv $(printf '%q' "$E2E_STATUS_FILE.tmp") $(printf '%q' "$E2E_STATUS_FILE")"

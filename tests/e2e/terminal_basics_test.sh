@@ -8,6 +8,19 @@ WARNING="W A R N I N G ! ! !"
 PUSH_F1="Push the F1 key to continue, any other key to abort."
 SHADE_ROW=$(printf '▓%.0s' $(seq 80))
 
+# Without a terminal, or with a terminal type that cannot address the
+# cursor, the program says so in one line and ends with status 1.
+message=$("$KINLEX_BIN" </dev/null 2>&1 >/dev/null)
+status=$?
+assert_equal 1 "$status" "exit status without a terminal"
+assert_equal 1 "$(printf '%s\n' "$message" | wc -l)" "lines of the message without a terminal"
+case $message in *"needs a terminal"*) e2e_pass ;; *) fail "no reason given without a terminal: \"$message\"" ;; esac
+
+start_program --env TERM=dumb
+wait_for_exit
+assert_status 1
+wait_for 'kinlex cannot use the terminal type "dumb"'
+
 # Esc at the warning ends the run with status 0, and the warning can still
 # be read on the normal screen afterwards.
 start_program
