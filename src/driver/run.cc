@@ -22,10 +22,9 @@
 namespace kinlex {
 
 std::string runSummaryLine(const RunState& state) {
-  return "KINLEX: " + std::to_string(state.nameCount) + " names before, " + std::to_string(state.keptNameCount) +
-         " after; " + std::to_string(state.summary.replaced) + " replaced, " + std::to_string(state.summary.deleted) +
-         " deleted, " + std::to_string(state.summary.droppedUnused) +
-         " dropped as unused.  The previous files are kept as NAME2.OLD, INDIV2.OLD and MARR2.OLD.";
+  return "Names " + std::to_string(state.nameCount) + " -> " + std::to_string(state.keptNameCount) + ": " +
+         std::to_string(state.summary.replaced) + " replaced, " + std::to_string(state.summary.deleted) +
+         " deleted, " + std::to_string(state.summary.droppedUnused) + " unused dropped; old files kept as .OLD";
 }
 
 namespace {
