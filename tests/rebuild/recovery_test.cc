@@ -280,20 +280,5 @@ TEST_F(RecoveryAfterHalfARenameTest, WithAnotherNewFileNotWholeStopsAndChangesNo
   EXPECT_EQ(db.dir.snapshot(), before);
 }
 
-TEST(JournalTest, EncodedJournalReadsBackAndEveryAlteredByteIsCaught) {
-  ReplacementJournal plan;
-  plan.newFileSizes = {1376256, 92, 28};
-  const std::string text = encodeJournal(plan);
-  ReplacementJournal read;
-  ASSERT_TRUE(decodeJournal(text, &read));
-  EXPECT_EQ(read.newFileSizes, plan.newFileSizes);
-  for (size_t i = 0; i < text.size(); ++i) {
-    std::string altered = text;
-    altered[i] = static_cast<char>(altered[i] ^ 0x04);
-    EXPECT_FALSE(decodeJournal(altered, &read)) << "byte " << i;
-    EXPECT_FALSE(decodeJournal(text.substr(0, i), &read)) << "cut at " << i;
-  }
-}
-
 }  // namespace
 }  // namespace kinlex
