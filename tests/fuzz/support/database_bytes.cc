@@ -1,0 +1,34 @@
+#include "fuzz/support/database_bytes.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace kinlex::fuzz {
+
+std::string headerRecord(int64_t count, int length) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%10lld", static_cast<long long>(count));
+  std::string header = "#" + std::string(digits);
+  header.resize(static_cast<size_t>(length), ' ');
+  return header;
+}
+
+int compareFolded(const char* a, const char* b) {
+  for (int i = 0; i < kNameLength; ++i) {
+    const uint8_t ca = foldedByte(static_cast<uint8_t>(a[i]));
+    const uint8_t cb = foldedByte(static_cast<uint8_t>(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return 0;
+}
+
+bool sameButLetterCase(const char* a, const char* b) { return compareFolded(a, b) == 0; }
+
+bool sameEntry(const NameEntry& a, const NameEntry& b) { return std::memcmp(&a, &b, sizeof(NameEntry)) == 0; }
+
+bool allZero(const NameEntry& e) {
+  static const NameEntry zero{};
+  return sameEntry(e, zero);
+}
+
+}  // namespace kinlex::fuzz

@@ -1,0 +1,91 @@
+#include "fuzz/support/fuzz_run.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/file_system.h"
+#include "support/temp_dir.h"
+#include "table/virtual_array.h"
+
+namespace fs = std::filesystem;
+
+namespace kinlex::fuzz {
+namespace {
+
+// Made on first use, removed with its files when the process ends normally.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::error_code error;
+    const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "kinlex-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+ScratchDirectory& scratch() {
+  static ScratchDirectory directory;
+  return directory;
+}
+
+FileSystem& hostFiles() {
+  static std::unique_ptr<FileSystem> files = makeHostFileSystem();
+  return *files;
+}
+
+}  // namespace
+
+const std::string& scratchDirectory() { return scratch().path(); }
+
+void clearScratch() {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(scratchDirectory(), error)) fs::remove_all(entry.path(), error);
+}
+
+void writeScratchFile(const std::string& name, std::string_view bytes) {
+  std::ofstream out(scratchDirectory() + "/" + name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string readScratchFile(const std::string& name) {
+  std::ifstream in(scratchDirectory() + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool scratchFileExists(const std::string& name) {
+  std::error_code error;
+  return fs::is_regular_file(scratchDirectory() + "/" + name, error);
+}
+
+FuzzRun::FuzzRun(int enterKeys) {
+  clearScratch();
+  releaseAllArrays();
+  workEntry = NameEntry{};
+  arrayRequest = ArrayRequest{};
+  initRunState(state);
+  setRunPalette(state);
+  state.files = &hostFiles();
+  state.dataPath = testing::dosDirectory(scratchDirectory());
+  for (int i = 0; i < enterKeys; ++i) console_.backend().pushKey(13);
+}
+
+FuzzRun::~FuzzRun() {
+  if (state.changeList.isOpen()) state.changeList.close();
+  releaseAllArrays();
+}
+
+}  // namespace kinlex::fuzz
