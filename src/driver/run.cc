@@ -24,7 +24,7 @@ namespace kinlex {
 std::string runSummaryLine(const RunState& state) {
   return "Names " + std::to_string(state.nameCount) + " -> " + std::to_string(state.keptNameCount) + ": " +
          std::to_string(state.summary.replaced) + " replaced, " + std::to_string(state.summary.deleted) +
-         " deleted, " + std::to_string(state.summary.droppedUnused) + " unused dropped; old files kept as .OLD";
+         " deleted, " + std::to_string(state.summary.droppedUnused) + " unused dropped; originals in .OLD";
 }
 
 namespace {

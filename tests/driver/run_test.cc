@@ -160,7 +160,7 @@ TEST_F(RunTest, ReplacementAndDeletionReachTheRebuiltFiles) {
   EXPECT_EQ(marriages[28 + 10], 2);
   EXPECT_EQ(marriages[56 + 10], 0);
   EXPECT_FALSE(dir_.exists("CHANGES.LST"));
-  EXPECT_EQ(runSummaryLine(state_), "Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; old files kept as .OLD");
+  EXPECT_EQ(runSummaryLine(state_), "Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD");
 }
 
 TEST_F(RunTest, AltF5InTheBrowserLeavesTheDatabaseUntouched) {
