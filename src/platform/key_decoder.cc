@@ -201,7 +201,7 @@ Step decodeCsi(std::string_view bytes, bool complete) {
   if (i == kMaxSequence) return Step{i, std::nullopt, true};
   if (i == n) return complete ? swallowed(n) : needMore();
   uint8_t final = bytes[i];
-  if (!isFinal(final)) return swallowed(i);  // broken off: drop what came so far
+  if (!isFinal(final)) return i == 2 ? key(2, altCode('[')) : swallowed(i);  // broken off: drop it
   int code = csiKey(bytes.substr(2, parametersEnd - 2), bytes.substr(parametersEnd, i - parametersEnd), final);
   return code ? key(i + 1, code) : swallowed(i + 1);
 }

@@ -7,7 +7,9 @@
 // byte of a UTF-8 character) waits in the decoder; the caller calls
 // flushPending() when nothing more arrived within the escape delay, and the
 // waiting bytes are then decoded as they stand (a lone Esc is the Esc key).
-// Unknown escape sequences are swallowed whole. Any input is accepted.
+// Esc followed by a letter or digit is the Alt combination; Esc followed by
+// another Esc or a sequence is the Esc key and then that key. Unknown escape
+// sequences are swallowed whole. Any input is accepted.
 #pragma once
 
 #include <cstddef>

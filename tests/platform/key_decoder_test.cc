@@ -90,6 +90,7 @@ const std::vector<Case>& keyCases() {
       {"Alt-X upper case", "\eX", {0x2D00}},
       {"Alt-O alone", "\eO", {0x1800}},
       {"Alt-[ alone", "\e[", {0x1A00}},
+      {"Alt-[ then Esc", "\e[\e", {0x1A00, kKeyEsc}},
       {"Alt-1", "\e1", {0x7800}},
       {"Alt-0", "\e0", {0x8100}},
       {"Alt-Backspace", "\e\x7f", {0x0E00}},
