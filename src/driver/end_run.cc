@@ -12,15 +12,42 @@ void endRun() {
   exitProgram(0);
 }
 
+std::string wrapForScreen(const std::string& lines) {
+  constexpr size_t kWidth = 80;
+  std::istringstream in(lines);
+  std::string line;
+  std::string wrapped;
+  bool first = true;
+  auto emit = [&](const std::string& piece) {
+    if (!first) wrapped += '\n';
+    wrapped += piece;
+    first = false;
+  };
+  while (std::getline(in, line)) {
+    while (line.size() > kWidth) {
+      const size_t blank = line.rfind(' ', kWidth);
+      if (blank == std::string::npos || blank == 0) {
+        emit(line.substr(0, kWidth));
+        line.erase(0, kWidth);
+      } else {
+        emit(line.substr(0, blank));
+        line.erase(0, blank + 1);
+      }
+    }
+    emit(line);
+  }
+  if (!lines.empty() && lines.back() == '\n') wrapped += '\n';
+  return wrapped;
+}
+
 void stopWithMessage(const std::string& lines) {
   // Written from row 1 over whatever the phase showed, each line on a cleared
   // row so it stays readable over the backdrop.
   setColours(7, 0);
-  std::istringstream in(lines + "\n\nHit any key to continue.");
+  std::istringstream in(wrapForScreen(lines) + "\n\nHit any key to continue.");
   std::string line;
   int row = 1;
-  while (std::getline(in, line) && row <= 20) {
-    if (line.size() > 80) line.resize(80);
+  while (std::getline(in, line) && row <= 24) {
     moveCursor(row++, 1);
     writeText(line + std::string(80 - line.size(), ' '));
   }

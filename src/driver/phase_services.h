@@ -18,11 +18,15 @@ void showProgress(int32_t step, int32_t total);
 void showClosingScreen(const RunState& state);
 // Colours 7 on 0, then the program ends with status 0; the screen stays.
 [[noreturn]] void endRun();
+// The lines (separated by "\n") with every line longer than 80 characters
+// broken at its last blank within 80 columns, or at column 80 when it has none.
+std::string wrapForScreen(const std::string& lines);
 // For a file failure that ends the run: clears the screen, writes the
 // message (which names the operation, the file and the reason) and
 // "Hit any key to continue.", waits for a key and ends the run.
 [[noreturn]] void stopWithFileError(const FileError& error);
-// The same for a message of the caller's own (one or more lines).
+// The same for a message of the caller's own (one or more lines, wrapped
+// to the screen's width).
 [[noreturn]] void stopWithMessage(const std::string& lines);
 
 }  // namespace kinlex

@@ -8,37 +8,6 @@
 
 namespace kinlex {
 
-namespace {
-constexpr size_t kWidth = 80;
-}
-
-std::string wrapForScreen(const std::string& lines) {
-  std::istringstream in(lines);
-  std::string line;
-  std::string wrapped;
-  bool first = true;
-  auto emit = [&](const std::string& piece) {
-    if (!first) wrapped += '\n';
-    wrapped += piece;
-    first = false;
-  };
-  while (std::getline(in, line)) {
-    while (line.size() > kWidth) {
-      const size_t blank = line.rfind(' ', kWidth);
-      if (blank == std::string::npos || blank == 0) {
-        emit(line.substr(0, kWidth));
-        line.erase(0, kWidth);
-      } else {
-        emit(line.substr(0, blank));
-        line.erase(0, blank + 1);
-      }
-    }
-    emit(line);
-  }
-  if (!lines.empty() && lines.back() == '\n') wrapped += '\n';
-  return wrapped;
-}
-
 void showReportAndWait(const std::string& lines) {
   setColours(7, 0);
   clearScreen();
@@ -52,6 +21,6 @@ void showReportAndWait(const std::string& lines) {
   readKey();
 }
 
-void stopWithReport(const std::string& lines) { stopWithMessage(wrapForScreen(lines)); }
+void stopWithReport(const std::string& lines) { stopWithMessage(lines); }
 
 }  // namespace kinlex

@@ -5,11 +5,9 @@
 
 #include <string>
 
-namespace kinlex {
+#include "driver/phase_services.h"  // wrapForScreen
 
-// The lines (separated by "\n") with every line longer than 80 characters
-// broken at its last blank within 80 columns, or at column 80 when it has none.
-std::string wrapForScreen(const std::string& lines);
+namespace kinlex {
 
 // Clears the screen (grey on black), writes the lines from row 1, then
 // "Hit any key to continue." and waits for a key; the run goes on.
