@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "database/formats.h"
-#include "editing/name_search.h"
+#include "table/name_key_request.h"
 #include "editing/notice.h"
 #include "platform/files.h"
 
@@ -46,7 +46,7 @@ void applyDictionary(RunState& state) {
   std::vector<std::string> lines;
   if (!readDictionary(state, lines)) return;
 
-  prepareNameSearch(state);
+  requestNameKey(state.tableHandle, state.nameCount);
   for (const std::string& line : lines) {
     // A line only changes letter case, so the table stays sorted on the
     // folded key and a binary search is good for every line.

@@ -8,7 +8,7 @@
 #include "editing/change_list.h"
 #include "editing/dictionary.h"
 #include "editing/name_browser.h"
-#include "editing/name_search.h"
+#include "table/name_key_request.h"
 #include "editing/notice.h"
 #include "editing/trim_right.h"
 #include "platform/console.h"
@@ -102,7 +102,7 @@ void replaceName(RunState& state, const NameBrowser& browser, const NameEntry& s
     return;
   }
 
-  prepareNameSearch(state);
+  requestNameKey(state.tableHandle, state.nameCount);
   setEntryName(workEntry, newName);
   const int32_t target = searchRange(arrayRequest, &workEntry);
   if (target < 1) {

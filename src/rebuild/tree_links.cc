@@ -7,6 +7,7 @@
 #include "driver/phase_services.h"
 #include "platform/console.h"
 #include "rebuild/maintainer_contact.h"
+#include "table/name_key_request.h"
 #include "table/name_entry.h"
 #include "table/virtual_array.h"
 
@@ -17,14 +18,7 @@ bool notYetPlaced(const NameEntry& entry) { return entry.leftLink == 0 && entry.
 
 // Step 1: the case-folded search over the kept names.
 int32_t searchForRoot(const RunState& state) {
-  arrayRequest.handle = state.tableHandle;
-  arrayRequest.first = 1;
-  arrayRequest.last = state.keptNameCount;
-  arrayRequest.keyOffset = 0;
-  arrayRequest.keyLength = kNameLength;
-  arrayRequest.keyType = kKeyText;
-  arrayRequest.descending = 0;
-  arrayRequest.exactCase = 0;
+  requestNameKey(state.tableHandle, state.keptNameCount);
   std::memset(&workEntry, 0, sizeof workEntry);
   setEntryName(workEntry, "Name");
   const int32_t found = searchRange(arrayRequest, &workEntry);

@@ -3,6 +3,7 @@
 #include "driver/phase_services.h"
 #include "platform/console.h"
 #include "screen/keys.h"
+#include "table/name_key_request.h"
 #include "table/virtual_array.h"
 
 namespace kinlex {
@@ -37,14 +38,8 @@ void reportSortFailure(int code, bool clearScreenFirst) {
 
 void alphabetizeNames(RunState& state) {
   showPhaseMessage(state, "Alphabetizing the names");
-  arrayRequest.handle = state.tableHandle;
-  arrayRequest.first = 1;
-  arrayRequest.last = state.nameCount;
-  arrayRequest.keyOffset = 0;
-  arrayRequest.keyLength = kNameLength;
-  arrayRequest.keyType = kKeyText;
-  arrayRequest.descending = 0;
-  arrayRequest.exactCase = 0;
+  // Left set afterwards for the name searches of the dictionary and the browser.
+  requestNameKey(state.tableHandle, state.nameCount);
   const int16_t code = sortRange(arrayRequest);
   if (code < 0) reportSortFailure(code, true);
 }
