@@ -1,0 +1,274 @@
+// The whole headless run from loading the names to the replaced database
+// files, on a generated database of the largest size (65,535 names,
+// 65,535 individuals, 32,767 marriages) in a directory on the real disk,
+// with no edits and with a few thousand replacements and deletions. Beside
+// it, the time to copy the same three files and force them to disk, so that
+// the ratio pipeline / copy can be read from one run.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "database/counting.h"
+#include "database/formats.h"
+#include "database/new_order.h"
+#include "database/rewrite.h"
+#include "database/validation.h"
+#include "dbtools/check_report.h"
+#include "dbtools/generator.h"
+#include "dbtools/integrity_check.h"
+#include "editing/change_list.h"
+#include "editing/dictionary.h"
+#include "rebuild/replacement.h"
+#include "rebuild/tree_links.h"
+#include "table/alphabetize.h"
+#include "table/name_loading.h"
+#include "table/virtual_array.h"
+
+namespace kinlex::bench {
+namespace {
+
+constexpr int32_t kNames = 65535;
+constexpr int32_t kIndividuals = 65535;
+constexpr int32_t kMarriages = 32767;
+
+struct PipelineWorld {
+  ScratchDir dir;
+  dbtools::DatabaseFiles database;
+
+  PipelineWorld() {
+    headlessConsole();
+    dbtools::GeneratorSettings settings;
+    settings.nameCount = kNames;
+    settings.individualCount = kIndividuals;
+    settings.marriageCount = kMarriages;
+    settings.seed = 1;
+    if (dbtools::generateDatabase(settings, database) != 0) {
+      std::fprintf(stderr, "benchmark stopped: %s\n", dbtools::settingsProblem(settings).c_str());
+      std::exit(3);
+    }
+  }
+
+  // The directory holds the original three files and nothing else, all on
+  // the disk.
+  void restore() const {
+    dir.empty();
+    writeWholeFile(dir.file(kNameFile), database.names.data(), database.names.size());
+    writeWholeFile(dir.file(kIndividualFile), database.individuals.data(), database.individuals.size());
+    writeWholeFile(dir.file(kMarriageFile), database.marriages.data(), database.marriages.size());
+    if (hostFiles().syncDirectory(dir.dataPath()) != 0) fileFailure(hostFiles());
+  }
+};
+
+PipelineWorld& world() {
+  static PipelineWorld w;
+  return w;
+}
+
+// A replacement or deletion as the name browser makes it: the change record
+// with table indices, then the mark (the use count made negative). A
+// replacement that nothing used gets a use of 1 so that it survives.
+void markChange(RunState& state, int32_t index, int32_t replacement) {
+  if (replacement != 0) {
+    fetchElement(state.tableHandle, replacement, &workEntry);
+    if (workEntry.useCount == 0) {
+      workEntry.useCount = 1;
+      storeElement(state.tableHandle, replacement, &workEntry);
+    }
+  }
+  ++state.changeCount;
+  writeChange(state, state.changeCount, static_cast<uint16_t>(index), static_cast<uint16_t>(replacement));
+  fetchElement(state.tableHandle, index, &workEntry);
+  workEntry.useCount = -std::abs(workEntry.useCount);
+  storeElement(state.tableHandle, index, &workEntry);
+}
+
+bool editable(RunState& state, int32_t index) {
+  NameEntry e{};
+  fetchElement(state.tableHandle, index, &e);
+  return e.useCount > 0 && !isRootName(e);
+}
+
+// `edits` changes spread evenly over the alphabetized table: a used name
+// replaced by its right neighbour, every third one deleted instead. The
+// same database always gives the same changes.
+void scriptedEdits(RunState& state, int32_t edits) {
+  const int32_t step = (state.nameCount - 2) / edits;
+  for (int32_t k = 0; k < edits; ++k) {
+    int32_t index = 1 + k * step;
+    const int32_t limit = index + step - 1;
+    while (index < limit && !(editable(state, index) && editable(state, index + 1))) ++index;
+    if (index >= limit) continue;
+    markChange(state, index, k % 3 == 2 ? 0 : index + 1);
+  }
+}
+
+// Time spent in each phase, summed over the runs, for the breakdown.
+struct PhaseClock {
+  std::map<std::string, double> seconds;
+  template <typename Fn>
+  void time(const char* phase, Fn&& fn) {
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    seconds[phase] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+};
+
+// The phases of a run in the driver's order, with the browsers replaced by
+// the scripted edits. Without a clock the phases run back to back.
+void runPipeline(RunState& state, int32_t edits, PhaseClock* clock = nullptr) {
+  auto phase = [clock](const char* name, auto&& fn) {
+    if (clock) {
+      clock->time(name, fn);
+    } else {
+      fn();
+    }
+  };
+  phase("01_checkDatabaseFiles", [&] { checkDatabaseFiles(state); });
+  phase("02_loadNames", [&] { loadNames(state); });
+  phase("03_readRecordCounts", [&] { readRecordCounts(state); });
+  phase("04_countIndividualNames", [&] { countIndividualNames(state); });
+  phase("05_countMarriageNames", [&] { countMarriageNames(state); });
+  phase("06_alphabetizeNames", [&] { alphabetizeNames(state); });
+  phase("07_applyDictionary", [&] { applyDictionary(state); });
+  phase("08_openChangeList", [&] { openChangeList(state); });
+  if (edits > 0) {
+    phase("09_scriptedEdits", [&] { scriptedEdits(state, edits); });
+    phase("10_convertChangeList", [&] { convertChangeList(state); });
+  }
+  phase("11_reorderNames", [&] { reorderNames(state); });
+  phase("12_assignNewNumbers", [&] { assignNewNumbers(state); });
+  phase("13_rewriteIndividuals", [&] { rewriteIndividuals(state); });
+  phase("14_rewriteMarriages", [&] { rewriteMarriages(state); });
+  phase("15_clearUnusedNames", [&] { clearUnusedNames(state); });
+  phase("16_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
+  int linked = 0;
+  phase("17_buildTreeLinks", [&] { linked = buildTreeLinks(state); });
+  if (linked == 1) {
+    phase("16_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
+    phase("17_buildTreeLinks", [&] { buildTreeLinks(state); });
+  }
+  phase("18_writeNameFileAndReplace", [&] { writeNameFileAndReplace(state); });
+}
+
+// The process's resident memory from /proc/self/status ("VmHWM" peak,
+// "VmRSS" now) in MiB; 0 when it cannot be read.
+double residentMiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, field.size() + 1, field + ":") == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
+  }
+  return 0;
+}
+
+// Starts a new peak: freed heap memory goes back to the system first, then
+// the kernel sets VmHWM back to the present VmRSS.
+void resetPeakMemory() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+bool databaseSound(const std::string& directory) {
+  dbtools::CheckReport report;
+  const int status = dbtools::checkDatabase(directory, report);
+  if (status != 0) dbtools::printReport(report, directory, stderr);
+  return status == 0;
+}
+
+void BM_Pipeline(benchmark::State& bench) {
+  const int32_t edits = static_cast<int32_t>(bench.range(0));
+  PipelineWorld& w = world();
+  RunState state;
+  bool checked = false;
+  double before = 0;
+  double peak = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    w.restore();
+    releaseAllArrays();
+    prepareRunState(state, w.dir.dataPath());
+    resetPeakMemory();
+    before = residentMiB("VmRSS");
+    bench.ResumeTiming();
+
+    runPipeline(state, edits);
+
+    bench.PauseTiming();
+    peak = std::max(peak, residentMiB("VmHWM"));
+    if (!checked) {
+      checked = true;
+      // A timing of a run that damaged the database means nothing.
+      if (!databaseSound(w.dir.path()) || (edits > 0 && state.changeCount == 0)) {
+        std::fprintf(stderr, "benchmark stopped: the rebuilt database is not sound\n");
+        std::exit(3);
+      }
+    }
+    bench.ResumeTiming();
+  }
+  bench.counters["changes"] = state.changeCount;
+  bench.counters["namesKept"] = state.keptNameCount;
+  bench.counters["replaced"] = state.summary.replaced;
+  bench.counters["deleted"] = state.summary.deleted;
+  bench.counters["dropped"] = state.summary.droppedUnused;
+  // Resident memory when a run starts (the generated database is held in
+  // memory by the benchmark) and at its peak.
+  bench.counters["rssStartMiB"] = before;
+  bench.counters["rssPeakMiB"] = peak;
+  releaseAllArrays();
+}
+BENCHMARK(BM_Pipeline)->ArgName("edits")->Arg(0)->Arg(3000)->MinTime(2.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Where the time of one run goes: each phase's wall time in ms per run.
+void BM_PipelinePhases(benchmark::State& bench) {
+  const int32_t edits = static_cast<int32_t>(bench.range(0));
+  PipelineWorld& w = world();
+  RunState state;
+  PhaseClock clock;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    w.restore();
+    releaseAllArrays();
+    prepareRunState(state, w.dir.dataPath());
+    bench.ResumeTiming();
+    runPipeline(state, edits, &clock);
+  }
+  for (const auto& [phase, seconds] : clock.seconds)
+    bench.counters[phase] = benchmark::Counter(seconds * 1000.0, benchmark::Counter::kAvgIterations);
+  releaseAllArrays();
+}
+BENCHMARK(BM_PipelinePhases)->ArgName("edits")->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The baseline: read the three original files and write them as new files
+// forced to disk, through the same file layer.
+void BM_CopyDatabaseFiles(benchmark::State& bench) {
+  PipelineWorld& w = world();
+  w.restore();
+  ScratchDir copies;
+  const char* names[] = {kNameFile, kIndividualFile, kMarriageFile};
+  int64_t bytes = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    copies.empty();
+    bench.ResumeTiming();
+    for (const char* name : names) {
+      const std::vector<uint8_t> content = readWholeFile(w.dir.file(name));
+      writeWholeFile(copies.file(name), content.data(), content.size());
+      bytes += static_cast<int64_t>(content.size());
+    }
+  }
+  bench.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_CopyDatabaseFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace kinlex::bench
