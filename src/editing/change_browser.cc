@@ -5,6 +5,7 @@
 
 #include "driver/phase_services.h"
 #include "editing/change_list.h"
+#include "editing/paging.h"
 #include "platform/console.h"
 #include "screen/keys.h"
 
@@ -67,18 +68,14 @@ BrowserAction handleChangeBrowserKey(RunState& state, ChangeBrowser& browser, in
       moveDown(state, browser);
       return BrowserAction::Handled;
     case kKeyPageDown:
-      if (browser.lastShown == state.changeCount) return BrowserAction::Handled;
-      browser.pageFirst = browser.lastShown + 1;
-      return BrowserAction::RedrawPage;
     case kKeyPageUp:
-      browser.pageFirst = browser.lastShown - 39 >= 3 ? browser.lastShown - 39 : 1;
-      return BrowserAction::RedrawPage;
     case kKeyHome:
-      browser.pageFirst = 1;
+    case kKeyEnd: {
+      const int32_t start = pageStartAfter(key, browser.lastShown, state.changeCount, kChangeRows);
+      if (start == 0) return BrowserAction::Handled;
+      browser.pageFirst = start;
       return BrowserAction::RedrawPage;
-    case kKeyEnd:
-      browser.pageFirst = std::max<int32_t>(1, state.changeCount - (kChangeRows - 1));
-      return BrowserAction::RedrawPage;
+    }
     case kKeyCtrlF10:
       withdrawChange(state, browser);
       return BrowserAction::RedrawPage;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "editing/name_browser.h"
+#include "editing/paging.h"
 #include "screen/keys.h"
 
 namespace kinlex {
@@ -79,18 +80,14 @@ BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int ke
       moveHighlight(state, browser, key);
       return BrowserAction::Handled;
     case kKeyPageDown:
-      if (browser.lastShown == state.nameCount) return BrowserAction::Handled;
-      browser.pageFirst = browser.lastShown + 1;
-      return BrowserAction::RedrawPage;
     case kKeyPageUp:
-      browser.pageFirst = browser.lastShown - 159 >= 3 ? browser.lastShown - 159 : 1;
-      return BrowserAction::RedrawPage;
     case kKeyHome:
-      browser.pageFirst = 1;
+    case kKeyEnd: {
+      const int32_t start = pageStartAfter(key, browser.lastShown, state.nameCount, kCellsPerPage);
+      if (start == 0) return BrowserAction::Handled;
+      browser.pageFirst = start;
       return BrowserAction::RedrawPage;
-    case kKeyEnd:
-      browser.pageFirst = std::max<int32_t>(1, state.nameCount - (kCellsPerPage - 1));
-      return BrowserAction::RedrawPage;
+    }
     case kKeyEnter:
       return editHighlightedName(state, browser, false);
     case kKeyCtrlF10:

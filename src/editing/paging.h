@@ -1,0 +1,33 @@
+// The paging keys shared by the name browser and the change browser.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "screen/keys.h"
+
+namespace kinlex {
+
+// The first item of the page that a paging key (PageDown, PageUp, Home,
+// End) shows, in a list of `count` items drawn `pageSize` to a page whose
+// last drawn item is `lastShown`; 0 when the key leaves the page as it is
+// (PageDown on the last page) or is no paging key.
+inline int32_t pageStartAfter(int key, int32_t lastShown, int32_t count, int32_t pageSize) {
+  switch (key) {
+    case kKeyPageDown:
+      return lastShown == count ? 0 : lastShown + 1;
+    case kKeyPageUp: {
+      // Back over this page and the one before it.
+      const int32_t start = lastShown - (2 * pageSize - 1);
+      return start >= 3 ? start : 1;
+    }
+    case kKeyHome:
+      return 1;
+    case kKeyEnd:
+      return std::max<int32_t>(1, count - (pageSize - 1));
+    default:
+      return 0;
+  }
+}
+
+}  // namespace kinlex
