@@ -27,11 +27,21 @@ start_program
 wait_for "$PUSH_F1"
 assert_screen_contains "$WARNING"
 assert_equal "         $WARNING                     $WARNING" "$(screen_row 5 | sed 's/ *$//')" "row 5"
+# Yellow (14) on red (4): the bright colour where the terminal has 16.
+capture_colours | grep -qF $'\e[93m\e[41m' || fail "no bright yellow on red (SGR 93, 41) on the warning"
+e2e_pass
 send_keys Escape
 wait_for_exit
 assert_status 0
 assert_output_contains "$WARNING" "the last screen after the end"
 assert_output_contains "$PUSH_F1" "the last screen after the end"
+
+# A terminal of 8 colours shows the bright yellow as bold yellow.
+start_program --env TERM=screen
+wait_for "$PUSH_F1"
+capture_colours | grep -qF $'\e[33m\e[41m' || fail "no yellow on red (SGR 33, 41) on an 8-colour terminal"
+e2e_pass
+assert_equal "" "$(capture_colours | grep -F '[93m')" "bright colours sent to an 8-colour terminal"
 
 # Shift-F1 is not F1: it aborts like any other key.
 start_program
