@@ -108,4 +108,14 @@ wait_for_exit
 assert_status 143
 assert_output_contains "$PUSH_F1"
 
+# SIGHUP, which ncurses leaves alone, ends the program just as cleanly.
+start_program
+wait_for "$PUSH_F1"
+pid=$(program_pid)
+[ -n "$pid" ] || fail "no program process found"
+kill -HUP "$pid"
+wait_for_exit
+assert_status 129
+assert_output_contains "$PUSH_F1"
+
 finish
