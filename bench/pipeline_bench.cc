@@ -208,8 +208,12 @@ void BM_Pipeline(benchmark::State& bench) {
     if (!checked) {
       checked = true;
       // A timing of a run that damaged the database means nothing.
-      if (!databaseSound(w.dir.path()) || (edits > 0 && state.changeCount == 0)) {
+      if (!databaseSound(w.dir.path())) {
         std::fprintf(stderr, "benchmark stopped: the rebuilt database is not sound\n");
+        std::exit(3);
+      }
+      if (edits > 0 && state.changeCount == 0) {
+        std::fprintf(stderr, "benchmark stopped: the scripted edits made no change\n");
         std::exit(3);
       }
     }

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs every benchmark program of a build configured with -DKINLEX_BENCH=ON
+# and prints the results, then the peak memory of one pipeline run.
+#   scripts/bench.sh BUILD_DIR [extra Google Benchmark flags...]
+# Times are only comparable within one run (pipeline against the copy
+# baseline printed beside it); the machine's load changes them.
+# KINLEX_BENCH_DIR chooses where the scratch databases go (default: the
+# system's temporary directory); it should be on a real disk.
+set -euo pipefail
+
+build=${1:?usage: scripts/bench.sh BUILD_DIR [benchmark flags...]}
+shift
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+programs=()
+for source in "$source_dir"/bench/*.cc; do
+  name=$(basename "$source" .cc)
+  if [ ! -x "$build/$name" ]; then
+    echo "bench: $build/$name is missing; build with -DKINLEX_BENCH=ON first" >&2
+    exit 1
+  fi
+  programs+=("$name")
+done
+
+for name in "${programs[@]}"; do
+  echo "== $name"
+  "$build/$name" "$@"
+  echo
+done
+
+echo "== peak memory of one pipeline run (with edits)"
+pipeline="$build/pipeline_bench"
+if [ ! -x "$pipeline" ]; then
+  echo "bench: no pipeline_bench in $build; memory not measured"
+elif [ ! -x /usr/bin/time ]; then
+  echo "bench: /usr/bin/time is missing (Debian package 'time'); memory not measured"
+else
+  # The whole process: it also generates the database and holds it in
+  # memory. The run's own share is the rssPeakMiB - rssStartMiB counters of
+  # BM_Pipeline above (measured around each run inside the process).
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  if /usr/bin/time -v "$pipeline" --benchmark_filter='^BM_Pipeline/edits:3000/' >/dev/null 2>"$log"; then
+    peak=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$log")
+    echo "pipeline_bench, one case (BM_Pipeline/edits:3000): ${peak} kB maximum resident set size (/usr/bin/time -v)"
+  else
+    cat "$log" >&2
+    exit 1
+  fi
+fi
