@@ -106,6 +106,7 @@ int waitKeyboard() {
 
 std::string readTypedLine() {
   std::string line;
+  screen.cursorVisible = true;  // the user sees where the typing goes
   for (;;) {
     int key = waitKeyboard();
     if (key == 13) return line;
