@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,10 +60,34 @@ struct PipelineWorld {
     }
   }
 
-  // The directory holds the original three files and nothing else, all on
-  // the disk.
-  void restore() const {
+  // A dictionary of `lines` hand-made spellings: every name's text with
+  // its letter case turned around, taken evenly over the name file.
+  std::string dictionaryText(int32_t lines) const {
+    std::string text;
+    const int32_t step = kNames / lines;
+    for (int32_t k = 0; k < lines; ++k) {
+      const size_t record = static_cast<size_t>(1 + k * step);  // after the header
+      std::string name = nameRecordText(database.names.data() + record * kNameRecordLength);
+      for (char& c : name) {
+        if (c >= 'a' && c <= 'z') {
+          c = static_cast<char>(c - 'a' + 'A');
+        } else if (c >= 'A' && c <= 'Z') {
+          c = static_cast<char>(c - 'A' + 'a');
+        }
+      }
+      text += name + "\r\n";
+    }
+    return text;
+  }
+
+  // The directory holds the original three files (and the dictionary when
+  // there is one) and nothing else, all on the disk.
+  void restore(int32_t dictionaryLines = 0) const {
     dir.empty();
+    if (dictionaryLines > 0) {
+      const std::string text = dictionaryText(dictionaryLines);
+      writeWholeFile(dir.file(kDictionaryFile), text.data(), text.size());
+    }
     writeWholeFile(dir.file(kNameFile), database.names.data(), database.names.size());
     writeWholeFile(dir.file(kIndividualFile), database.individuals.data(), database.individuals.size());
     writeWholeFile(dir.file(kMarriageFile), database.marriages.data(), database.marriages.size());
@@ -178,6 +204,23 @@ void resetPeakMemory() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// How many lines of the dictionary stand, as spelt there, in the rebuilt
+// name file (names nothing uses are dropped, so not all of them).
+int32_t dictionarySpellingsKept(const PipelineWorld& w, int32_t lines) {
+  const std::vector<uint8_t> names = readWholeFile(w.dir.file(kNameFile));
+  std::set<std::string> texts;
+  for (size_t at = kNameRecordLength; at + kNameRecordLength <= names.size(); at += kNameRecordLength)
+    texts.insert(nameRecordText(names.data() + at));
+  int32_t kept = 0;
+  std::istringstream dictionary(w.dictionaryText(lines));
+  std::string line;
+  while (std::getline(dictionary, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    kept += texts.count(line) ? 1 : 0;
+  }
+  return kept;
+}
+
 bool databaseSound(const std::string& directory) {
   dbtools::CheckReport report;
   const int status = dbtools::checkDatabase(directory, report);
@@ -187,14 +230,16 @@ bool databaseSound(const std::string& directory) {
 
 void BM_Pipeline(benchmark::State& bench) {
   const int32_t edits = static_cast<int32_t>(bench.range(0));
+  const int32_t dictionaryLines = static_cast<int32_t>(bench.range(1));
   PipelineWorld& w = world();
   RunState state;
   bool checked = false;
+  int32_t dictionaryKept = 0;
   double before = 0;
   double peak = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    w.restore();
+    w.restore(dictionaryLines);
     releaseAllArrays();
     prepareRunState(state, w.dir.dataPath());
     resetPeakMemory();
@@ -216,6 +261,13 @@ void BM_Pipeline(benchmark::State& bench) {
         std::fprintf(stderr, "benchmark stopped: the scripted edits made no change\n");
         std::exit(3);
       }
+      if (dictionaryLines > 0) {
+        dictionaryKept = dictionarySpellingsKept(w, dictionaryLines);
+        if (dictionaryKept == 0) {
+          std::fprintf(stderr, "benchmark stopped: no dictionary spelling reached the name file\n");
+          std::exit(3);
+        }
+      }
     }
     bench.ResumeTiming();
   }
@@ -224,23 +276,32 @@ void BM_Pipeline(benchmark::State& bench) {
   bench.counters["replaced"] = state.summary.replaced;
   bench.counters["deleted"] = state.summary.deleted;
   bench.counters["dropped"] = state.summary.droppedUnused;
+  if (dictionaryLines > 0) bench.counters["spellingsKept"] = dictionaryKept;
   // Resident memory when a run starts (the generated database is held in
   // memory by the benchmark) and at its peak.
   bench.counters["rssStartMiB"] = before;
   bench.counters["rssPeakMiB"] = peak;
   releaseAllArrays();
 }
-BENCHMARK(BM_Pipeline)->ArgName("edits")->Arg(0)->Arg(3000)->MinTime(2.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pipeline)
+    ->ArgNames({"edits", "dictionary"})
+    ->Args({0, 0})
+    ->Args({3000, 0})
+    ->Args({3000, 6553})
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Where the time of one run goes: each phase's wall time in ms per run.
 void BM_PipelinePhases(benchmark::State& bench) {
   const int32_t edits = static_cast<int32_t>(bench.range(0));
+  const int32_t dictionaryLines = static_cast<int32_t>(bench.range(1));
   PipelineWorld& w = world();
   RunState state;
   PhaseClock clock;
   for (auto _ : bench) {
     bench.PauseTiming();
-    w.restore();
+    w.restore(dictionaryLines);
     releaseAllArrays();
     prepareRunState(state, w.dir.dataPath());
     bench.ResumeTiming();
@@ -250,7 +311,12 @@ void BM_PipelinePhases(benchmark::State& bench) {
     bench.counters[phase] = benchmark::Counter(seconds * 1000.0, benchmark::Counter::kAvgIterations);
   releaseAllArrays();
 }
-BENCHMARK(BM_PipelinePhases)->ArgName("edits")->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PipelinePhases)
+    ->ArgNames({"edits", "dictionary"})
+    ->Args({3000, 6553})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The baseline: read the three original files and write them as new files
 // forced to disk, through the same file layer.

@@ -40,9 +40,9 @@ else
   # BM_Pipeline above (measured around each run inside the process).
   log=$(mktemp)
   trap 'rm -f "$log"' EXIT
-  if /usr/bin/time -v "$pipeline" --benchmark_filter='^BM_Pipeline/edits:3000/' >/dev/null 2>"$log"; then
+  if /usr/bin/time -v "$pipeline" --benchmark_filter='^BM_Pipeline/edits:3000/dictionary:0/' >/dev/null 2>"$log"; then
     peak=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$log")
-    echo "pipeline_bench, one case (BM_Pipeline/edits:3000): ${peak} kB maximum resident set size (/usr/bin/time -v)"
+    echo "pipeline_bench, one case (BM_Pipeline/edits:3000/dictionary:0): ${peak} kB maximum resident set size (/usr/bin/time -v)"
   else
     cat "$log" >&2
     exit 1
