@@ -1,9 +1,10 @@
 // The whole headless run from loading the names to the replaced database
 // files, on a generated database of the largest size (65,535 names,
 // 65,535 individuals, 32,767 marriages) in a directory on the real disk,
-// with no edits and with a few thousand replacements and deletions. Beside
-// it, the time to copy the same three files and force them to disk, so that
-// the ratio pipeline / copy can be read from one run.
+// with no edits, with a few thousand replacements and deletions, and with
+// those and a dictionary of a few thousand spellings. Beside it, the time
+// to copy the same three files and force them to disk, so that the ratio
+// pipeline / copy can be read from one run.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -60,8 +61,8 @@ struct PipelineWorld {
     }
   }
 
-  // A dictionary of `lines` hand-made spellings: every name's text with
-  // its letter case turned around, taken evenly over the name file.
+  // A dictionary of `lines` hand-made spellings: names taken evenly over
+  // the name file, each with its letter case turned around.
   std::string dictionaryText(int32_t lines) const {
     std::string text;
     const int32_t step = kNames / lines;
@@ -101,16 +102,8 @@ PipelineWorld& world() {
 }
 
 // A replacement or deletion as the name browser makes it: the change record
-// with table indices, then the mark (the use count made negative). A
-// replacement that nothing used gets a use of 1 so that it survives.
+// with table indices, then the mark (the use count made negative).
 void markChange(RunState& state, int32_t index, int32_t replacement) {
-  if (replacement != 0) {
-    fetchElement(state.tableHandle, replacement, &workEntry);
-    if (workEntry.useCount == 0) {
-      workEntry.useCount = 1;
-      storeElement(state.tableHandle, replacement, &workEntry);
-    }
-  }
   ++state.changeCount;
   writeChange(state, state.changeCount, static_cast<uint16_t>(index), static_cast<uint16_t>(replacement));
   fetchElement(state.tableHandle, index, &workEntry);
@@ -125,7 +118,8 @@ bool editable(RunState& state, int32_t index) {
 }
 
 // `edits` changes spread evenly over the alphabetized table: a used name
-// replaced by its right neighbour, every third one deleted instead. The
+// replaced by its right neighbour (used as well, so it survives the
+// rebuild), every third one deleted instead. Neither is the root name. The
 // same database always gives the same changes.
 void scriptedEdits(RunState& state, int32_t edits) {
   const int32_t step = (state.nameCount - 2) / edits;
