@@ -195,3 +195,65 @@ finish() {
   echo "PASS: $(basename "$0") ($E2E_CHECKS checks)"
   exit 0
 }
+
+# ---- Helpers for runs on a database ----
+#   wait_for_row ROW REGEX [TIMEOUT]  wait until screen row ROW matches REGEX
+#   record_output                     keep every byte the program writes from now on
+#   wait_for_output "text" [TIMEOUT]  wait until the kept output holds the text
+#   name_cells                        the cells of the name browser page
+#   go_to_cell N                      highlight cell N of the first browser page
+
+wait_for_row() {
+  local row=$1 pattern=$2 end
+  end=$(e2e_deadline "${3:-$E2E_TIMEOUT}")
+  while e2e_before "$end"; do
+    screen_row "$row" | grep -qE -- "$pattern" && return 0
+    sleep "$E2E_POLL"
+  done
+  fail "row $row did not match /$pattern/ within ${3:-$E2E_TIMEOUT} s"
+}
+
+# Screens that pass too quickly to be seen by looking at the pane (the
+# phase messages) are found in the program's output, with the terminal's
+# control sequences taken out.
+record_output() {
+  : >"$E2E_TMP/output"
+  e2e_tmux pipe-pane -o -t "$E2E_SESSION" "cat >>$(printf '%q' "$E2E_TMP/output")" || fail "pipe-pane"
+}
+recorded_text() {
+  LC_ALL=C sed -e 's/\x1b\[[0-9;?]*[ -\/]*[@-~]//g' -e 's/\x1b[()][0-9A-Za-z]//g' -e 's/\x1b[=>78]//g' "$E2E_TMP/output"
+}
+wait_for_output() {
+  local text=$1 end
+  end=$(e2e_deadline "${2:-$E2E_TIMEOUT}")
+  while e2e_before "$end"; do
+    recorded_text | grep -qaF -- "$text" && return 0
+    sleep "$E2E_POLL"
+  done
+  fail "the program's output did not hold \"$text\" within ${2:-$E2E_TIMEOUT} s"
+}
+
+# The name browser's page, one line per filled cell:
+#   CELL<TAB>NAME<TAB>COUNT
+# CELL is 1..80, down each of the four columns; NAME without its trailing
+# blanks; characters outside ASCII read as "?".
+name_cells() {
+  capture_screen | head -n 20 | LC_ALL=C.UTF-8 sed 's/[^ -~]/?/g' | LC_ALL=C awk '
+    { for (k = 0; k < 4; k++) {
+        cell = substr($0, 1 + 20 * k, 19)
+        if (cell !~ /[^ ]/) continue
+        if (match(cell, /-?[0-9]+$/)) { count = substr(cell, RSTART); name = substr(cell, 1, RSTART - 1) }
+        else { count = "***"; name = substr(cell, 1, 16) }
+        sub(/ +$/, "", name)
+        printf "%d\t%s\t%s\n", 20 * k + NR, name, count
+      } }' | sort -n
+}
+
+# Highlights cell N (1..80) of the page on the screen: Home, then down the
+# first column and right across.
+go_to_cell() {
+  local cell=$1 keys=(Home) i
+  for ((i = 1; i < (cell - 1) % 20 + 1; i++)); do keys+=(Down); done
+  for ((i = 0; i < (cell - 1) / 20; i++)); do keys+=(Right); done
+  send_keys "${keys[@]}"
+}
