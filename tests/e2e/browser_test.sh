@@ -27,17 +27,6 @@ wait_for_changes() {
   done
   fail "CHANGES.LST holds \"$(change_records)\", expected \"$1\""
 }
-# The cell, name and count of a cell of the page.
-cell_line() { name_cells | awk -F'\t' -v c="$1" '$1 == c'; }
-wait_for_cell() {
-  local end
-  end=$(e2e_deadline "$E2E_TIMEOUT")
-  while e2e_before "$end"; do
-    [ "$(cell_line "$1")" = "$(printf '%s\t%s\t%s' "$1" "$2" "$3")" ] && { e2e_pass; return 0; }
-    sleep "$E2E_POLL"
-  done
-  fail "cell $1 shows \"$(cell_line "$1")\", expected \"$2\" with the count $3"
-}
 
 start_program --dir "$E2E_TMP" -- db
 wait_for "Push the F1 key to continue"

@@ -202,6 +202,7 @@ finish() {
 #   wait_for_output "text" [TIMEOUT]  wait until the kept output holds the text
 #   name_cells                        the cells of the name browser page
 #   go_to_cell N                      highlight cell N of the first browser page
+#   wait_for_cell N NAME COUNT        wait until cell N shows NAME with COUNT
 
 wait_for_row() {
   local row=$1 pattern=$2 end
@@ -256,4 +257,15 @@ go_to_cell() {
   for ((i = 1; i < (cell - 1) % 20 + 1; i++)); do keys+=(Down); done
   for ((i = 0; i < (cell - 1) / 20; i++)); do keys+=(Right); done
   send_keys "${keys[@]}"
+}
+
+wait_for_cell() {
+  local expected end
+  expected=$(printf '%s\t%s\t%s' "$1" "$2" "$3")
+  end=$(e2e_deadline "$E2E_TIMEOUT")
+  while e2e_before "$end"; do
+    [ "$(name_cells | awk -F'\t' -v c="$1" '$1 == c')" = "$expected" ] && { e2e_pass; return 0; }
+    sleep "$E2E_POLL"
+  done
+  fail "cell $1 does not show \"$2\" with the count $3"
 }
