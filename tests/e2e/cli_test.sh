@@ -1,0 +1,96 @@
+#!/bin/bash
+# The command line: --help and --version, in a terminal and without one; a
+# run without a terminal; and two full runs in one directory, which keep
+# one generation of .OLD files.
+source "$(dirname "$0")/lib.sh"
+: "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
+: "${KINLEX_SOURCE_DIR:?KINLEX_SOURCE_DIR must name the source tree}"
+
+WARNING="W A R N I N G ! ! !"
+USAGE="Usage: kinlex [DIRECTORY]"
+HELP_ROW_23="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
+VERSION=$(sed -n 's/^project(kinlex VERSION \([0-9.]*\).*/\1/p' "$KINLEX_SOURCE_DIR/CMakeLists.txt")
+[ -n "$VERSION" ] || fail "no version in $KINLEX_SOURCE_DIR/CMakeLists.txt"
+
+DB="$E2E_TMP/db"
+"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 60 --individuals 200 --marriages 70 --seed 44 >/dev/null ||
+  fail "kinlex-mkdb could not write the database"
+cp -r "$DB" "$E2E_TMP/original"
+
+# --help and --version print their text and end with status 0, in a pane
+# without starting the screen, and with no terminal at all.
+start_program -- --help
+wait_for_exit
+assert_status 0
+assert_output_contains "$USAGE"
+assert_output_contains "Needs a terminal of at least 80 columns and 25 rows."
+assert_screen_lacks "$WARNING"
+start_program -- --version
+wait_for_exit
+assert_status 0
+wait_for "kinlex $VERSION"
+assert_screen_lacks "$WARNING"
+
+for option in --help --version; do
+  "$KINLEX_BIN" "$option" </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+  assert_equal 0 "$?" "status of $option without a terminal"
+  assert_equal "" "$(cat "$E2E_TMP/err")" "error output of $option"
+done
+"$KINLEX_BIN" --help </dev/null >"$E2E_TMP/out" 2>&1
+assert_equal "$USAGE" "$(head -n 1 "$E2E_TMP/out")" "first line of --help"
+"$KINLEX_BIN" --version </dev/null >"$E2E_TMP/out" 2>&1
+assert_equal "kinlex $VERSION" "$(cat "$E2E_TMP/out")" "--version"
+
+# Without a terminal: one line on the error output, nothing on the
+# standard output, status 1, and the database directory as it was.
+(cd "$E2E_TMP" && "$KINLEX_BIN" db </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err")
+assert_equal 1 "$?" "status without a terminal"
+assert_equal "" "$(cat "$E2E_TMP/out")" "standard output without a terminal"
+assert_equal 1 "$(wc -l <"$E2E_TMP/err")" "lines on the error output without a terminal"
+assert_equal "INDIV2.DAT MARR2.DAT NAME2.DAT" "$(ls "$DB" | sort | tr '\n' ' ' | sed 's/ $//')" \
+  "files after a refused start"
+
+# A full run: F1, the rules as they are, Esc in the name browser (no
+# change, so no change browser), and the closing screen.
+full_run() {
+  start_program --dir "$E2E_TMP" -- db
+  wait_for "Push the F1 key to continue"
+  send_keys F1
+  wait_for "Rules to follow in capitalizing"
+  send_keys 0
+  wait_for "$HELP_ROW_23"
+  record_output
+  send_keys Escape
+  wait_for "KINLEX has finished."
+  wait_for_exit
+  assert_status 0
+  wait_for_output "Re-ordering the names"
+  ! recorded_text | grep -qaF "to delete the change" || fail "the change browser was shown without a change"
+  e2e_pass
+  "$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check: $(cat "$E2E_TMP/check")"
+  e2e_pass
+}
+
+full_run
+for file in NAME2 INDIV2 MARR2; do
+  cmp -s "$E2E_TMP/original/$file.DAT" "$DB/$file.OLD" || fail "after the first run $file.OLD is not the original"
+  e2e_pass
+done
+# The first run dropped the unused names, so its name file differs from
+# the original and the comparison below tells the generations apart.
+! cmp -s "$E2E_TMP/original/NAME2.DAT" "$DB/NAME2.DAT" || fail "the first run left NAME2.DAT as it was"
+e2e_pass
+mkdir "$E2E_TMP/first"
+cp "$DB"/*.DAT "$E2E_TMP/first/"
+
+# The second run replaces the .OLD files of the first by the files that
+# the first run wrote; nothing else is kept.
+full_run
+for file in NAME2 INDIV2 MARR2; do
+  cmp -s "$E2E_TMP/first/$file.DAT" "$DB/$file.OLD" || fail "after the second run $file.OLD is not the first run's $file.DAT"
+  e2e_pass
+done
+assert_equal "INDIV2.DAT INDIV2.OLD MARR2.DAT MARR2.OLD NAME2.DAT NAME2.OLD" \
+  "$(ls "$DB" | sort | tr '\n' ' ' | sed 's/ $//')" "files after the second run"
+
+finish
