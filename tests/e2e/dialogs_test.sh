@@ -135,12 +135,21 @@ assert_status 0
 
 # The same page with the rules off, from the command line (which is taken
 # in capitals): the names keep the small letters that the checks above
-# would have caught.
+# would have caught. "Change the directory" checks the command-line
+# directory again and comes back to the rules menu with the rules as they
+# were; Esc proceeds like "0".
 start_program --dir "$WORK" -- pafdata
 wait_for "$PUSH_F1"
 send_keys F1
 wait_for "$RULES_MENU"
-send_keys 0
+# (Had "4" shown the directory menu, the next "2" would pick drive B:; had
+# it reset the rules, the next "2" would turn rule 2 on.)
+send_keys 2 4
+wait_for "The letter following Mc is capitalized"
+send_keys 2
+wait_for "The letter following Mc is NOT capitalized"
+assert_screen_contains "$RULES_MENU"
+send_keys Escape
 wait_for "$HELP_ROW_23"
 names=$(name_cells | cut -f2)
 printf '%s\n' "$names" | grep -E '^[a-z]' | grep -qvE '^(de|of|or) ' ||
