@@ -99,7 +99,7 @@ record_output
 send_keys 0
 wait_for "Search each individual and count the names"
 wait_for_row 24 "^$RULER\$"
-wait_for_row 25 '^ {2,4}[0-9]{1,3}( ▀{1,50})?$'
+wait_for_row 25 '^ {2,4}[0-9]{1,3}( (▀){1,50})?$'
 wait_for "$HELP_ROW_23"
 messages=("Gathering information" "Search each individual and count the names"
   "Search the marriages and count the names" "Alphabetizing the names")
