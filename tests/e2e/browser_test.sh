@@ -2,8 +2,8 @@
 # The name browser and the change browser with real key presses: a name
 # restyled, one renamed, one replaced by another name of the table, one
 # deleted with Ctrl-F10, the refusals, a change withdrawn in the change
-# browser, and Alt-F5, which leaves the database as it was but keeps the
-# dictionary line.
+# browser, and Alt-F5 from either browser, which leaves the database as it
+# was but keeps the dictionary line; the next run applies that line.
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb}"
 
@@ -169,5 +169,29 @@ done
 e2e_pass
 assert_equal "$({ ls "$E2E_TMP/original"; echo KINLEX.DCT; } | sort)" "$(ls "$DB" | sort)" "files in the database directory"
 assert_equal "$(printf '%s\r' "$restyled_text")" "$(cat "$DB/KINLEX.DCT")" "KINLEX.DCT"
+
+# Alt-F5 in the name browser, after a deletion: the same. The second run
+# puts the dictionary's spelling back on the restyled name.
+start_program --dir "$E2E_TMP" -- db
+wait_for "Push the F1 key to continue"
+send_keys F1
+wait_for "Rules to follow in capitalizing"
+send_keys 0
+wait_for "$HELP_ROW_23"
+wait_for_cell "$restyled_cell" "$restyled_text" "$restyled_count"
+go_to_cell "$deleted_cell"
+send_keys C-F10
+wait_for_cell "$deleted_cell" "$deleted_name" "-$deleted_count"
+wait_for_changes "$deleted_cell 0"
+send_keys M-F5
+wait_for_exit
+assert_status 0
+for file in NAME2.DAT INDIV2.DAT MARR2.DAT; do
+  cmp -s "$E2E_TMP/original/$file" "$DB/$file" || fail "$file changed although the run was quit"
+  e2e_pass
+done
+[ ! -e "$DB/CHANGES.LST" ] || fail "CHANGES.LST is left after Alt-F5 in the name browser"
+e2e_pass
+assert_equal "$(printf '%s\r' "$restyled_text")" "$(cat "$DB/KINLEX.DCT")" "KINLEX.DCT after the second run"
 
 finish
