@@ -27,6 +27,7 @@ void exitProgram(int status) {
   if (!epilogue.empty()) {
     std::fputs((epilogue + "\n").c_str(), stdout);
     std::fflush(stdout);
+    epilogue.clear();
   }
   if (handler) handler(status);  // a test handler throws and never comes back
   std::exit(status);
