@@ -150,6 +150,11 @@ def dictionary_seeds():
     filler = b"x" * 4095
     write("dictionary", "crlf-at-chunk-end", filler + b"\r\nMcdonald\r\n")
     write("dictionary", "cr-at-chunk-end", b"SMITH" + b"y" * 4090 + b"\rzz\r\n")
+    # Names that change a spelling standing across and right behind the
+    # chunk boundary, so that a byte lost or doubled there shows.
+    write("dictionary", "name-across-chunks", b"y" * 4093 + b"\r\nmcDONALD\r\n")
+    write("dictionary", "name-behind-chunk", b"y" * 4094 + b"\r\nSMITH\r\n")
+    write("dictionary", "lone-cr-at-chunk-end", b"y" * 4087 + b"\r\nsmith\r\nDEWITT")
 
 
 def key_decoder_seeds():
