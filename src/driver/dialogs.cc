@@ -53,8 +53,8 @@ void setUpDirectoryMenu(RunState& state) {
   state.menuWindow.lines = {"1.  A:                       ", "2.  B:                       ",
                             "3.  C:\\PAF\\DATA              ", "4.  Other                    ",
                             "0.  Return to System         "};
-  state.menuWindow.spec.left = 20;
-  state.menuWindow.spec.result = 1;
+  state.menuWindow.layout.left = 20;
+  state.menuWindow.layout.result = 1;
 }
 
 void showCheckFailure(const char* firstLine) {
@@ -88,7 +88,7 @@ void chooseDataLocation(RunState& state) {
       state.dataPath = state.commandTail;
     } else {
       showWindow(state.menuWindow);
-      switch (state.menuWindow.spec.result) {
+      switch (state.menuWindow.layout.result) {
         case 1: state.dataPath = "A:\\"; break;
         case 2: state.dataPath = "B:\\"; break;
         case 3: state.dataPath = "C:\\PAF\\DATA\\"; break;
@@ -128,10 +128,10 @@ RulesChoice chooseRules(RunState& state) {
     state.menuWindow.lines = {"1.  Always capitialize the first letter", "2.  Capitalize after Mc ",
                               "3.  Capitalize after Mac     ", "4.  Change the directory     ",
                               "0.  Proceed                  "};
-    state.menuWindow.spec.left = static_cast<int16_t>(38 - static_cast<int>(state.menuWindow.title.size()) / 2);
-    state.menuWindow.spec.result = 1;
+    state.menuWindow.layout.left = static_cast<int16_t>(38 - static_cast<int>(state.menuWindow.title.size()) / 2);
+    state.menuWindow.layout.result = 1;
     showWindow(state.menuWindow);
-    switch (state.menuWindow.spec.result) {
+    switch (state.menuWindow.layout.result) {
       case 1: state.rules.alwaysCapitalizeFirst = !state.rules.alwaysCapitalizeFirst; break;
       case 2: state.rules.capitalizeAfterMc = !state.rules.capitalizeAfterMc; break;
       case 3: state.rules.capitalizeAfterMac = !state.rules.capitalizeAfterMac; break;

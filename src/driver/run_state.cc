@@ -14,22 +14,22 @@ std::string menuFooter() {
 
 WindowSpec windowSpec(int kind, int edgeType, int top, int left, ColourPair frame, ColourPair text,
                       ColourPair select, ColourPair title, ColourPair footer) {
-  WindowSpec spec;
-  spec.kind = static_cast<int16_t>(kind);
-  spec.edgeType = static_cast<int16_t>(edgeType);
-  spec.top = static_cast<int16_t>(top);
-  spec.left = static_cast<int16_t>(left);
-  spec.frameFore = frame.foreground;
-  spec.frameBack = frame.background;
-  spec.textFore = text.foreground;
-  spec.textBack = text.background;
-  spec.selectFore = select.foreground;
-  spec.selectBack = select.background;
-  spec.titleFore = title.foreground;
-  spec.titleBack = title.background;
-  spec.footerFore = footer.foreground;
-  spec.footerBack = footer.background;
-  return spec;
+  WindowSpec layout;
+  layout.kind = static_cast<int16_t>(kind);
+  layout.edgeType = static_cast<int16_t>(edgeType);
+  layout.top = static_cast<int16_t>(top);
+  layout.left = static_cast<int16_t>(left);
+  layout.frameFore = frame.foreground;
+  layout.frameBack = frame.background;
+  layout.textFore = text.foreground;
+  layout.textBack = text.background;
+  layout.selectFore = select.foreground;
+  layout.selectBack = select.background;
+  layout.titleFore = title.foreground;
+  layout.titleBack = title.background;
+  layout.footerFore = footer.foreground;
+  layout.footerBack = footer.background;
+  return layout;
 }
 
 }  // namespace
@@ -42,17 +42,17 @@ void initRunState(RunState& state) {
   workEntry = NameEntry{};
   arrayRequest = ArrayRequest{};
   state.phaseMessage = "Gathering information";
-  state.messageWindow.spec = windowSpec(0, 1, 21, messageWindowLeft(state.phaseMessage), {14, 1}, {15, 1}, {0, 0},
+  state.messageWindow.layout = windowSpec(0, 1, 21, messageWindowLeft(state.phaseMessage), {14, 1}, {15, 1}, {0, 0},
                                         {14, 1}, {14, 1});
   state.messageWindow.lines = {state.phaseMessage};
   state.messageWindow.title.clear();
   state.messageWindow.footer.clear();
 
-  state.noticeWindow.spec = windowSpec(1, 1, 21, 23, {14, 4}, {15, 4}, {0, 0}, {14, 4}, {14, 4});
+  state.noticeWindow.layout = windowSpec(1, 1, 21, 23, {14, 4}, {15, 4}, {0, 0}, {14, 4}, {14, 4});
   state.noticeWindow.lines = {"", "", ""};
   state.noticeWindow.footer = "Hit any key to continue";
 
-  state.menuWindow.spec = windowSpec(2, 2, 8, 20, {14, 7}, {0, 7}, {15, 0}, {14, 7}, {14, 7});
+  state.menuWindow.layout = windowSpec(2, 2, 8, 20, {14, 7}, {0, 7}, {15, 0}, {14, 7}, {14, 7});
   state.menuWindow.lines = {"", "", "", "", ""};
   state.menuWindow.footer = menuFooter();
 

@@ -36,7 +36,7 @@ void showTitleScreen() {
 void showPhaseMessage(RunState& state, const std::string& message) {
   state.phaseMessage = message;
   state.messageWindow.lines = {message};
-  state.messageWindow.spec.left = static_cast<int16_t>(messageWindowLeft(message));
+  state.messageWindow.layout.left = static_cast<int16_t>(messageWindowLeft(message));
   showTitleScreen();
   showWindow(state.messageWindow);
   presentScreen();

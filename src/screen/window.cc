@@ -39,13 +39,13 @@ void writeAt(int row, int column, std::string_view text) {
 // Column where a title or footer of `length` starts, centred on the box.
 int centredColumn(int left, int width, int length) { return (left + (left + width + 3) + 1 - length) / 2; }
 
-void drawItem(const WindowSpec& spec, const std::vector<std::string>& lines, int item, int width, bool selected) {
+void drawItem(const WindowSpec& layout, const std::vector<std::string>& lines, int item, int width, bool selected) {
   if (selected) {
-    setColours(spec.selectFore, spec.selectBack);
+    setColours(layout.selectFore, layout.selectBack);
   } else {
-    setColours(spec.textFore, spec.textBack);
+    setColours(layout.textFore, layout.textBack);
   }
-  writeAt(spec.top + item, spec.left + 2, padded(lines[item - 1], width));
+  writeAt(layout.top + item, layout.left + 2, padded(lines[item - 1], width));
 }
 
 std::string upperAscii(std::string text) {
@@ -67,13 +67,13 @@ std::string buildHotKeys(const std::vector<std::string>& lines) {
   return hotKeys;
 }
 
-void runMenu(WindowSpec& spec, const std::vector<std::string>& lines, int width) {
+void runMenu(WindowSpec& layout, const std::vector<std::string>& lines, int width) {
   const int n = static_cast<int>(lines.size());
-  int current = (spec.result >= 1 && spec.result <= n) ? spec.result : 1;
+  int current = (layout.result >= 1 && layout.result <= n) ? layout.result : 1;
   const std::string hotKeys = buildHotKeys(lines);
-  drawItem(spec, lines, current, width, true);
-  spec.result = 0;
-  while (spec.result == 0) {
+  drawItem(layout, lines, current, width, true);
+  layout.result = 0;
+  while (layout.result == 0) {
     int key = readKey();
     if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
     int next = current;
@@ -82,19 +82,19 @@ void runMenu(WindowSpec& spec, const std::vector<std::string>& lines, int width)
     } else if (key == kKeyDown) {
       if (current < n) next = current + 1;
     } else if (key == kKeyEnter) {
-      spec.result = static_cast<int16_t>(current);
+      layout.result = static_cast<int16_t>(current);
     } else if (key == kKeyEsc) {
-      spec.result = -1;
+      layout.result = -1;
     } else if (key >= 1 && key <= 255) {
       size_t hot = hotKeys.find(static_cast<char>(key));
       if (hot != std::string::npos) {
         next = static_cast<int>(hot) + 1;
-        spec.result = static_cast<int16_t>(next);
+        layout.result = static_cast<int16_t>(next);
       }
     }
     if (next != current) {
-      drawItem(spec, lines, current, width, false);
-      drawItem(spec, lines, next, width, true);
+      drawItem(layout, lines, current, width, false);
+      drawItem(layout, lines, next, width, true);
       current = next;
     }
   }
@@ -102,7 +102,7 @@ void runMenu(WindowSpec& spec, const std::vector<std::string>& lines, int width)
 
 }  // namespace
 
-void showWindow(WindowSpec& spec, const std::vector<std::string>& lines, const std::string& title,
+void showWindow(WindowSpec& layout, const std::vector<std::string>& lines, const std::string& title,
                 const std::string& footer) {
   const int savedRow = cursorRow();
   const int savedColumn = cursorColumn();
@@ -111,39 +111,39 @@ void showWindow(WindowSpec& spec, const std::vector<std::string>& lines, const s
   for (const std::string& line : lines) widest = std::max(widest, line.size());
   const int width = static_cast<int>(widest);
   const int n = static_cast<int>(lines.size());
-  if (spec.top < 1 || spec.left < 1 || spec.top + n + 1 > kScreenRows || spec.left + width + 3 > kScreenColumns)
+  if (layout.top < 1 || layout.left < 1 || layout.top + n + 1 > kScreenRows || layout.left + width + 3 > kScreenColumns)
     windowError("part of window is off screen");
-  if (spec.edgeType < 0 || spec.edgeType > 2) windowError("Edge line type incorrect");
+  if (layout.edgeType < 0 || layout.edgeType > 2) windowError("Edge line type incorrect");
 
-  const Edges& e = kEdges[spec.edgeType];
+  const Edges& e = kEdges[layout.edgeType];
   const std::string horizontal(width + 2, e.horizontal);
-  setColours(spec.frameFore, spec.frameBack);
-  writeAt(spec.top, spec.left, std::string(1, e.topLeft) + horizontal + e.topRight);
+  setColours(layout.frameFore, layout.frameBack);
+  writeAt(layout.top, layout.left, std::string(1, e.topLeft) + horizontal + e.topRight);
   for (int k = 1; k <= n; ++k) {
-    setColours(spec.frameFore, spec.frameBack);
-    writeAt(spec.top + k, spec.left, std::string(1, e.vertical));
-    setColours(spec.textFore, spec.textBack);
+    setColours(layout.frameFore, layout.frameBack);
+    writeAt(layout.top + k, layout.left, std::string(1, e.vertical));
+    setColours(layout.textFore, layout.textBack);
     writeText(" " + padded(lines[k - 1], width) + " ");
-    setColours(spec.frameFore, spec.frameBack);
+    setColours(layout.frameFore, layout.frameBack);
     writeText(std::string(1, e.vertical));
   }
-  setColours(spec.frameFore, spec.frameBack);
-  writeAt(spec.top + n + 1, spec.left, std::string(1, e.bottomLeft) + horizontal + e.bottomRight);
+  setColours(layout.frameFore, layout.frameBack);
+  writeAt(layout.top + n + 1, layout.left, std::string(1, e.bottomLeft) + horizontal + e.bottomRight);
   if (!title.empty()) {
-    setColours(spec.titleFore, spec.titleBack);
-    writeAt(spec.top, centredColumn(spec.left, width, static_cast<int>(title.size())), title);
+    setColours(layout.titleFore, layout.titleBack);
+    writeAt(layout.top, centredColumn(layout.left, width, static_cast<int>(title.size())), title);
   }
   if (!footer.empty()) {
-    setColours(spec.footerFore, spec.footerBack);
-    writeAt(spec.top + n + 1, centredColumn(spec.left, width, static_cast<int>(footer.size())), footer);
+    setColours(layout.footerFore, layout.footerBack);
+    writeAt(layout.top + n + 1, centredColumn(layout.left, width, static_cast<int>(footer.size())), footer);
   }
 
-  if (spec.kind == 1) {
-    spec.result = static_cast<int16_t>(readKey());
-  } else if (spec.kind == 2) {
-    runMenu(spec, lines, width);
+  if (layout.kind == 1) {
+    layout.result = static_cast<int16_t>(readKey());
+  } else if (layout.kind == 2) {
+    runMenu(layout, lines, width);
   } else {
-    spec.result = 0;
+    layout.result = 0;
   }
   moveCursor(savedRow, savedColumn, false);
 }

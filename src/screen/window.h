@@ -21,10 +21,10 @@ struct WindowSpec {
   int16_t result = 0;  // kind 2: start item in, chosen item or -1 out; kind 1: key code
 };
 
-// A window's spec with its texts; lines are numbered from 1 (lines[0] is
+// A window's layout with its texts; lines are numbered from 1 (lines[0] is
 // line 1).
 struct StandardWindow {
-  WindowSpec spec;
+  WindowSpec layout;
   std::vector<std::string> lines;
   std::string title;
   std::string footer;
@@ -32,8 +32,8 @@ struct StandardWindow {
 
 // Draws the window and runs it by its kind. An error in the description
 // ends the program with a line starting "Error: Windows - ".
-void showWindow(WindowSpec& spec, const std::vector<std::string>& lines, const std::string& title,
+void showWindow(WindowSpec& layout, const std::vector<std::string>& lines, const std::string& title,
                 const std::string& footer);
-inline void showWindow(StandardWindow& w) { showWindow(w.spec, w.lines, w.title, w.footer); }
+inline void showWindow(StandardWindow& w) { showWindow(w.layout, w.lines, w.title, w.footer); }
 
 }  // namespace kinlex

@@ -42,7 +42,7 @@ TEST(PhaseMessage, WindowCentredOnColumn40) {
   RunState state;
   initRunState(state);
   showPhaseMessage(state, "Alphabetizing the names");  // 23 characters: left = 38 - 11 = 27
-  EXPECT_EQ(state.messageWindow.spec.left, 27);
+  EXPECT_EQ(state.messageWindow.layout.left, 27);
   EXPECT_EQ(screenText(21, 27, 1), "\xDA");
   EXPECT_EQ(screenText(22, 27, 27), "\xB3 Alphabetizing the names \xB3");
   EXPECT_EQ(screenText(23, 27, 1), "\xC0");
@@ -56,13 +56,13 @@ TEST(StandardWindows, FilledAsTheProgramExpects) {
   RunState state;
   initRunState(state);
   EXPECT_EQ(state.phaseMessage, "Gathering information");
-  EXPECT_EQ(state.messageWindow.spec.left, 38 - 21 / 2);
-  EXPECT_EQ(state.noticeWindow.spec.kind, 1);
-  EXPECT_EQ(state.noticeWindow.spec.top, 21);
-  EXPECT_EQ(state.noticeWindow.spec.left, 23);
+  EXPECT_EQ(state.messageWindow.layout.left, 38 - 21 / 2);
+  EXPECT_EQ(state.noticeWindow.layout.kind, 1);
+  EXPECT_EQ(state.noticeWindow.layout.top, 21);
+  EXPECT_EQ(state.noticeWindow.layout.left, 23);
   EXPECT_EQ(state.noticeWindow.footer, "Hit any key to continue");
-  EXPECT_EQ(state.menuWindow.spec.kind, 2);
-  EXPECT_EQ(state.menuWindow.spec.edgeType, 2);
+  EXPECT_EQ(state.menuWindow.layout.kind, 2);
+  EXPECT_EQ(state.menuWindow.layout.edgeType, 2);
   EXPECT_EQ(state.menuWindow.footer, std::string(" <Character> \x18 \x19 \x11\xC4\xD9 or use mouse "));
   EXPECT_EQ(state.menuWindow.footer.size(), 34u);
   EXPECT_EQ(state.palette.warningColours.foreground, 14);

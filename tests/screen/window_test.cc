@@ -13,7 +13,7 @@ using testing::runUntilExit;
 using testing::screenRow;
 using testing::screenText;
 
-WindowSpec spec(int kind, int edge, int top, int left) {
+WindowSpec layout(int kind, int edge, int top, int left) {
   WindowSpec s;
   s.kind = static_cast<int16_t>(kind);
   s.edgeType = static_cast<int16_t>(edge);
@@ -38,7 +38,7 @@ class WindowLayout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(WindowLayout, DrawsTheExpectedBox) {
   HeadlessConsole console;
   const LayoutCase& c = GetParam();
-  WindowSpec s = spec(0, c.edge, c.top, c.left);
+  WindowSpec s = layout(0, c.edge, c.top, c.left);
   showWindow(s, c.lines, c.title, c.footer);
   EXPECT_EQ(s.result, 0);
   for (size_t i = 0; i < c.expectedRows.size(); ++i) {
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Window, TitleColumnFollowsTheCentringRule) {
   // left 20, width 34, a title of 29 characters starts at column 24.
   HeadlessConsole console;
-  WindowSpec s = spec(0, 2, 8, 20);
+  WindowSpec s = layout(0, 2, 8, 20);
   std::string footer(34, '-');
   showWindow(s, {"1"}, std::string(29, 'T'), footer);
   EXPECT_EQ(screenText(8, 23, 2), "\xCDT");
@@ -86,7 +86,7 @@ TEST(Window, TitleColumnFollowsTheCentringRule) {
 
 TEST(Window, ColoursOfFrameTextAndTitle) {
   HeadlessConsole console;
-  WindowSpec s = spec(0, 1, 1, 1);
+  WindowSpec s = layout(0, 1, 1, 1);
   showWindow(s, {"abc"}, "T", "");
   EXPECT_EQ(testing::cellForeground(2, 1), 14);  // frame
   EXPECT_EQ(testing::cellBackground(2, 1), 1);
@@ -98,7 +98,7 @@ TEST(Window, ColoursOfFrameTextAndTitle) {
 TEST(Window, RestoresTheCursorAndLeavesItOff) {
   HeadlessConsole console;
   moveCursor(17, 33, true);
-  WindowSpec s = spec(0, 1, 2, 2);
+  WindowSpec s = layout(0, 1, 2, 2);
   showWindow(s, {"x"}, "", "");
   EXPECT_EQ(cursorRow(), 17);
   EXPECT_EQ(cursorColumn(), 33);
@@ -118,7 +118,7 @@ class WindowErrors : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(WindowErrors, EndTheProgramWithTheMessage) {
   HeadlessConsole console;
   const ErrorCase& c = GetParam();
-  WindowSpec s = spec(c.kind, c.edge, c.top, c.left);
+  WindowSpec s = layout(c.kind, c.edge, c.top, c.left);
   moveCursor(1, 1);
   int status = runUntilExit([&] { showWindow(s, c.lines, c.title, ""); });
   EXPECT_EQ(status, 0);
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Window, BoxEndingOnColumn80AndRow25IsDrawn) {
   HeadlessConsole console;
-  WindowSpec s = spec(0, 1, 23, 3);
+  WindowSpec s = layout(0, 1, 23, 3);
   showWindow(s, {std::string(74, 'x')}, "", "");
   EXPECT_EQ(screenText(25, 80, 1), "\xD9");
 }
@@ -148,7 +148,7 @@ TEST(Window, BoxEndingOnColumn80AndRow25IsDrawn) {
 TEST(Window, NoticeReturnsTheKeyPressed) {
   HeadlessConsole console;
   console.keys({kKeyF1});
-  WindowSpec s = spec(1, 1, 21, 23);
+  WindowSpec s = layout(1, 1, 21, 23);
   showWindow(s, {"a", "b", "c"}, "Sorry", "Hit any key to continue");
   EXPECT_EQ(s.result, kKeyF1);
 }
@@ -167,7 +167,7 @@ TEST_P(Menu, ChoosesTheExpectedItem) {
   HeadlessConsole console;
   const MenuCase& c = GetParam();
   console.keys(c.keys);
-  WindowSpec s = spec(2, 2, 8, 20);
+  WindowSpec s = layout(2, 2, 8, 20);
   s.result = static_cast<int16_t>(c.start);
   showWindow(s, c.items, "", "");
   EXPECT_EQ(s.result, c.expected);
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Menu, HighlightFollowsTheCurrentItem) {
   HeadlessConsole console;
   console.keys({kKeyDown, kKeyEnter});
-  WindowSpec s = spec(2, 2, 8, 20);
+  WindowSpec s = layout(2, 2, 8, 20);
   s.result = 1;
   showWindow(s, kDigits, "", "");
   EXPECT_EQ(testing::cellBackground(9, 22), 1);  // item 1 back in text colours
