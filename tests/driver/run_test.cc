@@ -10,6 +10,7 @@
 #include "database/formats.h"
 #include "dbtools/integrity_check.h"
 #include "screen/keys.h"
+#include "support/database_bytes.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
 #include "table/virtual_array.h"
@@ -21,44 +22,26 @@ using testing::HeadlessConsole;
 using testing::runUntilExit;
 using testing::screenRow;
 using testing::TempDir;
+using namespace testing;  // the database byte builders
 
-std::string header(int count, int length) {
-  std::string h = " " + std::to_string(count);
-  h.resize(length, ' ');
-  return h;
+// An individual naming `surname` and `given` in its first two references.
+std::string individual(uint16_t surname, uint16_t given, char mark = ' ') {
+  std::array<uint16_t, 24> refs{};
+  refs[0] = surname;
+  refs[1] = given;
+  return individualRecord(refs, mark);
 }
 
-std::string nameRecord(const std::string& text) {
-  std::string r(21, '\0');
-  r.replace(2, text.size(), text);
-  return r;
-}
-
-// An individual naming `given` and `surname` in its first two references.
-std::string individual(int surname, int given, char mark = ' ') {
-  std::string r(92, 'x');
-  for (int offset : individualRefOffsets) r[offset] = r[offset + 1] = 0;
-  r[0] = static_cast<char>(surname);
-  r[2] = static_cast<char>(given);
-  r[kIndividualDeletedMark] = mark;
-  return r;
-}
-
-std::string marriage(int a) {
-  std::string r(28, 'm');
-  for (int offset : marriageRefOffsets) r[offset] = r[offset + 1] = 0;
-  r[10] = static_cast<char>(a);
-  r[27] = ' ';
-  return r;
-}
+std::string marriage(uint16_t a) { return marriageRecord({a, 0, 0, 0, 0}); }
 
 // Names 1..5: Name, SMITH, Smyth, JONES, Unused (nothing uses it).
 void writeSmallDatabase(const TempDir& dir) {
-  dir.write("NAME2.DAT", header(5, 21) + nameRecord("Name") + nameRecord("SMITH") + nameRecord("Smyth") +
-                             nameRecord("JONES") + nameRecord("Unused"));
-  dir.write("INDIV2.DAT",
-            header(4, 92) + individual(2, 0) + individual(3, 0) + individual(4, 2) + individual(3, 3, 'D'));
-  dir.write("MARR2.DAT", header(2, 28) + marriage(3) + marriage(4));
+  dir.write("NAME2.DAT", databaseFile(5, kNameRecordLength,
+                                      {nameRecord("Name"), nameRecord("SMITH"), nameRecord("Smyth"),
+                                       nameRecord("JONES"), nameRecord("Unused")}));
+  dir.write("INDIV2.DAT", databaseFile(4, kIndividualRecordLength,
+                                       {individual(2, 0), individual(3, 0), individual(4, 2), individual(3, 3, 'D')}));
+  dir.write("MARR2.DAT", databaseFile(2, kMarriageRecordLength, {marriage(3), marriage(4)}));
 }
 
 class RunTest : public ::testing::Test {
