@@ -78,6 +78,21 @@ constexpr uint8_t kAltLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0
                                      0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 // Alt with another key that sends a character; 0 when the PC has no code.
+// The keys that end in a letter, alike in "ESC [ 1 ; m X" and "ESC O X":
+// the cursor keys, Home, End and F1-F4.
+int letterKey(uint8_t final, Modifier modifier) {
+  switch (final) {
+    case 'A': return specialCode(Special::kUp, modifier);
+    case 'B': return specialCode(Special::kDown, modifier);
+    case 'C': return specialCode(Special::kRight, modifier);
+    case 'D': return specialCode(Special::kLeft, modifier);
+    case 'H': return specialCode(Special::kHome, modifier);
+    case 'F': return specialCode(Special::kEnd, modifier);
+    case 'P': case 'Q': case 'R': case 'S': return functionKeyCode(final - 'P' + 1, modifier);
+    default: return 0;
+  }
+}
+
 int altCode(uint8_t b) {
   if (b >= 'a' && b <= 'z') return kAltLetters[b - 'a'] << 8;
   if (b >= 'A' && b <= 'Z') return kAltLetters[b - 'A'] << 8;
@@ -148,17 +163,8 @@ int csiKey(std::string_view parameters, std::string_view intermediates, uint8_t 
     }
   }
   if (first != 1) return 0;
-  switch (final) {
-    case 'A': return specialCode(Special::kUp, *modifier);
-    case 'B': return specialCode(Special::kDown, *modifier);
-    case 'C': return specialCode(Special::kRight, *modifier);
-    case 'D': return specialCode(Special::kLeft, *modifier);
-    case 'H': return specialCode(Special::kHome, *modifier);
-    case 'F': return specialCode(Special::kEnd, *modifier);
-    case 'P': case 'Q': case 'R': case 'S': return functionKeyCode(final - 'P' + 1, *modifier);
-    case 'Z': return 0x0F00;  // Shift-Tab
-    default: return 0;
-  }
+  if (final == 'Z') return 0x0F00;  // Shift-Tab
+  return letterKey(final, *modifier);
 }
 
 // The key of "ESC O final" (cursor and keypad keys in application mode,
@@ -169,18 +175,11 @@ int ss3Key(std::string_view parameters, uint8_t final) {
   auto modifier = modifierOf(numbers->empty() ? 1 : (*numbers)[0]);
   if (!modifier) return 0;
   switch (final) {
-    case 'A': return specialCode(Special::kUp, *modifier);
-    case 'B': return specialCode(Special::kDown, *modifier);
-    case 'C': return specialCode(Special::kRight, *modifier);
-    case 'D': return specialCode(Special::kLeft, *modifier);
-    case 'H': return specialCode(Special::kHome, *modifier);
-    case 'F': return specialCode(Special::kEnd, *modifier);
-    case 'P': case 'Q': case 'R': case 'S': return functionKeyCode(final - 'P' + 1, *modifier);
     case 'M': return 13;  // keypad Enter
     case 'X': return '=';
     default:
       if (final >= 'j' && final <= 'y') return "*+,-./0123456789"[final - 'j'];
-      return 0;
+      return letterKey(final, *modifier);
   }
 }
 
