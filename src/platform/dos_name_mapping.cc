@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/cp437.h"
+
 namespace kinlex {
 namespace {
 
@@ -27,18 +29,28 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+bool hasHighBytes(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 // The entry of directory `dir` that `component` names: the exact spelling
 // when it exists, else the first case-insensitive match in sorted order,
-// else the component as spelled.
+// else the component as spelled. A component typed at the keyboard holds
+// bytes of the PC character set; host names are UTF-8, so such a component
+// also matches the entry spelled with the same characters in UTF-8.
 std::string findComponent(const std::string& dir, const std::string& component) {
   std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(dir.empty() ? "." : dir.c_str()), closedir);
   if (!stream) return component;
+  const std::string asUtf8 = hasHighBytes(component) ? cp437ToUtf8(component) : std::string();
   std::vector<std::string> matches;
+  std::vector<std::string> utf8Matches;
   while (const dirent* entry = readdir(stream.get())) {
     const std::string entryName = entry->d_name;
     if (entryName == component) return component;
     if (sameIgnoringCase(entryName, component)) matches.push_back(entryName);
+    if (!asUtf8.empty() && sameIgnoringCase(entryName, asUtf8)) utf8Matches.push_back(entryName);
   }
+  if (matches.empty()) matches.swap(utf8Matches);
   if (matches.empty()) return component;
   return *std::min_element(matches.begin(), matches.end());
 }

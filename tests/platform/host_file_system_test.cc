@@ -25,6 +25,7 @@ class HostFileSystemTest : public ::testing::Test {
     dir_.write("Both/EXACT.txt", "other");
     dir_.write("Both/exact.txt", "lower");
     std::filesystem::create_directories(dir_.file("PaF/Data/Sub.Dir"));
+    dir_.write("G\xC3\xA9n\xC3\xA9" "alogie/NAME2.DAT", "accented");  // "Généalogie" in UTF-8
   }
 
   std::string host(const std::string& relative) const { return dir_.file(relative); }
@@ -66,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MappingCase{"C:\\BOTH\\exact.txt", "Both/exact.txt"},
                       MappingCase{"C:\\BOTH\\EXACT.txt", "Both/EXACT.txt"},
                       MappingCase{"C:\\BOTH\\EXACT.TXT", "Both/EXACT.txt"},
+                      // Typed at the keyboard: PC character set bytes (0x82 = é).
+                      MappingCase{"C:\\G\x82N\x82" "ALOGIE\\NAME2.DAT", "G\xC3\xA9n\xC3\xA9" "alogie/NAME2.DAT"},
+                      // From the command line: UTF-8 as the shell passes it.
+                      MappingCase{"/G\xC3\xA9N\xC3\xA9" "ALOGIE\\NAME2.DAT", "G\xC3\xA9n\xC3\xA9" "alogie/NAME2.DAT"},
                       MappingCase{"A:\\NAME2.DAT", nullptr}, MappingCase{"b:\\NAME2.DAT", nullptr},
                       MappingCase{"D:\\PAF\\DATA\\NAME2.DAT", nullptr}, MappingCase{"", nullptr}));
 
