@@ -4,6 +4,7 @@
 
 #include "driver/dialogs.h"
 #include "driver/run.h"
+#include "platform/cp437.h"
 #include "platform/file_system.h"
 #include "platform/terminal_startup.h"
 
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
   auto files = kinlex::makeHostFileSystem("/");
   kinlex::RunState state;
   state.files = files.get();
-  state.commandTail = kinlex::normalizeCommandTail(tail);
+  // The screen and the dialogs work in the PC character set; the file layer
+  // finds the host's UTF-8 names from it. A tail the code page cannot hold
+  // is kept as the shell gave it.
+  state.commandTail = kinlex::normalizeCommandTail(kinlex::utf8ToCp437(tail).value_or(tail));
   kinlex::run(state);
 }

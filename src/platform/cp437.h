@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,9 @@ void appendUtf8(std::string& out, char32_t code);
 
 // The bytes as UTF-8 text of their glyphs.
 std::string cp437ToUtf8(std::string_view bytes);
+
+// UTF-8 text as bytes of the code page; nothing when the text is not valid
+// UTF-8 or holds a character the code page does not have.
+std::optional<std::string> utf8ToCp437(std::string_view text);
 
 }  // namespace kinlex

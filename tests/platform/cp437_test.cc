@@ -78,5 +78,18 @@ TEST(Cp437Test, TextOfBytes) {
   EXPECT_EQ(cp437ToUtf8(std::string_view("a\0b", 3)), "a b");
 }
 
+TEST(Utf8ToCp437, ConvertsWhatTheCodePageHasAndRefusesTheRest) {
+  EXPECT_EQ(utf8ToCp437("/home/ann/G\xC3\xA9n\xC3\xA9" "alogie"), std::string("/home/ann/G\x82n\x82" "alogie"));
+  EXPECT_EQ(utf8ToCp437("\xE2\x95\x94"), std::string("\xC9"));  // box corner
+  EXPECT_EQ(utf8ToCp437(""), std::string());
+  EXPECT_FALSE(utf8ToCp437("\xE4\xB8\xAD").has_value());  // a CJK character
+  EXPECT_FALSE(utf8ToCp437("\xC3").has_value());            // cut short
+  EXPECT_FALSE(utf8ToCp437("\x82").has_value());            // not UTF-8
+  for (int b = 1; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(utf8ToCp437(cp437ToUtf8(byte)), byte) << b;
+  }
+}
+
 }  // namespace
 }  // namespace kinlex
