@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "database/formats.h"
-#include "table/name_key_request.h"
 #include "editing/notice.h"
 #include "platform/files.h"
+#include "table/name_key_request.h"
 
 namespace kinlex {
 namespace {

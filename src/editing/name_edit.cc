@@ -8,11 +8,11 @@
 #include "editing/change_list.h"
 #include "editing/dictionary.h"
 #include "editing/name_browser.h"
-#include "table/name_key_request.h"
 #include "editing/notice.h"
 #include "editing/trim_right.h"
 #include "platform/console.h"
 #include "screen/line_editor.h"
+#include "table/name_key_request.h"
 
 namespace kinlex {
 namespace {
