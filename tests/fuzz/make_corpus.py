@@ -5,6 +5,8 @@ Usage: make_corpus.py MKDB_PROGRAM
 MKDB_PROGRAM is the kinlex-mkdb tool of a normal build; the databases it
 generates give the realistic seeds, the rest are hand-made edge cases.
 The same tool always gives the same bytes, so the corpus is reproducible.
+Files named found-* are inputs the fuzzers found (a coverage-minimized
+merge of their working corpora); this script leaves them alone.
 """
 import os
 import shutil
@@ -182,8 +184,6 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     mkdb = sys.argv[1]
-    if os.path.isdir(CORPUS):
-        shutil.rmtree(CORPUS)
     dbs = [generated(mkdb, 1), generated(mkdb, 2), generated(mkdb, 3, extra=("--root-number", "7"))]
     header_seeds(dbs)
     name_file_seeds(dbs)
