@@ -1,6 +1,9 @@
 #include "fuzz/support/fuzz_run.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,15 +18,32 @@ namespace fs = std::filesystem;
 namespace kinlex::fuzz {
 namespace {
 
-// Made on first use, removed with its files when the process ends normally.
+constexpr const char* kScratchPrefix = "kinlex-fuzz-";
+
+// A fuzzer that crashed could not remove its directory: the directories of
+// processes that no longer run are removed before a new one is made.
+void removeOrphans(const fs::path& base) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(base, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    const std::string pid = name.substr(std::strlen(kScratchPrefix));
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (!fs::exists("/proc/" + pid, error)) fs::remove_all(entry.path(), error);
+  }
+}
+
+// Made on first use, named after the process, removed with its files when
+// the process ends normally.
 class ScratchDirectory {
  public:
   ScratchDirectory() {
     std::error_code error;
     const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "kinlex-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    removeOrphans(base);
+    path_ = (base / (kScratchPrefix + std::to_string(getpid()))).string();
+    fs::remove_all(path_, error);
+    if (!fs::create_directory(path_, error)) throw std::runtime_error("cannot make " + path_);
   }
   ~ScratchDirectory() {
     std::error_code ignored;
