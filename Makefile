@@ -41,7 +41,7 @@ bench: deps
 
 # libFuzzer targets (clang). `make fuzz` fuzzes each target for FUZZ_SECONDS
 # (default 180); `make fuzz FUZZ_SECONDS=3600` runs longer. New inputs go to
-# $(BUILD)-fuzz/corpus/<target>; crashes are written to $(BUILD)-fuzz/.
+# $(BUILD)-fuzz/corpus/<target>; crashing inputs to $(BUILD)-fuzz/artifacts/<target>/.
 FUZZ_SECONDS ?= 180
 fuzz-build:
 	@KINLEX_FUZZ=1 bash scripts/install-deps.sh
