@@ -88,14 +88,6 @@ BrowserAction handleChangeBrowserKey(RunState& state, ChangeBrowser& browser, in
   }
 }
 
-void quitChangeBrowser(RunState& state) {
-  deleteChangeList(state);
-  const ColourPair screen = state.palette.screenColours;
-  setColours(screen.foreground, screen.background);
-  clearScreen();
-  endRun();
-}
-
 void runChangeBrowser(RunState& state) {
   if (state.changeCount <= 0) return;
   ChangeBrowser browser;
@@ -109,7 +101,7 @@ void runChangeBrowser(RunState& state) {
       convertChangeList(state);
       return;
     }
-    if (action == BrowserAction::Quit) quitChangeBrowser(state);
+    if (action == BrowserAction::Quit) quitEditing(state);
   }
 }
 

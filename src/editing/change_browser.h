@@ -42,6 +42,5 @@ void drawChangePage(RunState& state, ChangeBrowser& browser);
 // Repaints the previous highlight's line and the highlighted one.
 void redrawChangeHighlight(RunState& state, const ChangeBrowser& browser);
 BrowserAction handleChangeBrowserKey(RunState& state, ChangeBrowser& browser, int key);
-[[noreturn]] void quitChangeBrowser(RunState& state);
 
 }  // namespace kinlex

@@ -2,6 +2,7 @@
 
 #include "database/formats.h"
 #include "driver/phase_services.h"
+#include "platform/console.h"
 
 namespace kinlex {
 namespace {
@@ -52,6 +53,14 @@ void deleteChangeList(RunState& state) {
   if (state.files->fileExists(name) && state.files->deleteFile(name) != 0) {
     stopWithFileError(state.files->lastError());
   }
+}
+
+void quitEditing(RunState& state) {
+  const ColourPair screen = state.palette.screenColours;
+  setColours(screen.foreground, screen.background);
+  clearScreen();
+  deleteChangeList(state);
+  endRun();
 }
 
 }  // namespace kinlex

@@ -34,5 +34,9 @@ void convertChangeList(RunState& state);
 // Closes the change list when open and deletes the file when it exists. A
 // failure ends the run with a message.
 void deleteChangeList(RunState& state);
+// Alt-F5 in either browser: the screen cleared in screenColours, the change
+// list closed and deleted, the end of the run. The database files are
+// untouched; dictionary lines already added stay.
+[[noreturn]] void quitEditing(RunState& state);
 
 }  // namespace kinlex

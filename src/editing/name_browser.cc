@@ -1,5 +1,6 @@
 #include "editing/name_browser.h"
 
+#include "editing/change_list.h"
 #include "screen/keys.h"
 
 namespace kinlex {
@@ -14,7 +15,7 @@ void runNameBrowser(RunState& state) {
       action = handleNameBrowserKey(state, browser, readKey());
     } while (action == BrowserAction::Handled);
     if (action == BrowserAction::Leave) return;
-    if (action == BrowserAction::Quit) quitNameBrowser(state);
+    if (action == BrowserAction::Quit) quitEditing(state);
   }
 }
 

@@ -55,7 +55,5 @@ BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int ke
 void moveHighlight(RunState& state, NameBrowser& browser, int key);
 // Enter (deletion false) or Ctrl-F10 (deletion true) on the highlight.
 BrowserAction editHighlightedName(RunState& state, NameBrowser& browser, bool deletion);
-// Alt-F5: the change list is deleted and the program ends.
-[[noreturn]] void quitNameBrowser(RunState& state);
 
 }  // namespace kinlex

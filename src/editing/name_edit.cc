@@ -165,12 +165,4 @@ BrowserAction editHighlightedName(RunState& state, NameBrowser& browser, bool de
   return BrowserAction::RedrawPage;
 }
 
-void quitNameBrowser(RunState& state) {
-  const ColourPair screen = state.palette.screenColours;
-  setColours(screen.foreground, screen.background);
-  clearScreen();
-  deleteChangeList(state);
-  endRun();
-}
-
 }  // namespace kinlex
