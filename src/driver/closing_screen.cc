@@ -1,4 +1,5 @@
 #include "driver/phase_services.h"
+#include "driver/title_lines.h"
 #include "platform/console.h"
 
 namespace kinlex {
@@ -6,19 +7,7 @@ namespace kinlex {
 void showClosingScreen(const RunState& state) {
   setColours(7, 0);
   clearScreen();
-  const std::string shade(80, '\xB2');
-  for (int row = 1; row <= 5; ++row) {
-    moveCursor(row, 1);
-    writeText(shade);
-  }
-  setColours(14, 0);
-  moveCursor(2, 31);
-  writeText(" *    KINLEX   * ");
-  moveCursor(3, 31);
-  writeText(" *     for     * ");
-  moveCursor(4, 25);
-  writeText(" Personal Ancestral File (tm) ");
-  setColours(7, 0);
+  drawShadeAndTitles(5, 2);
   moveCursor(7, 1);
   std::string first = "KINLEX has finished.  Check the results with RECSCAN";
   if (state.dataPath.size() > 1) first += " " + state.dataPath.substr(0, state.dataPath.size() - 1);

@@ -1,29 +1,36 @@
 #include "driver/phase_services.h"
+#include "driver/title_lines.h"
 #include "driver/trademark_notice.h"
 #include "platform/console.h"
 
 namespace kinlex {
 
-void showTitleScreen() {
-  moveCursor(1, 1);
+void drawShadeAndTitles(int shadedRows, int firstTitleRow) {
   setColours(7, 0);
   const std::string shade(80, '\xB2');
-  for (int row = 1; row <= 20; ++row) {
+  for (int row = 1; row <= shadedRows; ++row) {
     moveCursor(row, 1);
     writeText(shade);
   }
+  setColours(14, 0);
+  moveCursor(firstTitleRow, 31);
+  writeText(" *    KINLEX   * ");
+  moveCursor(firstTitleRow + 1, 31);
+  writeText(" *     for     * ");
+  moveCursor(firstTitleRow + 2, 25);
+  writeText(" Personal Ancestral File (tm) ");
+  setColours(7, 0);
+}
+
+void showTitleScreen() {
+  moveCursor(1, 1);
+  drawShadeAndTitles(20, 3);
   const std::string blanks(80, ' ');
   for (int row = 21; row <= 25; ++row) {
     moveCursor(row, 1);
     writeText(blanks);
   }
   setColours(14, 0);
-  moveCursor(3, 31);
-  writeText(" *    KINLEX   * ");
-  moveCursor(4, 31);
-  writeText(" *     for     * ");
-  moveCursor(5, 25);
-  writeText(" Personal Ancestral File (tm) ");
   moveCursor(16, 12);
   writeText(kTrademarkLine1);
   moveCursor(17, 21);
