@@ -5,14 +5,6 @@
 
 namespace kinlex::fuzz {
 
-std::string headerRecord(int64_t count, int length) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%10lld", static_cast<long long>(count));
-  std::string header = "#" + std::string(digits);
-  header.resize(static_cast<size_t>(length), ' ');
-  return header;
-}
-
 int compareFolded(const char* a, const char* b) {
   for (int i = 0; i < kNameLength; ++i) {
     const uint8_t ca = foldedByte(static_cast<uint8_t>(a[i]));

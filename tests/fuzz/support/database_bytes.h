@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "support/database_bytes.h"
 #include "table/name_entry.h"
 
 namespace kinlex::fuzz {
 
 // A header record of `length` bytes stating `count` items (right-aligned
-// in bytes 2-11).
-std::string headerRecord(int64_t count, int length);
+// in bytes 2-11), as the unit tests build it.
+using testing::headerRecord;
 
 // a-z and A-Z as lower case, every other byte as it is (the fold of the
 // array store's text keys).
