@@ -28,22 +28,13 @@ wait_for_changes() {
   fail "CHANGES.LST holds \"$(change_records)\", expected \"$1\""
 }
 
-start_program --dir "$E2E_TMP" -- db
-wait_for "Push the F1 key to continue"
-send_keys F1
-wait_for "Rules to follow in capitalizing"
-send_keys 0
-wait_for "$HELP_ROW_23"
+open_name_browser db
 
 # Names to edit, picked from the page: used names (count above 0) whose
 # text is plain ASCII and unique in any letter case, so that a search for
 # them finds them and nothing else; and an unused one.
 cells=$(name_cells)
-candidates=$(printf '%s\n' "$cells" | awk -F'\t' '
-  { upper[NR] = toupper($2); line[NR] = $0; name[NR] = $2; count[NR] = $3; seen[toupper($2)]++ }
-  END { for (i = 1; i <= NR; i++)
-          if (seen[upper[i]] == 1 && name[i] !~ /[?]/ && upper[i] != "NAME" && count[i] ~ /^[0-9]+$/)
-            print line[i] }')
+candidates=$(printf '%s\n' "$cells" | editable_cells)
 used=$(printf '%s\n' "$candidates" | awk -F'\t' '$3 > 0 && $3 < 100')
 unused=$(printf '%s\n' "$candidates" | awk -F'\t' '$3 == 0' | head -n 1)
 [ "$(printf '%s\n' "$used" | wc -l)" -ge 5 ] || fail "too few names to edit on the page: $cells"
@@ -172,12 +163,7 @@ assert_equal "$(printf '%s\r' "$restyled_text")" "$(cat "$DB/KINLEX.DCT")" "KINL
 
 # Alt-F5 in the name browser, after a deletion: the same. The second run
 # puts the dictionary's spelling back on the restyled name.
-start_program --dir "$E2E_TMP" -- db
-wait_for "Push the F1 key to continue"
-send_keys F1
-wait_for "Rules to follow in capitalizing"
-send_keys 0
-wait_for "$HELP_ROW_23"
+open_name_browser db
 wait_for_cell "$restyled_cell" "$restyled_text" "$restyled_count"
 go_to_cell "$deleted_cell"
 send_keys C-F10

@@ -53,12 +53,7 @@ assert_equal "INDIV2.DAT MARR2.DAT NAME2.DAT" "$(ls "$DB" | sort | tr '\n' ' ' |
 # A full run: F1, the rules as they are, Esc in the name browser (no
 # change, so no change browser), and the closing screen.
 full_run() {
-  start_program --dir "$E2E_TMP" -- db
-  wait_for "Push the F1 key to continue"
-  send_keys F1
-  wait_for "Rules to follow in capitalizing"
-  send_keys 0
-  wait_for "$HELP_ROW_23"
+  open_name_browser db
   record_output
   send_keys Escape
   wait_for "KINLEX has finished."

@@ -65,21 +65,12 @@ deleted_records() {
 }
 
 # ---- The run ----
-start_program --dir "$E2E_TMP" -- db
-wait_for "Push the F1 key to continue"
-send_keys F1
-wait_for "Rules to follow in capitalizing"
-send_keys 0
-wait_for "$HELP_ROW_23"
+open_name_browser db
 
 # Used names, plain ASCII and unique in any letter case, spread over the
 # page; and an unused one that becomes a replacement.
 cells=$(name_cells)
-candidates=$(printf '%s\n' "$cells" | awk -F'\t' '
-  { upper[NR] = toupper($2); line[NR] = $0; name[NR] = $2; count[NR] = $3; seen[toupper($2)]++ }
-  END { for (i = 1; i <= NR; i++)
-          if (seen[upper[i]] == 1 && name[i] !~ /[?]/ && upper[i] != "NAME" && count[i] ~ /^[0-9]+$/)
-            print line[i] }')
+candidates=$(printf '%s\n' "$cells" | editable_cells)
 used=$(printf '%s\n' "$candidates" | awk -F'\t' '$3 > 0 && $3 < 100')
 unused=$(printf '%s\n' "$candidates" | awk -F'\t' '$3 == 0' | head -n 1)
 used_count=$(printf '%s\n' "$used" | wc -l)

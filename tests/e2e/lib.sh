@@ -269,3 +269,26 @@ wait_for_cell() {
   done
   fail "cell $1 does not show \"$2\" with the count $3"
 }
+
+# Starts the program on the database directory DIR (under $E2E_TMP) and
+# goes through the warning and the rules menu, as they are, to the name
+# browser.
+open_name_browser() {
+  start_program --dir "$E2E_TMP" -- "$1"
+  wait_for "Push the F1 key to continue"
+  send_keys F1
+  wait_for "Rules to follow in capitalizing"
+  send_keys 0
+  wait_for "<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
+}
+
+# Of the cells that name_cells lists (on standard input), those safe to edit
+# by typing: plain ASCII, unique in any letter case (a search finds them and
+# nothing else), not the root name, with a count in three columns.
+editable_cells() {
+  awk -F'\t' '
+    { upper[NR] = toupper($2); line[NR] = $0; name[NR] = $2; count[NR] = $3; seen[toupper($2)]++ }
+    END { for (i = 1; i <= NR; i++)
+            if (seen[upper[i]] == 1 && name[i] !~ /[?]/ && upper[i] != "NAME" && count[i] ~ /^[0-9]+$/)
+              print line[i] }'
+}
