@@ -6,6 +6,7 @@
 #include "database/validation.h"
 #include "driver/dialogs.h"
 #include "driver/phase_services.h"
+#include "driver/run_summary.h"
 #include "editing/change_browser.h"
 #include "editing/change_list.h"
 #include "editing/dictionary.h"
@@ -20,12 +21,6 @@
 #include "table/name_loading.h"
 
 namespace kinlex {
-
-std::string runSummaryLine(const RunState& state) {
-  return "Names " + std::to_string(state.nameCount) + " -> " + std::to_string(state.keptNameCount) + ": " +
-         std::to_string(state.summary.replaced) + " replaced, " + std::to_string(state.summary.deleted) +
-         " deleted, " + std::to_string(state.summary.droppedUnused) + " unused dropped; originals in .OLD";
-}
 
 namespace {
 
@@ -77,7 +72,9 @@ void run(RunState& state) {
   writeNameFileAndReplace(state);
 
   showClosingScreen(state);
-  setExitEpilogue(runSummaryLine(state));
+  std::string summary;
+  for (const std::string& line : runSummaryLines(state)) summary += (summary.empty() ? "" : "\n") + line;
+  setExitEpilogue(summary);
   endRun();
 }
 

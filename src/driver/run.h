@@ -8,7 +8,4 @@ namespace kinlex {
 
 [[noreturn]] void run(RunState& state);
 
-// The line printed under the closing screen after the program has ended.
-std::string runSummaryLine(const RunState& state);
-
 }  // namespace kinlex

@@ -9,6 +9,7 @@
 
 #include "database/formats.h"
 #include "dbtools/integrity_check.h"
+#include "driver/run_summary.h"
 #include "screen/keys.h"
 #include "support/database_bytes.h"
 #include "support/headless_console.h"
@@ -143,7 +144,9 @@ TEST_F(RunTest, ReplacementAndDeletionReachTheRebuiltFiles) {
   EXPECT_EQ(marriages[28 + 10], 2);
   EXPECT_EQ(marriages[56 + 10], 0);
   EXPECT_FALSE(dir_.exists("CHANGES.LST"));
-  EXPECT_EQ(runSummaryLine(state_), "Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD");
+  EXPECT_EQ(runSummaryLines(state_),
+            (std::vector<std::string>{"Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD",
+                                      "Check the rebuilt database with: " + checkCommand(dir_.path())}));
 }
 
 TEST_F(RunTest, AltF5InTheBrowserLeavesTheDatabaseUntouched) {

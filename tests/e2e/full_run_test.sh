@@ -197,5 +197,12 @@ assert_equal "$expected" "$actual" "the names not edited, with their uses"
 kept=$(header_count "$DB/NAME2.DAT")
 dropped=$((80 - kept - 2 - 1))
 assert_output_contains "Names 80 -> $kept: 2 replaced, 1 deleted, $dropped unused dropped; originals in .OLD"
+# The line under it names the command that checks the real directory, and
+# that command, run as printed, calls the database sound.
+check_line=$(capture_all | grep -A1 -F "Check the rebuilt database with:" | tr -d '\n' |
+  sed 's/^Check the rebuilt database with: *//')
+assert_equal "kinlex-check $E2E_TMP/db" "$check_line" "the command under the summary (the real directory, though the program was given a relative one)"
+(cd "$KINLEX_TOOLS_DIR" && PATH="$KINLEX_TOOLS_DIR:$PATH" eval "$check_line" >/dev/null) ||
+  fail "the printed command did not call the database sound: $check_line"
 
 finish

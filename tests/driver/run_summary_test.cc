@@ -1,0 +1,114 @@
+// The lines printed after the closing screen: they keep to 80 columns at
+// any count, and the last one is a command that checks the real directory.
+#include "driver/run_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
+namespace kinlex {
+namespace {
+
+using testing::TempDir;
+
+RunState stateWithCounts(int32_t names, int32_t kept, int32_t replaced, int32_t deleted, int32_t dropped) {
+  RunState state;
+  state.nameCount = names;
+  state.keptNameCount = kept;
+  state.summary.replaced = replaced;
+  state.summary.deleted = deleted;
+  state.summary.droppedUnused = dropped;
+  return state;
+}
+
+TEST(BreakBetweenPieces, BreaksOnlyBetweenPiecesAndIndentsTheRest) {
+  struct Case {
+    std::vector<std::string> pieces;
+    size_t width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{}, 10, {}},
+      {{"one"}, 10, {"one"}},
+      {{"one", "two"}, 7, {"one two"}},          // exactly the width
+      {{"one", "two"}, 6, {"one", "  two"}},     // one column short
+      {{"aa", "bb", "cc", "dd"}, 8, {"aa bb cc", "  dd"}},
+      {{"a", "longer-than-width", "b"}, 6, {"a", "  longer-than-width", "  b"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(breakBetweenPieces(c.pieces, c.width), c.lines) << c.pieces.size() << " pieces, width " << c.width;
+  }
+}
+
+TEST(RunSummary, SmallCountsFitOneLine) {
+  const RunState state = stateWithCounts(5, 2, 1, 1, 1);
+  EXPECT_EQ(runSummaryLines(state),
+            std::vector<std::string>{"Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD"});
+}
+
+TEST(RunSummary, TheLargestCountsKeepToEightyColumns) {
+  const RunState state = stateWithCounts(65535, 65535, 65535, 65535, 65535);
+  const std::vector<std::string> lines = runSummaryLines(state);
+  ASSERT_EQ(lines.size(), 2u);
+  std::string joined;
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), kSummaryWidth) << line;
+    joined += line;
+  }
+  EXPECT_EQ(lines[0].substr(0, 22), "Names 65535 -> 65535: ");
+  // Nothing lost in the break: every count and the kept files are there.
+  for (const char* piece : {"65535 replaced,", "65535 deleted,", "65535 unused dropped;", "originals in .OLD"})
+    EXPECT_NE(joined.find(piece), std::string::npos) << piece;
+  EXPECT_EQ(lines[1].substr(0, 2), "  ");
+}
+
+TEST(RunSummary, EndsWithTheCommandThatChecksTheRealDirectory) {
+  TempDir dir;
+  auto files = makeHostFileSystem("/");
+  RunState state = stateWithCounts(5, 2, 1, 1, 1);
+  state.files = files.get();
+  // The screens hold the directory upper-cased in DOS form; the command names it as the host spells it.
+  std::string dos = "C:";
+  for (char c : dir.path()) dos += c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  state.dataPath = dos + "\\";
+  const std::vector<std::string> lines = runSummaryLines(state);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "Check the rebuilt database with: " + checkCommand(dir.path()));
+  EXPECT_NE(lines[1].find(dir.path()), std::string::npos) << lines[1];
+}
+
+TEST(RunSummary, ALongDirectoryPutsTheCommandOnALineOfItsOwn) {
+  TempDir dir;
+  const std::string deep = std::string(60, 'd');
+  std::filesystem::create_directory(dir.file(deep));
+  auto files = makeHostFileSystem("/");
+  RunState state = stateWithCounts(5, 2, 1, 1, 1);
+  state.files = files.get();
+  state.dataPath = "C:" + dir.path() + "/" + deep + "\\";
+  const std::vector<std::string> lines = runSummaryLines(state);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "Check the rebuilt database with:");
+  EXPECT_EQ(lines[2], "kinlex-check " + dir.path() + "/" + deep);
+}
+
+TEST(SummaryCheckCommand, QuotesWhatAShellWouldTakeApart) {
+  const struct {
+    std::string directory;
+    std::string command;
+  } cases[] = {
+      {"/home/ann/paf-data_2.1", "kinlex-check /home/ann/paf-data_2.1"},
+      {"/home/ann/My Family", "kinlex-check '/home/ann/My Family'"},
+      {"/data/O'Brien", "kinlex-check '/data/O'\\''Brien'"},
+      {"/data/$HOME*", "kinlex-check '/data/$HOME*'"},
+      {"/data/\xc3\xa9t\xc3\xa9", "kinlex-check '/data/\xc3\xa9t\xc3\xa9'"},
+      {"/data/a\x1b[2Jb", "kinlex-check $'/data/a\\033[2Jb'"},
+      {"/data/it's\x7f\\", "kinlex-check $'/data/it\\'s\\177\\\\'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(checkCommand(c.directory), c.command) << c.directory;
+}
+
+}  // namespace
+}  // namespace kinlex
