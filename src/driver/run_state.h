@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -37,6 +38,14 @@ struct RunSummary {
   int32_t replaced = 0;
   int32_t deleted = 0;
   int32_t droppedUnused = 0;
+  int32_t merged = 0;  // identical to an earlier name and merged into it
+};
+
+// An entry whose text is byte-identical to an earlier entry's: the rebuild
+// treats it as replaced by that one.
+struct NameMerge {
+  int32_t merged = 0;
+  int32_t kept = 0;
 };
 
 struct RunState {
@@ -57,6 +66,8 @@ struct RunState {
   StandardWindow menuWindow;
   Palette palette;
   RecordFile changeList;              // CHANGES.LST, open from the browser to the new order
+  bool changesConverted = false;      // the change records hold old numbers, no longer table indices
+  std::vector<NameMerge> identicalMerges;  // by old number; found when the table leaves the browser's order
   RunSummary summary;
 };
 

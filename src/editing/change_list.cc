@@ -45,6 +45,7 @@ void convertChangeList(RunState& state) {
     uint16_t oldRef = static_cast<uint16_t>(workEntry.oldNumber);
     writeChange(state, k, oldRef, newRef);
   }
+  state.changesConverted = true;
 }
 
 void deleteChangeList(RunState& state) {

@@ -1,6 +1,7 @@
 #include "editing/name_browser.h"
 
 #include "editing/change_list.h"
+#include "editing/name_status.h"
 #include "screen/keys.h"
 
 namespace kinlex {
@@ -8,11 +9,13 @@ namespace kinlex {
 void runNameBrowser(RunState& state) {
   if (state.nameCount <= 0) return;
   NameBrowser browser;
+  learnNameFates(state, browser);
   for (;;) {
     drawNamePage(state, browser);
     BrowserAction action;
     do {
       action = handleNameBrowserKey(state, browser, readKey());
+      if (action == BrowserAction::Handled) drawNameStatus(state, browser);
     } while (action == BrowserAction::Handled);
     if (action == BrowserAction::Leave) return;
     if (action == BrowserAction::Quit) quitEditing(state);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "driver/run_state.h"
 #include "editing/browser_action.h"
@@ -29,6 +31,18 @@ struct BrowserCell {
   int32_t index = 0;
 };
 
+constexpr int32_t kUnchanged = -1;
+
+// What the rebuild will do with each entry, as far as the browser knows:
+// learnt when the browser starts and again after every edit.
+struct NameFates {
+  std::vector<int32_t> changedTo;   // by index: kUnchanged, 0 (deleted) or the replacement's index
+  std::vector<int32_t> mergesInto;  // by index: 0, or the first entry of identical text
+  std::vector<int32_t> mergedHere;  // by index: how many identical entries merge into it
+  std::vector<int32_t> mergedUses;  // by index: the uses those entries bring
+  int32_t rootIndex = 0;            // the root: the first root-named entry in file order
+};
+
 struct NameBrowser {
   int32_t pageFirst = 1;   // entry in the top-left cell
   int32_t lastShown = 0;   // last entry drawn on the page
@@ -36,6 +50,8 @@ struct NameBrowser {
   BrowserCell previousHighlight;
   BrowserCell savedHighlight;  // put back by the redraw after an edit
   bool restoreHighlight = false;
+  NameFates fates;
+  std::string editReport;  // what the last edit did; on the status line until the next key
 };
 
 // The entry shown in a cell of the current page.
@@ -43,8 +59,8 @@ inline int32_t cellIndex(const NameBrowser& browser, int row, int column) {
   return browser.pageFirst + (column - 1) + (row - 1);
 }
 
-// Clears the screen and draws the page from pageFirst, the highlight and
-// the help lines.
+// Clears the screen and draws the page from pageFirst, the highlight, the
+// help lines and the status line.
 void drawNamePage(RunState& state, NameBrowser& browser);
 // Repaints the previous highlight's cell in listColours and the highlight's
 // in highlightColours, each fetched afresh.

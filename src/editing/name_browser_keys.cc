@@ -72,6 +72,7 @@ void moveHighlight(RunState& state, NameBrowser& browser, int key) {
 }
 
 BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int key) {
+  browser.editReport.clear();  // an edit's report lasts until the next key
   switch (key) {
     case kKeyUp:
     case kKeyDown:

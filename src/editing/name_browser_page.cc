@@ -1,5 +1,6 @@
 #include "editing/entry_cell.h"
 #include "editing/name_browser.h"
+#include "editing/name_status.h"
 #include "platform/console.h"
 
 namespace kinlex {
@@ -55,6 +56,7 @@ void drawNamePage(RunState& state, NameBrowser& browser) {
 
   paintCell(state, browser.highlight, state.palette.highlightColours);
   drawHelpLines(state);
+  drawNameStatus(state, browser);
 }
 
 void redrawHighlight(RunState& state, const NameBrowser& browser) {

@@ -8,9 +8,12 @@
 #include "editing/change_list.h"
 #include "editing/dictionary.h"
 #include "editing/name_browser.h"
+#include "editing/name_status.h"
 #include "editing/notice.h"
 #include "editing/trim_right.h"
 #include "platform/console.h"
+#include "platform/screen_buffer.h"
+#include "screen/keys.h"
 #include "screen/line_editor.h"
 #include "table/name_key_request.h"
 
@@ -31,6 +34,19 @@ std::string padName(const std::string& text) {
   std::string padded = text.substr(0, kNameLength);
   padded.resize(kNameLength, ' ');
   return padded;
+}
+
+// What a replacement does, for the status line; when room is left, that the
+// typed text named an entry of the table, which made the edit a replacement
+// rather than a rename.
+std::string replacementReport(const std::string& oldName, const std::string& newName, int32_t uses) {
+  const std::string report = trimRight(oldName) + " will be replaced by " + trimRight(newName) + ": " +
+                             usesText(uses) + (uses == 1 ? " moves" : " move");
+  for (const char* note : {" (not a rename: name exists)", " (not a rename)"}) {
+    const std::string noted = report + note;
+    if (noted.size() <= static_cast<size_t>(kScreenColumns)) return noted;
+  }
+  return report;
 }
 
 void drawEditDialog(const RunState& state, const NameEntry& entry) {
@@ -80,7 +96,7 @@ void recordChange(RunState& state, const NameBrowser& browser, int32_t newRef) {
   storeElement(state.tableHandle, index, &workEntry);
 }
 
-void replaceName(RunState& state, const NameBrowser& browser, const NameEntry& shown) {
+void replaceName(RunState& state, NameBrowser& browser, const NameEntry& shown) {
   const ColourPair inside = state.palette.dialogColours;
   setColours(inside.foreground, inside.background);
   moveCursor(kNewNameRow, kNewNameColumn);
@@ -99,6 +115,7 @@ void replaceName(RunState& state, const NameBrowser& browser, const NameEntry& s
       return;
     }
     storeName(state, index, newName);
+    browser.editReport = trimRight(newName) + ": restyled and remembered";
     return;
   }
 
@@ -107,6 +124,7 @@ void replaceName(RunState& state, const NameBrowser& browser, const NameEntry& s
   const int32_t target = searchRange(arrayRequest, &workEntry);
   if (target < 1) {
     storeName(state, index, newName);
+    browser.editReport = trimRight(entryName(shown)) + " renamed to " + trimRight(newName);
     return;
   }
 
@@ -128,18 +146,41 @@ void replaceName(RunState& state, const NameBrowser& browser, const NameEntry& s
     workEntry.useCount = 1;
     storeElement(state.tableHandle, target, &workEntry);
   }
+  const std::string targetName = entryName(workEntry);
   recordChange(state, browser, target);
+  browser.editReport = replacementReport(entryName(shown), targetName, shown.useCount);
 }
 
-void deleteName(RunState& state, const NameBrowser& browser, const NameEntry& shown) {
+// Deleting a name into which others are replaced or merged clears their
+// uses too: the user confirms with F1 first. True when the deletion goes on.
+bool confirmDeletingTarget(RunState& state, NameBrowser& browser, const NameEntry& shown) {
+  const Dependents others = dependentsOf(state, browser, browser.highlight.index);
+  if (others.names == 0) return true;
+  const std::string footer = state.noticeWindow.footer;
+  state.noticeWindow.footer = "<F1> deletes, any other key keeps";
+  showNotice(state, "Warning",
+             "The uses of " + std::to_string(others.names) + (others.names == 1 ? " other name" : " other names") +
+                 " move to this one:",
+             "deleting it clears " + std::to_string(others.names + 1) + " names and " +
+                 usesText(others.uses + shown.useCount) + ".",
+             "<F1> deletes them, any other key keeps them.");
+  state.noticeWindow.footer = footer;
+  return state.noticeWindow.layout.result == kKeyF1;
+}
+
+void deleteName(RunState& state, NameBrowser& browser, const NameEntry& shown) {
   if (shown.useCount == 0) {
     showNotice(state, "Reminder", "Any name with a zero (0) count", "will be deleted from NAME2.DAT",
                "without any action on your part");
   } else if (shown.useCount < 0) {
     showNotice(state, "Sorry", "This name is already slated for", "replacement.  Therefore, you",
                "can not delete it on your part");
+  } else if (!confirmDeletingTarget(state, browser, shown)) {
+    browser.editReport = trimRight(entryName(shown)) + " kept: not deleted";
   } else {
+    const int32_t cleared = shown.useCount + dependentsOf(state, browser, browser.highlight.index).uses;
     recordChange(state, browser, 0);
+    browser.editReport = trimRight(entryName(shown)) + " will be deleted: " + usesText(cleared) + " cleared";
   }
 }
 
@@ -158,6 +199,14 @@ BrowserAction editHighlightedName(RunState& state, NameBrowser& browser, bool de
       deleteName(state, browser, shown);
     } else {
       replaceName(state, browser, shown);
+    }
+    learnNameFates(state, browser);
+    // A new spelling can make the name identical to an earlier one.
+    const int32_t kept = browser.fates.mergesInto[static_cast<size_t>(browser.highlight.index)];
+    if (kept > 0 && !browser.editReport.empty()) {
+      fetchElement(state.tableHandle, kept, &workEntry);
+      const std::string noted = browser.editReport + "; merges with the " + trimRight(entryName(workEntry)) + " above";
+      if (noted.size() <= static_cast<size_t>(kScreenColumns)) browser.editReport = noted;
     }
   }
   browser.savedHighlight = browser.highlight;

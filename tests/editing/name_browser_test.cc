@@ -115,7 +115,7 @@ TEST_F(NameBrowserTest, PageShowsNamesDownEachColumnWithCountsAndHelpLines) {
                                " to high light names,");
   EXPECT_EQ(screenRow(23), "<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,");
   EXPECT_EQ(screenRow(24), "       and <Home> and <End> to go to the beginning and end of names.");
-  EXPECT_EQ(screenRow(25), "");
+  EXPECT_EQ(screenRow(25), "Abbot, 99 uses: to be deleted");  // the status line of the highlighted name
 
   EXPECT_EQ(testing::cellForeground(1, 1), 14);
   EXPECT_EQ(testing::cellBackground(1, 1), 4);

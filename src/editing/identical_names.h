@@ -1,0 +1,22 @@
+// Names whose 16-character texts are identical byte for byte. Restyling and
+// the dictionary can make two entries of the name file spell the same; the
+// rebuild merges each such group into its first member in table order.
+#pragma once
+
+#include <vector>
+
+#include "driver/run_state.h"
+
+namespace kinlex {
+
+// Walks entries 1..nameCount in their present order. Entries marked for
+// replacement or deletion (a negative count, or named as the changed name
+// by a live change record) and root-named entries take no part: they follow
+// their change records or the root's rule. Among the others, every entry
+// whose text equals an earlier one's merges into the first of them.
+// Returns one NameMerge (table indices) per merging entry, in table order.
+// The change records are read as table indices until convertChangeList has
+// run, as old numbers after.
+std::vector<NameMerge> findIdenticalMerges(RunState& state);
+
+}  // namespace kinlex
