@@ -7,9 +7,9 @@
 
 namespace kinlex {
 
-void endRun() {
+void endRun(ExitStatus status) {
   setColours(7, 0);
-  exitProgram(0);
+  exitProgram(status);
 }
 
 std::string wrapForScreen(const std::string& lines) {
@@ -40,7 +40,7 @@ std::string wrapForScreen(const std::string& lines) {
   return wrapped;
 }
 
-void stopWithMessage(const std::string& lines) {
+void stopWithMessage(const std::string& lines, ExitStatus status) {
   // Written from row 1 over whatever the phase showed, each line on a cleared
   // row so it stays readable over the backdrop.
   setColours(7, 0);
@@ -53,7 +53,7 @@ void stopWithMessage(const std::string& lines) {
   }
   moveCursor(row <= 25 ? row : 25, 1);
   readKey();
-  endRun();
+  endRun(status);
 }
 
 void stopWithFileError(const FileError& error) {

@@ -5,6 +5,7 @@
 #include "driver/dialogs.h"
 #include "driver/run.h"
 #include "platform/cp437.h"
+#include "platform/exit_status.h"
 #include "platform/file_system.h"
 #include "platform/terminal_startup.h"
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (kinlex::startTerminalConsole(&error) != 0) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
+    return kinlex::kExitCouldNotStart;
   }
   auto files = kinlex::makeHostFileSystem("/");
   kinlex::RunState state;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/run_state.h"
+#include "platform/exit_status.h"
 #include "platform/file_system.h"
 
 namespace kinlex {
@@ -16,17 +17,18 @@ void showPhaseMessage(RunState& state, const std::string& message);
 void startProgress();
 void showProgress(int32_t step, int32_t total);
 void showClosingScreen(const RunState& state);
-// Colours 7 on 0, then the program ends with status 0; the screen stays.
-[[noreturn]] void endRun();
+// Colours 7 on 0, then the program ends with the status; the screen stays.
+[[noreturn]] void endRun(ExitStatus status = kExitFinished);
 // The lines (separated by "\n") with every line longer than 80 characters
 // broken at its last blank within 80 columns, or at column 80 when it has none.
 std::string wrapForScreen(const std::string& lines);
 // For a file failure that ends the run: clears the screen, writes the
 // message (which names the operation, the file and the reason) and
-// "Hit any key to continue.", waits for a key and ends the run.
+// "Hit any key to continue.", waits for a key and ends the run with
+// kExitStopped.
 [[noreturn]] void stopWithFileError(const FileError& error);
 // The same for a message of the caller's own (one or more lines, wrapped
-// to the screen's width).
-[[noreturn]] void stopWithMessage(const std::string& lines);
+// to the screen's width); a refusal passes kExitRefused.
+[[noreturn]] void stopWithMessage(const std::string& lines, ExitStatus status = kExitStopped);
 
 }  // namespace kinlex

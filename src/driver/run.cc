@@ -12,6 +12,7 @@
 #include "editing/dictionary.h"
 #include "editing/name_browser.h"
 #include "platform/console.h"
+#include "platform/exit_status.h"
 #include "platform/program_exit.h"
 #include "rebuild/replacement.h"
 #include "rebuild/tree_links.h"
@@ -42,7 +43,7 @@ void runStartupDialogs(RunState& state) {
 
 void run(RunState& state) {
   DisplayInfo display;
-  if (setupDisplay(display) != 0) exitProgram(0);
+  if (setupDisplay(display) != 0) exitProgram(kExitCouldNotStart);
   runStartupDialogs(state);
 
   showPhaseMessage(state, "Gathering information");

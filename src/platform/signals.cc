@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "platform/exit_status.h"
 #include "platform/program_exit.h"
 
 namespace kinlex {
@@ -27,7 +28,7 @@ void installTerminationHandlers() {
 int pendingTerminationSignal() { return pendingSignal; }
 
 void actOnTerminationSignal() {
-  if (pendingSignal != 0 && holdDepth == 0) exitProgram(128 + pendingSignal);
+  if (pendingSignal != 0 && holdDepth == 0) exitProgram(exitStatusForSignal(pendingSignal));
 }
 
 void holdTerminationSignals() { ++holdDepth; }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/exit_status.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
 
@@ -232,7 +233,7 @@ int TerminalBackend::readWaitingBytes() {
   return static_cast<int>(bytes.size());
 }
 
-void TerminalBackend::terminalGone() { exitProgram(128 + SIGHUP); }
+void TerminalBackend::terminalGone() { exitProgram(exitStatusForSignal(SIGHUP)); }
 
 int TerminalBackend::takeKey() {
   while (auto key = decoder_.nextKey()) {

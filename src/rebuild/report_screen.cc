@@ -21,6 +21,6 @@ void showReportAndWait(const std::string& lines) {
   readKey();
 }
 
-void stopWithReport(const std::string& lines) { stopWithMessage(lines); }
+void stopWithReport(const std::string& lines, ExitStatus status) { stopWithMessage(lines, status); }
 
 }  // namespace kinlex

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/phase_services.h"  // wrapForScreen
+#include "platform/exit_status.h"
 
 namespace kinlex {
 
@@ -13,7 +14,8 @@ namespace kinlex {
 // "Hit any key to continue." and waits for a key; the run goes on.
 void showReportAndWait(const std::string& lines);
 
-// The message (wrapped), "Hit any key to continue.", a key, the end of the run.
-[[noreturn]] void stopWithReport(const std::string& lines);
+// The message (wrapped), "Hit any key to continue.", a key, the end of the
+// run with the status.
+[[noreturn]] void stopWithReport(const std::string& lines, ExitStatus status = kExitStopped);
 
 }  // namespace kinlex

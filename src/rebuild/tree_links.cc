@@ -6,6 +6,7 @@
 #include "database/new_order.h"
 #include "driver/phase_services.h"
 #include "platform/console.h"
+#include "platform/exit_status.h"
 #include "rebuild/maintainer_contact.h"
 #include "table/name_key_request.h"
 #include "table/name_entry.h"
@@ -51,7 +52,7 @@ class MessageLines {
   for (const char* line : MaintainerContact) lines.print(line);
   lines.print("");
   lines.print("for corrective action.  Thank you.");
-  endRun();
+  endRun(kExitStopped);
 }
 
 // The root entry at the new last index, numbered 1; the next alphabetizing

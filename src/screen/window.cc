@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/exit_status.h"
 #include "platform/program_exit.h"
 #include "screen/keys.h"
 
@@ -22,7 +23,7 @@ constexpr Edges kEdges[3] = {
 
 [[noreturn]] void windowError(std::string_view message) {
   writeLine(std::string("Error: Windows - ") + std::string(message));
-  exitProgram(0);
+  exitProgram(kExitStopped);
 }
 
 std::string padded(const std::string& text, size_t width) {

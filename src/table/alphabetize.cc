@@ -2,6 +2,7 @@
 
 #include "driver/phase_services.h"
 #include "platform/console.h"
+#include "platform/exit_status.h"
 #include "screen/keys.h"
 #include "table/name_key_request.h"
 #include "table/virtual_array.h"
@@ -33,7 +34,7 @@ void reportSortFailure(int code, bool clearScreenFirst) {
   // No line end after the last line, so the screen does not scroll.
   writeText("Hit any key to continue.");
   readKey();
-  endRun();
+  endRun(kExitStopped);
 }
 
 void alphabetizeNames(RunState& state) {

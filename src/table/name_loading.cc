@@ -6,6 +6,7 @@
 #include "database/formats.h"
 #include "driver/phase_services.h"
 #include "platform/console.h"
+#include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "styling/capitalize.h"
@@ -21,7 +22,7 @@ namespace {
   writeLine("An error occurred while creating the array for names.");
   writeLine("Error was" + std::to_string(code));
   presentScreen();
-  exitProgram(0);
+  exitProgram(kExitStopped);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database_fixture.h"
+#include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
 
 namespace kinlex {
@@ -125,7 +126,7 @@ TEST_F(CountingTest, ReadFailureStopsNamingTheFile) {
   state.individualCount = 2;
   const auto before = dir.snapshot();
   console.keys({'x'});
-  EXPECT_EQ(runUntilExit([&] { countIndividualNames(state); }), 0);
+  EXPECT_EQ(runUntilExit([&] { countIndividualNames(state); }), kExitStopped);
   EXPECT_NE(screenDump().find("INDIV2.DAT"), std::string::npos);
   EXPECT_EQ(dir.snapshot(), before);
 }
@@ -135,7 +136,7 @@ TEST_F(CountingTest, ShortMarriagesFileStopsInsteadOfCountingGarbage) {
   writeMarriages(3, {marriageRecord({1, 0, 0, 0, 0})});
   state.marriageCount = 3;
   console.keys({'x'});
-  EXPECT_EQ(runUntilExit([&] { countMarriageNames(state); }), 0);
+  EXPECT_EQ(runUntilExit([&] { countMarriageNames(state); }), kExitStopped);
   EXPECT_NE(screenDump().find("MARR2.DAT"), std::string::npos);
 }
 

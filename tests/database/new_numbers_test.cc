@@ -10,6 +10,7 @@
 
 #include "database/rewrite.h"
 #include "database_fixture.h"
+#include "platform/exit_status.h"
 #include "table/virtual_array.h"
 
 namespace kinlex {
@@ -109,7 +110,7 @@ TEST_F(NewNumbersTest, ReorderingFailureIsReportedOverThePhaseScreen) {
   makeNumberedTable(3, 1);
   state.nameCount = 0;  // range 1..0: the sort reports a bounds error
   console.keys({'x'});
-  EXPECT_EQ(runUntilExit([&] { reorderNames(state); }), 0);
+  EXPECT_EQ(runUntilExit([&] { reorderNames(state); }), kExitStopped);
   const std::string screen = testing::screenDump();
   // Written from wherever the phase screen left the cursor, so the line may wrap.
   EXPECT_NE(screen.find("Arrary bounds"), std::string::npos) << screen;
@@ -121,7 +122,7 @@ TEST_F(NewNumbersTest, UsedNamesBeyondSixteenBitNumbersStopTheRun) {
   // 65,535 used names and no root: the last would need number 65,536.
   makeNumberedTable(kMaxNameNumber, 1);
   console.keys({'x'});
-  EXPECT_EQ(runUntilExit([&] { assignNewNumbers(state); }), 0);
+  EXPECT_EQ(runUntilExit([&] { assignNewNumbers(state); }), kExitStopped);
   EXPECT_NE(testing::screenDump().find("65,535"), std::string::npos);
 }
 

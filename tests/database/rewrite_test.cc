@@ -12,6 +12,7 @@
 #include "database/validation.h"
 #include "database_fixture.h"
 #include "editing/change_list.h"
+#include "platform/exit_status.h"
 #include "table/alphabetize.h"
 #include "table/name_loading.h"
 #include "platform/faulty_file_system.h"
@@ -244,7 +245,7 @@ TEST_F(RewriteTest, LostLastWriteIsFoundByTheSizeCheck) {
   state.files = &lossy;
   const auto before = databaseFiles();
   console.keys({'x'});
-  EXPECT_EQ(runUntilExit([&] { rewriteIndividuals(state); }), 0);
+  EXPECT_EQ(runUntilExit([&] { rewriteIndividuals(state); }), kExitStopped);
   const std::string screen = screenDump();
   EXPECT_NE(screen.find(state.dataPath + kNewIndividualFile + " does not have the size"), std::string::npos)
       << screen;
@@ -324,7 +325,7 @@ TEST_P(RewriteFaultTest, StopsWithTheFileNamedAndTheDatabaseFilesUntouched) {
       rewriteIndividuals(state);
     }
   });
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, kExitStopped);
   EXPECT_NE(screenDump().find(fault.file), std::string::npos) << screenDump();
   EXPECT_NE(screenDump().find("Hit any key to continue."), std::string::npos);
   EXPECT_EQ(console.backend().pendingKeys(), 0u);  // waited for the key

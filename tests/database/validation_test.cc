@@ -8,6 +8,7 @@
 
 #include "database_fixture.h"
 #include "driver/phase_services.h"
+#include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
 
 namespace kinlex {
@@ -35,7 +36,7 @@ class ValidationTest : public DatabaseFixture {
     const auto before = dir.snapshot();
     showPhaseMessage(state, "Gathering information");
     console.keys({'x'});
-    EXPECT_EQ(runUntilExit([&] { checkDatabaseFiles(state); }), 0);
+    EXPECT_EQ(runUntilExit([&] { checkDatabaseFiles(state); }), kExitStopped);
     EXPECT_EQ(console.backend().pendingKeys(), 0u);
     EXPECT_EQ(dir.snapshot(), before);
     return screenDump();

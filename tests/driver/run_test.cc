@@ -10,6 +10,7 @@
 #include "database/formats.h"
 #include "dbtools/integrity_check.h"
 #include "driver/run_summary.h"
+#include "platform/exit_status.h"
 #include "screen/keys.h"
 #include "support/database_bytes.h"
 #include "support/headless_console.h"
@@ -155,6 +156,46 @@ TEST_F(RunTest, AltF5InTheBrowserLeavesTheDatabaseUntouched) {
   state_.commandTail = dir_.path();
   EXPECT_EQ(runWith({kKeyF1, '0', kKeyCtrlF10, kKeyAltF5}), 0);
   EXPECT_EQ(dir_.snapshot(), before);
+}
+
+// How a run ends decides its exit status: a finished run, or one the user
+// ended with nothing changed, 0; one that stopped on a failure, 2.
+struct RunEnding {
+  const char* what;
+  void (*alter)(const TempDir& dir);
+  std::vector<int> keys;
+  int status;
+};
+
+const RunEnding kRunEndings[] = {
+    {"finished", [](const TempDir&) {}, {kKeyF1, '0', kKeyEsc}, kExitFinished},
+    {"Alt-F5 in the name browser", [](const TempDir&) {}, {kKeyF1, '0', kKeyAltF5}, kExitFinished},
+    {"individuals file shorter than its header states",
+     [](const TempDir& dir) {
+       const std::string people = dir.read("INDIV2.DAT");
+       dir.write("INDIV2.DAT", people.substr(0, people.size() - kIndividualRecordLength));
+     },
+     {kKeyF1, '0', ' '},
+     kExitStopped},
+    {"marriages file too short for its header", [](const TempDir& dir) { dir.write("MARR2.DAT", "  2"); },
+     {kKeyF1, '0', ' '},
+     kExitStopped},
+};
+
+TEST_F(RunTest, EachWayOfEndingHasItsExitStatus) {
+  for (const RunEnding& ending : kRunEndings) {
+    releaseAllArrays();
+    TempDir dir;
+    writeSmallDatabase(dir);
+    ending.alter(dir);
+    HeadlessConsole console;
+    console.keys(ending.keys);
+    RunState state;
+    state.files = files_.get();
+    state.commandTail = dir.path();
+    EXPECT_EQ(runUntilExit([&] { run(state); }), ending.status) << ending.what;
+    EXPECT_EQ(console.backend().pendingKeys(), 0u) << ending.what;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editing_fixture.h"
+#include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
 
 namespace kinlex {
@@ -108,7 +109,7 @@ TEST_F(ChangeListFailureTest, FailedWriteEndsTheRunNamingTheFileAndLeavesTheData
   auto before = dir.snapshot();
   faulty.addFault({"write", "CHANGES.LST", 1, ENOSPC});
   console.keys({' '});
-  EXPECT_EQ(runUntilExit([&] { writeChange(state, 1, 2, 3); }), 0);
+  EXPECT_EQ(runUntilExit([&] { writeChange(state, 1, 2, 3); }), kExitStopped);
   EXPECT_NE(testing::screenDump().find("CHANGES.LST"), std::string::npos);
   EXPECT_EQ(dir.snapshot(), before);
 }
@@ -116,7 +117,7 @@ TEST_F(ChangeListFailureTest, FailedWriteEndsTheRunNamingTheFileAndLeavesTheData
 TEST_F(ChangeListFailureTest, FailedOpenEndsTheRun) {
   faulty.addFault({"open", "CHANGES.LST", 1, EACCES});
   console.keys({' '});
-  EXPECT_EQ(runUntilExit([&] { openChangeList(state); }), 0);
+  EXPECT_EQ(runUntilExit([&] { openChangeList(state); }), kExitStopped);
   EXPECT_NE(testing::screenDump().find("CHANGES.LST"), std::string::npos);
 }
 
@@ -125,7 +126,7 @@ TEST_F(ChangeListFailureTest, FailedReadEndsTheRun) {
   writeChange(state, 1, 2, 3);
   faulty.addFault({"read", "CHANGES.LST", 1, EIO});
   console.keys({' '});
-  EXPECT_EQ(runUntilExit([&] { readChange(state, 1); }), 0);
+  EXPECT_EQ(runUntilExit([&] { readChange(state, 1); }), kExitStopped);
 }
 
 }  // namespace

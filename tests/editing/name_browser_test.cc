@@ -6,6 +6,7 @@
 
 #include "editing/change_list.h"
 #include "editing_fixture.h"
+#include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
 #include "screen/keys.h"
 
@@ -455,7 +456,7 @@ TEST_F(NameBrowserFailureTest, FailedChangeRecordEndsTheRunWithTheNameUnmarked) 
   makeTable({{"Adams", 3}});
   faulty.addFault({"write", "CHANGES.LST", 1, EIO});
   console.keys({kKeyCtrlF10, ' '});
-  EXPECT_EQ(runUntilExit([&] { runNameBrowser(state); }), 0);
+  EXPECT_EQ(runUntilExit([&] { runNameBrowser(state); }), kExitStopped);
   EXPECT_EQ(countAt(1), 3);
   EXPECT_NE(testing::screenDump().find("CHANGES.LST"), std::string::npos);
 }

@@ -8,6 +8,7 @@
 
 #include "database_dir_fixture.h"
 #include "name_table_fixture.h"
+#include "platform/exit_status.h"
 #include "platform/file_system.h"
 #include "screen/keys.h"
 #include "support/headless_console.h"
@@ -145,7 +146,7 @@ TEST_F(NameFileTest, NumbersThatLeaveAGapStopTheRunWithTheDatabaseUnchanged) {
     const auto before = db.dir.snapshot();
     buildNameTable(state_, c.names, 3);
     console_.keys({kKeyEnter});
-    EXPECT_EQ(runUntilExit([&] { writeNewNameFile(state_); }), 0);
+    EXPECT_EQ(runUntilExit([&] { writeNewNameFile(state_); }), kExitStopped);
     EXPECT_NE(screenDump().find(c.message), std::string::npos) << screenDump();
     EXPECT_NE(screenDump().find("The database files have not been changed."), std::string::npos);
     auto after = db.dir.snapshot();

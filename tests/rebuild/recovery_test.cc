@@ -6,6 +6,7 @@
 #include <string>
 
 #include "phase15_support.h"
+#include "platform/exit_status.h"
 #include "rebuild/journal.h"
 #include "rebuild/replacement.h"
 #include "screen/keys.h"
@@ -183,7 +184,7 @@ TEST_F(RecoveryTest, DamagedJournalStopsTheRunAndChangesNothing) {
     db.dir.write(kJournalFile, text);
     const auto before = db.dir.snapshot();
     const Outcome outcome = recover(db);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, kExitStopped);
     EXPECT_TRUE(contains(outcome.shown, "KINLEX.JNL")) << outcome.shown;
     EXPECT_TRUE(contains(outcome.shown, "Nothing has been changed."));
     EXPECT_EQ(db.dir.snapshot(), before);
@@ -205,7 +206,7 @@ TEST_F(RecoveryTest, FilesTheReplacementNeverLeavesStopTheRunAndChangeNothing) {
   std::remove(db.dir.file(kOldIndividualFile).c_str());
   const auto before = db.dir.snapshot();
   const Outcome outcome = recover(db);
-  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.status, kExitStopped);
   EXPECT_TRUE(contains(outcome.shown, "INDIV2.DAT missing, INDIV2.NEW present, INDIV2.OLD missing"))
       << outcome.shown;
   EXPECT_EQ(db.dir.snapshot(), before);
@@ -275,7 +276,7 @@ TEST_F(RecoveryAfterHalfARenameTest, WithAnotherNewFileNotWholeStopsAndChangesNo
   db.dir.write(kNewMarriageFile, db.newMarriages.substr(0, 10));
   const auto before = db.dir.snapshot();
   const Outcome outcome = recover(db);
-  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.status, kExitStopped);
   EXPECT_TRUE(contains(outcome.shown, "neither be finished nor undone")) << outcome.shown;
   EXPECT_EQ(db.dir.snapshot(), before);
 }

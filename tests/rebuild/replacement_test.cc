@@ -8,6 +8,7 @@
 #include <string>
 
 #include "phase15_support.h"
+#include "platform/exit_status.h"
 #include "platform/signals.h"
 #include "rebuild/journal.h"
 #include "screen/keys.h"
@@ -86,7 +87,7 @@ TEST_F(ReplacementTest, NewFileNotWholeStopsBeforeAnyDatabaseFileIsTouched) {
     prepareRun(state, db, fs);
     HeadlessConsole console;
     console.keys({kKeyEnter});
-    EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), 0);
+    EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), kExitStopped);
     EXPECT_TRUE(contains(screenDump(), c.message)) << screenDump();
     EXPECT_TRUE(contains(screenDump(), "The database files have not been changed."));
     EXPECT_EQ(fs.count("rename"), 0);
@@ -105,7 +106,7 @@ TEST_F(ReplacementTest, JournalOfAnEarlierReplacementIsLeftToTheRecovery) {
   prepareRun(state, db, fs);
   HeadlessConsole console;
   console.keys({kKeyEnter});
-  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), 0);
+  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), kExitStopped);
   EXPECT_TRUE(contains(screenDump(), "Start KINLEX again in this directory")) << screenDump();
   EXPECT_EQ(db.dir.read(kJournalFile), "journal of an earlier run");
   EXPECT_EQ(fs.count("rename"), 0);
@@ -159,7 +160,7 @@ TEST_F(ReplacementTest, EveryFailingCallLeavesTheOriginalFilesAndSaysWhy) {
       EXPECT_TRUE(db.allNew(newName));
       EXPECT_TRUE(contains(screen, "The database files have been replaced"));
     } else {
-      EXPECT_EQ(status, 0);
+      EXPECT_EQ(status, kExitStopped);
       EXPECT_TRUE(db.allOriginal());
       EXPECT_EQ(db.dir.read(kNewIndividualFile), db.newIndividuals);
       EXPECT_EQ(db.dir.read(kNewMarriageFile), db.newMarriages);
@@ -176,7 +177,7 @@ TEST_F(ReplacementTest, FailedRenameIsUndoneAndNamedWithFileAndReason) {
   prepareRun(state, db, fs);
   HeadlessConsole console;
   console.keys({kKeyEnter});
-  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), 0);
+  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), kExitStopped);
   const std::string screen = screenDump();
   EXPECT_TRUE(contains(screen, "rename")) << screen;
   EXPECT_TRUE(contains(screen, "MARR2.NEW"));
@@ -235,7 +236,7 @@ TEST_F(ReplacementTest, JournalLeftAfterAnUndoneFailureIsTidiedAtTheNextStart) {
   {
     HeadlessConsole console;
     console.keys({kKeyEnter});
-    EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), 0);
+    EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), kExitStopped);
     EXPECT_TRUE(contains(screenDump(), "are back in place")) << screenDump();
     EXPECT_TRUE(contains(screenDump(), "tidies up"));
   }

@@ -11,6 +11,7 @@
 
 #include "database/new_order.h"
 #include "driver/phase_services.h"
+#include "platform/exit_status.h"
 #include "rebuild/maintainer_contact.h"
 #include "support/headless_console.h"
 #include "name_table_fixture.h"
@@ -203,7 +204,7 @@ TEST_F(TreeLinksTest, MissingRootWithNoFreeElementEndsTheRunWithTheContactBlock)
   // state_.files stays null: the phase must not touch a file.
   const std::string backdrop = backdropRow(11);
   buildNameTable(state_, {{"Adams", 2}, {"Smith", 3}}, 2);
-  EXPECT_EQ(runUntilExit([&] { buildTreeLinks(state_); }), 0);
+  EXPECT_EQ(runUntilExit([&] { buildTreeLinks(state_); }), kExitStopped);
   EXPECT_EQ(screenRow(1), "The root name was not found.  Initiating a detailed search to verify.");
   EXPECT_EQ(screenRow(3), "Root name verified not present.");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(screenRow(5 + i), MaintainerContact[i]);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/exit_status.h"
 #include "screen/keys.h"
 #include "support/headless_console.h"
 
@@ -121,7 +122,7 @@ TEST_P(WindowErrors, EndTheProgramWithTheMessage) {
   WindowSpec s = layout(c.kind, c.edge, c.top, c.left);
   moveCursor(1, 1);
   int status = runUntilExit([&] { showWindow(s, c.lines, c.title, ""); });
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, kExitStopped);
   bool found = false;
   for (int row = 1; row <= 25; ++row) found |= screenRow(row).find("Error: Windows - " + c.kindMessage) != std::string::npos;
   EXPECT_TRUE(found) << testing::screenDump();

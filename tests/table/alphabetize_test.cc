@@ -7,6 +7,7 @@
 
 #include "driver/phase_services.h"
 #include "platform/console.h"
+#include "platform/exit_status.h"
 #include "screen/keys.h"
 #include "support/headless_console.h"
 #include "table_fixture.h"
@@ -35,7 +36,7 @@ TEST_F(SortFailureTest, MessageForEachCode) {
     writeText("phase screen");
     setColours(14, 1);
     console.keys({'x'});
-    EXPECT_EQ(runUntilExit([&] { reportSortFailure(code, true); }), 0);
+    EXPECT_EQ(runUntilExit([&] { reportSortFailure(code, true); }), kExitStopped);
     EXPECT_EQ(screenRow(1), text);
     EXPECT_EQ(screenRow(2), "");
     EXPECT_EQ(screenRow(3), "Hit any key to continue.");
@@ -51,7 +52,7 @@ TEST_F(SortFailureTest, WithoutClearingWritesFromTheCursorOverThePhaseScreen) {
   showTitleScreen();
   moveCursor(21, 1);
   console.keys({kKeyEnter});
-  EXPECT_EQ(runUntilExit([] { reportSortFailure(-1, false); }), 0);
+  EXPECT_EQ(runUntilExit([] { reportSortFailure(-1, false); }), kExitStopped);
   EXPECT_EQ(screenRow(21), "Array unsuitable for sorting.");
   EXPECT_EQ(screenRow(23), "Hit any key to continue.");
   // The backdrop above is still there (nothing cleared, nothing scrolled).
@@ -103,7 +104,7 @@ TEST_F(AlphabetizeTest, EmptyTableGivesTheBoundsReport) {
   state.tableHandle = makeTable({});
   state.nameCount = 0;
   console.keys({' '});
-  EXPECT_EQ(runUntilExit([&] { alphabetizeNames(state); }), 0);
+  EXPECT_EQ(runUntilExit([&] { alphabetizeNames(state); }), kExitStopped);
   EXPECT_EQ(screenRow(1), "Arrary bounds error.");
   EXPECT_EQ(screenRow(3), "Hit any key to continue.");
   // Cleared in the message window's yellow on blue.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/formats.h"
+#include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
 #include "platform/file_system.h"
 #include "support/headless_console.h"
@@ -137,7 +138,7 @@ TEST_F(NameLoadingTest, HeaderOfNoNamesGivesOneEntryAndTheAlphabetizingReportsBo
   EXPECT_EQ(arrayElementCount(state.tableHandle), 1);
 
   console.keys({'x'});
-  EXPECT_EQ(runUntilExit([&] { alphabetizeNames(state); }), 0);
+  EXPECT_EQ(runUntilExit([&] { alphabetizeNames(state); }), kExitStopped);
   EXPECT_EQ(screenRow(1), "Arrary bounds error.");
   EXPECT_EQ(screenRow(3), "Hit any key to continue.");
 }
@@ -145,7 +146,7 @@ TEST_F(NameLoadingTest, HeaderOfNoNamesGivesOneEntryAndTheAlphabetizingReportsBo
 TEST_F(NameLoadingTest, TableThatCannotBeCreatedEndsTheRunWithItsCode) {
   // 52 x 100,000,001 bytes do not fit in 32 bits.
   writeNameFile("100000000", {"ANN"});
-  EXPECT_EQ(runUntilExit([&] { loadNames(state); }), 0);
+  EXPECT_EQ(runUntilExit([&] { loadNames(state); }), kExitStopped);
   EXPECT_EQ(screenRow(1), "An error occurred while creating the array for names.");
   EXPECT_EQ(screenRow(2), "Error was-1");
   EXPECT_EQ(screenRow(3), "");
@@ -165,7 +166,7 @@ TEST_F(NameLoadingTest, FileFailuresEndTheRunNamingTheFile) {
     else
       dir.write("NAME2.DAT", bytes);
     console.keys({'x'});
-    EXPECT_EQ(runUntilExit([&] { loadNames(state); }), 0);
+    EXPECT_EQ(runUntilExit([&] { loadNames(state); }), kExitStopped);
     EXPECT_NE(testing::screenDump().find("NAME2.DAT"), std::string::npos) << testing::screenDump();
     EXPECT_NE(testing::screenDump().find("Hit any key to continue."), std::string::npos);
   }
@@ -185,7 +186,7 @@ TEST_F(NameLoadingTest, FailingReadsAndCloseEndTheRun) {
     faulty.addFault(fault);
     state.files = &faulty;
     console.keys({'x'});
-    EXPECT_EQ(runUntilExit([&] { loadNames(state); }), 0);
+    EXPECT_EQ(runUntilExit([&] { loadNames(state); }), kExitStopped);
     const std::string screen = testing::screenDump();
     EXPECT_NE(screen.find("NAME2.DAT"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Input/output error"), std::string::npos) << screen;
