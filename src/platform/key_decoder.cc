@@ -284,6 +284,12 @@ void KeyDecoder::feed(std::string_view bytes) {
   decode(false);
 }
 
+void KeyDecoder::discard() {
+  pending_.clear();
+  keys_.clear();
+  skippingLongSequence_ = false;
+}
+
 void KeyDecoder::flushPending() {
   decode(true);
   skippingLongSequence_ = false;  // the pause ended it; the next byte is a new key

@@ -33,6 +33,8 @@ class KeyDecoder {
   void flushPending();
   // True while part of a sequence waits for more bytes.
   bool hasPending() const { return !pending_.empty(); }
+  // Forgets the waiting bytes and every key not yet taken.
+  void discard();
   // The oldest decoded key, or nothing.
   std::optional<DecodedKey> nextKey();
 

@@ -16,6 +16,7 @@
 #include "platform/exit_status.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "platform/too_small_notice.h"
 
 namespace kinlex {
 namespace {
@@ -140,15 +141,24 @@ void TerminalBackend::present(const ScreenBuffer& screen) {
   draw();
 }
 
+bool TerminalBackend::largeEnough() const { return LINES >= kScreenRows && COLS >= kScreenColumns; }
+
+void TerminalBackend::drawTooSmallNotice() {
+  const TooSmallStage stage = quitKeysWhileSmall_ ? TooSmallStage::kStarting : TooSmallStage::kRunning;
+  attrset(A_NORMAL);
+  erase();
+  for (const PlacedLine& line : centreLines(tooSmallNoticeLines(COLS, LINES, stage), COLS, LINES))
+    mvaddnstr(line.row, line.column, line.text.c_str(), static_cast<int>(line.text.size()));
+  curs_set(0);
+  cursorVisibility_ = 0;
+  refresh();
+}
+
 void TerminalBackend::draw() {
-  if (LINES < kScreenRows || COLS < kScreenColumns) {
+  if (!largeEnough()) {
     if (!tooSmall_) {
       tooSmall_ = true;
-      erase();
-      mvaddnstr(0, 0, terminalTooSmallMessage(COLS, LINES).c_str(), COLS);
-      curs_set(0);
-      cursorVisibility_ = 0;
-      refresh();
+      drawTooSmallNotice();
     }
     redrawAll_ = true;
     return;
@@ -208,6 +218,7 @@ void TerminalBackend::onResize() {
 }
 
 int TerminalBackend::readWaitingBytes() {
+  const bool noticeShown = tooSmall_;  // what the user saw while typing
   std::string bytes;
   bool resized = false;
   for (;;) {
@@ -229,7 +240,13 @@ int TerminalBackend::readWaitingBytes() {
     resized = true;
   }
   if (resized || LINES != rows_ || COLS != columns_) onResize();
-  decoder_.feed(bytes);
+  if ((noticeShown || !largeEnough()) && !quitKeysWhileSmall_) {
+    // The screen the keys would act on could not be seen: no key acts, and
+    // a sequence begun before is dropped with them.
+    decoder_.discard();
+  } else {
+    decoder_.feed(bytes);
+  }
   return static_cast<int>(bytes.size());
 }
 
@@ -259,26 +276,46 @@ int TerminalBackend::pollKey() {
   return takeKey();
 }
 
+void TerminalBackend::awaitInput() {
+  bool partial = decoder_.hasPending();
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  int ready = ::poll(&input, 1, partial ? kEscapeDelayMs : kIdleWakeMs);
+  if (ready == 0 && partial) {
+    decoder_.flushPending();
+    return;
+  }
+  int got = readWaitingBytes();  // after a signal: a resize ncurses noticed
+  if (ready > 0 && got == 0) {
+    bool hungUp = (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (hungUp || ++emptyReads_ >= kMaxEmptyReads) terminalGone();
+  } else if (got > 0) {
+    emptyReads_ = 0;
+  }
+}
+
 int TerminalBackend::waitKey() {
   if (!open_) return 27;
   for (;;) {
     actOnTerminationSignal();
     if (int key = takeKey()) return key;
-    bool partial = decoder_.hasPending();
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    int ready = ::poll(&input, 1, partial ? kEscapeDelayMs : kIdleWakeMs);
-    if (ready == 0 && partial) {
-      decoder_.flushPending();
-      continue;
-    }
-    int got = readWaitingBytes();  // after a signal: a resize ncurses noticed
-    if (ready > 0 && got == 0) {
-      bool hungUp = (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-      if (hungUp || ++emptyReads_ >= kMaxEmptyReads) terminalGone();
-    } else if (got > 0) {
-      emptyReads_ = 0;
-    }
+    awaitInput();
   }
+}
+
+bool TerminalBackend::waitUntilLargeEnough() {
+  if (!open_) return false;
+  quitKeysWhileSmall_ = true;
+  tooSmall_ = false;
+  draw();
+  bool quit = false;
+  while (!quit && !largeEnough()) {
+    actOnTerminationSignal();
+    while (int key = takeKey()) quit = quit || key == 27 || key == 'q' || key == 'Q';
+    if (!quit) awaitInput();
+  }
+  quitKeysWhileSmall_ = false;
+  decoder_.discard();  // keys typed at the notice are not for the first screen
+  return !quit;
 }
 
 void TerminalBackend::bell() {
@@ -296,7 +333,7 @@ void TerminalBackend::shutdown(const ScreenBuffer& screen) {
   endwin();
   // The full-screen display is gone; the last screen is printed on the
   // normal one so it can still be read.
-  writeOut(restoreShape + screenAsText(screen, depth_));
+  writeOut(restoreShape + (havePresented_ ? screenAsText(screen, depth_) : std::string()));
 }
 
 }  // namespace kinlex

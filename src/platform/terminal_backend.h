@@ -12,7 +12,7 @@
 
 namespace kinlex {
 
-// The notice for a terminal too small for the 80x25 screen.
+// The one line for a terminal too small for the 80x25 screen.
 std::string terminalTooSmallMessage(int columns, int rows);
 
 class TerminalBackend : public ConsoleBackend {
@@ -26,11 +26,20 @@ class TerminalBackend : public ConsoleBackend {
   // keys, colours). False with a one-line reason when ncurses cannot.
   bool open(std::string* error);
 
+  // While the window is smaller than 80x25, shows the notice of the size
+  // needed and waits until it is large enough (true), or until Esc or Q
+  // (false). No other key acts. Call before anything is presented.
+  bool waitUntilLargeEnough();
+  // The window's size now.
+  int windowColumns() const { return columns_; }
+  int windowRows() const { return rows_; }
+
   void present(const ScreenBuffer& screen) override;
   int pollKey() override;
   int waitKey() override;
   void bell() override;
-  // Gives the terminal back and prints the last screen on it.
+  // Gives the terminal back and prints the last screen on it (nothing when
+  // no screen was ever presented).
   void shutdown(const ScreenBuffer& screen) override;
 
  private:
@@ -39,6 +48,11 @@ class TerminalBackend : public ConsoleBackend {
   void placeCursor();
   void setCursorShape(int shape);
   void onResize();
+  bool largeEnough() const;
+  void drawTooSmallNotice();
+  // Waits for input (or a signal, or the idle wake), reads it and ends the
+  // program when the terminal is gone.
+  void awaitInput();
   // Reads every byte already waiting into the decoder and notes a resize.
   // Returns the number of bytes read.
   int readWaitingBytes();
@@ -54,6 +68,7 @@ class TerminalBackend : public ConsoleBackend {
   bool havePresented_ = false;
   bool redrawAll_ = true;
   bool tooSmall_ = false;
+  bool quitKeysWhileSmall_ = false;  // waitUntilLargeEnough: Esc and Q are read
   int rows_ = 0;
   int columns_ = 0;
   int cursorVisibility_ = -1;  // as last set with curs_set

@@ -1,6 +1,5 @@
 #include "platform/terminal_startup.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,20 +15,13 @@
 namespace kinlex {
 namespace {
 
-struct TerminalSize {
-  int width = 0;
-  int height = 0;
-};
-
 // Looks the terminal type up without writing anything to the terminal.
 // False when it is unknown or cannot address the cursor.
-bool usableTerminalType(const char* type, TerminalSize* defaultSize) {
+bool usableTerminalType(const char* type) {
   int status = 0;
   if (setupterm(type, STDOUT_FILENO, &status) != OK) return false;
   bool usable = tigetstr("cup") != nullptr && tigetstr("cup") != reinterpret_cast<char*>(-1) &&
                 tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
-  defaultSize->width = tigetnum("cols");
-  defaultSize->height = tigetnum("lines");
   del_curterm(cur_term);
   return usable;
 }
@@ -42,24 +34,22 @@ int startTerminalConsole(std::string* error) {
     return -1;
   }
   const char* type = std::getenv("TERM");
-  TerminalSize size;
-  if (type == nullptr || *type == '\0' || !usableTerminalType(type, &size)) {
+  if (type == nullptr || *type == '\0' || !usableTerminalType(type)) {
     *error = std::string("kinlex cannot use the terminal type \"") + (type ? type : "") + "\" (TERM).";
-    return -1;
-  }
-  winsize window{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
-    size.width = window.ws_col;
-    size.height = window.ws_row;
-  }
-  if (size.width < kScreenColumns || size.height < kScreenRows) {
-    *error = terminalTooSmallMessage(size.width, size.height);
     return -1;
   }
   installTerminationHandlers();
   static TerminalBackend backend;
   if (!backend.open(error)) return -1;
   setConsoleBackend(&backend);
+  // A window too small shows so in the window until it is large enough; Esc
+  // or Q there gives the terminal back with nothing done.
+  if (!backend.waitUntilLargeEnough()) {
+    *error = terminalTooSmallMessage(backend.windowColumns(), backend.windowRows());
+    backend.shutdown(ScreenBuffer{});
+    setConsoleBackend(nullptr);
+    return -1;
+  }
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #   wait_for "text" [TIMEOUT]        wait until the screen shows the text
 #   send_keys F1 Escape C-F10 M-F5   tmux key names
 #   send_text "literal text"
+#   wait_for_input_taken             wait until the program has read the keys sent
 #   wait_for_exit [TIMEOUT]          sets EXIT_STATUS
 #   assert_screen_contains "text", assert_screen_lacks "text",
 #   assert_status N, assert_equal EXPECTED ACTUAL WHAT
@@ -145,6 +146,23 @@ wait_for_gone() {
 
 send_keys() { e2e_tmux send-keys -t "$E2E_SESSION" "$@" || fail "send-keys $*"; }
 send_text() { e2e_tmux send-keys -t "$E2E_SESSION" -l -- "$1" || fail "send-keys -l $1"; }
+
+# wait_for_input_taken [TIMEOUT]: until the program has read every byte sent
+# to its terminal (the terminal's input queue is empty), for keys that are
+# meant to do nothing visible.
+wait_for_input_taken() {
+  local tty end waiting
+  tty=$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_tty}') || fail "no pane terminal"
+  end=$(e2e_deadline "${1:-$E2E_TIMEOUT}")
+  while e2e_before "$end"; do
+    waiting=$(perl -e 'use Fcntl; sysopen(my $t, $ARGV[0], O_RDONLY | O_NOCTTY | O_NONBLOCK) or die "$!\n";
+      my $n = pack("i", 0); ioctl($t, 0x541B, $n) or die "$!\n"; print unpack("i", $n)' "$tty") ||
+      fail "cannot ask $tty how many bytes wait"
+    [ "$waiting" = 0 ] && return 0
+    sleep "$E2E_POLL"
+  done
+  fail "the program did not read the keys sent within ${1:-$E2E_TIMEOUT} s"
+}
 
 # wait_for_exit [TIMEOUT]: until the program has ended; sets EXIT_STATUS.
 wait_for_exit() {

@@ -51,8 +51,12 @@ wait_for_exit
 assert_status 0
 assert_output_contains "$PUSH_F1"
 
-# A terminal smaller than 80x25 gets one line and status 1.
+
+# A terminal smaller than 80x25 at the start shows so in the window; Esc
+# there ends the program with status 1 and the one line on standard error.
 start_program --size 79x24
+wait_for "this one is 79x24."
+send_keys Escape
 wait_for_exit
 assert_status 1
 wait_for "kinlex needs a terminal of at least 80x25; this one is 79x24."
@@ -93,11 +97,12 @@ assert_status 0
 start_program
 wait_for "$PUSH_F1"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 70 -y 20
-wait_for "kinlex needs a terminal of at least 80x25; this one is 70x20."
+wait_for "this one is 70x20."
+assert_screen_contains "KINLEX needs a window of 80x25,"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 100 -y 30
 wait_for "$PUSH_F1"
 assert_equal "         $WARNING" "$(screen_row 5 | cut -c1-28)" "row 5 after growing"
-assert_screen_lacks "kinlex needs a terminal"
+assert_screen_lacks "KINLEX needs a window"
 
 # SIGTERM while waiting for a key: the terminal is given back with the last
 # screen readable, status 128 + 15.

@@ -202,5 +202,19 @@ TEST(KeyDecoderTest, AnyInputDecodesToValidKeys) {
   }
 }
 
+// What was waiting when the decoder is told to forget it never becomes a
+// key, and the bytes after it decode as if nothing had come before.
+TEST(KeyDecoderTest, DiscardForgetsWaitingBytesAndKeys) {
+  for (const char* before : {"\e", "\e[1;", "\xC3", "ab\e[B", "\e[21;5~"}) {
+    KeyDecoder decoder;
+    decoder.feed(before);
+    decoder.discard();
+    EXPECT_FALSE(decoder.hasPending()) << before;
+    EXPECT_FALSE(decoder.nextKey().has_value()) << before;
+    decoder.feed("5D\eOP");
+    EXPECT_EQ(decodeAll(decoder), (std::vector<int>{'5', 'D', kKeyF1})) << before;
+  }
+}
+
 }  // namespace
 }  // namespace kinlex
