@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/formats.h"
+#include "database/identical_merges.h"
 #include "database/new_order.h"
 #include "database/replacement_chains.h"
 #include "driver/phase_services.h"
@@ -24,6 +25,9 @@ bool isRootName(const NameEntry& entry) {
 
 void reorderNames(RunState& state) {
   showPhaseMessage(state, "Re-ordering the names");
+  // Identical names merge into the first of their group in the order the
+  // browser showed; that order ends here.
+  rememberIdenticalMerges(state);
   arrayRequest.handle = state.tableHandle;
   arrayRequest.first = 1;
   arrayRequest.last = state.nameCount;
@@ -100,8 +104,14 @@ std::vector<int32_t> readReplacements(RunState& state, const Numbering& numberin
 void assignNewNumbers(RunState& state) {
   showPhaseMessage(state, "Establishing the new order of names");
   state.summary = RunSummary{};
+  // The counts move first, so that a kept name whose own count is 0 gets a
+  // number when the names merging into it are used.
+  const std::vector<bool> merging = moveMergedCounts(state);
   const Numbering numbering = numberNamesInFileOrder(state);
-  const std::vector<int32_t> replacedBy = readReplacements(state, numbering);
+  std::vector<int32_t> replacedBy = readReplacements(state, numbering);
+  for (const NameMerge& merge : state.identicalMerges) {
+    if (merging[static_cast<size_t>(merge.merged)]) replacedBy[static_cast<size_t>(merge.merged)] = merge.kept;
+  }
   const std::vector<int32_t> finalNumber = resolveReplacements(replacedBy, numbering.ownNumber);
 
   for (int32_t k = 1; k <= state.nameCount; ++k) {
@@ -109,7 +119,9 @@ void assignNewNumbers(RunState& state) {
       if (numbering.ownNumber[k] == 0) ++state.summary.droppedUnused;
       continue;
     }
-    if (replacedBy[k] == 0) {
+    if (merging[static_cast<size_t>(k)]) {
+      ++state.summary.merged;
+    } else if (replacedBy[k] == 0) {
       ++state.summary.deleted;
     } else {
       ++state.summary.replaced;

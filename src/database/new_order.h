@@ -12,9 +12,11 @@ namespace kinlex {
 // upper case, is "NAME": the root name of the name tree.
 bool isRootName(const NameEntry& entry);
 
-// Phase "Re-ordering the names": sorts entries 1..nameCount on oldNumber,
-// so that entry k is name number k of the old file again. A sort failure is
-// reported over the phase screen and ends the run.
+// Phase "Re-ordering the names": notes the merges of identical names while
+// the table is still in the browser's order (state.identicalMerges), then
+// sorts entries 1..nameCount on oldNumber, so that entry k is name number k
+// of the old file again. A sort failure is reported over the phase screen
+// and ends the run.
 void reorderNames(RunState& state);
 
 // Phase "Establishing the new order of names". Sets newNumber of every
@@ -30,7 +32,10 @@ void reorderNames(RunState& state);
 //   deletion anywhere on the way gives 0, and so does a cycle of
 //   replacements (which the browser cannot make; only a damaged change
 //   list holds one). Records that would change a root-named entry are
-//   ignored, and a newRef beyond nameCount counts as a deletion.
+//   ignored, and a newRef beyond nameCount counts as a deletion;
+// - an entry of state.identicalMerges is treated as replaced by the first
+//   entry of its text: its count is added to that one's first, its
+//   references carry that one's number, and it is cleared.
 // Closes the change list and fills state.summary. Ends the run when the
 // used names need more than 65,535 numbers.
 void assignNewNumbers(RunState& state);

@@ -7,11 +7,14 @@
 namespace kinlex {
 
 std::vector<std::string> runSummaryCounts(const RunState& state) {
-  return {
+  std::vector<std::string> counts = {
       std::to_string(state.summary.replaced) + " replaced",
       std::to_string(state.summary.deleted) + " deleted",
-      std::to_string(state.summary.droppedUnused) + " unused dropped",
   };
+  // Only a name file that held some text twice has merges to tell of.
+  if (state.summary.merged > 0) counts.push_back(std::to_string(state.summary.merged) + " identical merged");
+  counts.push_back(std::to_string(state.summary.droppedUnused) + " unused dropped");
+  return counts;
 }
 
 std::vector<std::string> runSummaryKeptFiles(const RunState&) { return {"originals in .OLD"}; }

@@ -14,7 +14,8 @@ namespace kinlex {
 constexpr size_t kSummaryWidth = 80;
 
 // The counts of what the run did, each one short piece ("3 replaced"). A new
-// count is one more piece here; the lines are broken between pieces.
+// count is one more piece here; the lines are broken between pieces. The
+// names merged because identical are told only when there are some.
 std::vector<std::string> runSummaryCounts(const RunState& state);
 
 // Where the files from before the run are kept, each one short piece.

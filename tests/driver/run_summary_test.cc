@@ -49,8 +49,18 @@ TEST(RunSummary, SmallCountsFitOneLine) {
             std::vector<std::string>{"Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD"});
 }
 
+TEST(RunSummary, IdenticalNamesMergedAreToldWhenThereAreSome) {
+  RunState state = stateWithCounts(9, 4, 1, 1, 1);
+  state.summary.merged = 3;
+  EXPECT_EQ(runSummaryCounts(state), (std::vector<std::string>{"1 replaced", "1 deleted", "3 identical merged",
+                                                               "1 unused dropped"}));
+  state.summary.merged = 0;
+  EXPECT_EQ(runSummaryCounts(state), (std::vector<std::string>{"1 replaced", "1 deleted", "1 unused dropped"}));
+}
+
 TEST(RunSummary, TheLargestCountsKeepToEightyColumns) {
-  const RunState state = stateWithCounts(65535, 65535, 65535, 65535, 65535);
+  RunState state = stateWithCounts(65535, 65535, 65535, 65535, 65535);
+  state.summary.merged = 65535;
   const std::vector<std::string> lines = runSummaryLines(state);
   ASSERT_EQ(lines.size(), 2u);
   std::string joined;
@@ -60,7 +70,8 @@ TEST(RunSummary, TheLargestCountsKeepToEightyColumns) {
   }
   EXPECT_EQ(lines[0].substr(0, 22), "Names 65535 -> 65535: ");
   // Nothing lost in the break: every count and the kept files are there.
-  for (const char* piece : {"65535 replaced,", "65535 deleted,", "65535 unused dropped;", "originals in .OLD"})
+  for (const char* piece : {"65535 replaced,", "65535 deleted,", "65535 identical merged,", "65535 unused dropped;",
+                            "originals in .OLD"})
     EXPECT_NE(joined.find(piece), std::string::npos) << piece;
   EXPECT_EQ(lines[1].substr(0, 2), "  ");
 }

@@ -150,6 +150,43 @@ TEST_F(RunTest, ReplacementAndDeletionReachTheRebuiltFiles) {
                                       "Check the rebuilt database with: " + checkCommand(dir_.path())}));
 }
 
+TEST_F(RunTest, NamesMadeIdenticalByRestylingLeaveOneRecordInTheRebuiltFile) {
+  // BRAUN and Braun both load as Braun; Jones is used by nobody.
+  dir_.write("NAME2.DAT", databaseFile(4, kNameRecordLength,
+                                       {nameRecord("BRAUN"), nameRecord("Name"), nameRecord("Braun"),
+                                        nameRecord("Jones")}));
+  dir_.write("INDIV2.DAT", databaseFile(3, kIndividualRecordLength,
+                                        {individual(3, 1), individual(1, 0), individual(3, 3, 'D')}));
+  dir_.write("MARR2.DAT", databaseFile(1, kMarriageRecordLength, {marriage(3)}));
+  state_.commandTail = dir_.path();
+  console_.backend().recordScreens(true);
+  EXPECT_EQ(runWith({kKeyF1, '0', kKeyDown, kKeyEsc}), 0);
+
+  // The browser told of the merge on the second Braun.
+  bool told = false;
+  for (const ScreenBuffer& s : console_.backend().screensAtKeyWaits())
+    told = told || s.rowText(25).find("merges with the Braun above") != std::string::npos;
+  EXPECT_TRUE(told);
+
+  dbtools::CheckReport report;
+  EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
+  std::string names = dir_.read("NAME2.DAT");
+  ASSERT_EQ(names.size(), 3u * 21);  // header, Name, one Braun
+  EXPECT_EQ(nameRecordText(reinterpret_cast<const uint8_t*>(names.data()) + 21), "Name");
+  EXPECT_EQ(nameRecordText(reinterpret_cast<const uint8_t*>(names.data()) + 42), "Braun");
+  std::string people = dir_.read("INDIV2.DAT");
+  EXPECT_EQ(people[92 * 1 + 0], 2);  // the Braun that was name 3
+  EXPECT_EQ(people[92 * 1 + 2], 2);  // the BRAUN that was name 1
+  EXPECT_EQ(people[92 * 2 + 0], 2);
+  EXPECT_EQ(people[92 * 3 + 0], 3);  // a deleted record keeps its old numbers
+  EXPECT_EQ(dir_.read("MARR2.DAT")[28 + 10], 2);
+  EXPECT_EQ(state_.summary.merged, 1);
+  const std::vector<std::string> summary = runSummaryLines(state_);
+  ASSERT_GE(summary.size(), 2u);
+  EXPECT_EQ(summary[0], "Names 4 -> 2: 0 replaced, 0 deleted, 1 identical merged, 1 unused dropped;");
+  EXPECT_EQ(summary[1], "  originals in .OLD");
+}
+
 TEST_F(RunTest, AltF5InTheBrowserLeavesTheDatabaseUntouched) {
   writeSmallDatabase(dir_);
   const auto before = dir_.snapshot();

@@ -194,9 +194,15 @@ actual=$(not_edited "$after" "$restyled_text" "$NEW_TEXT")
 assert_equal "$expected" "$actual" "the names not edited, with their uses"
 
 # The summary printed under the closing screen.
+# Restyling makes some texts of the generated names identical; the rebuilt
+# name file holds each text once, and the summary tells how many merged.
+assert_equal "" "$(name_records "$DB/NAME2.DAT" | cut -f2 | LC_ALL=C sort | uniq -d)" "texts held twice in NAME2.DAT"
 kept=$(header_count "$DB/NAME2.DAT")
-dropped=$((80 - kept - 2 - 1))
-assert_output_contains "Names 80 -> $kept: 2 replaced, 1 deleted, $dropped unused dropped; originals in .OLD"
+merged=$(capture_all | sed -n 's/.* \([0-9][0-9]*\) identical merged,.*/\1/p' | head -n 1)
+[ -n "$merged" ] || fail "the summary tells of no identical names merged"
+dropped=$((80 - kept - 2 - 1 - merged))
+assert_output_contains "Names 80 -> $kept: 2 replaced, 1 deleted, $merged identical merged, $dropped unused dropped;"
+assert_output_contains "  originals in .OLD"
 # The line under it names the command that checks the real directory, and
 # that command, run as printed, calls the database sound.
 check_line=$(capture_all | grep -A1 -F "Check the rebuilt database with:" | tr -d '\n' |

@@ -1,0 +1,22 @@
+// Carrying out the merges of identical names at the rebuild: each entry
+// whose text is byte-identical to an earlier entry's (see
+// editing/identical_names.h) is treated as replaced by that one.
+#pragma once
+
+#include <vector>
+
+#include "driver/run_state.h"
+
+namespace kinlex {
+
+// While the table is still in the browser's order: fills
+// state.identicalMerges with the merges, by old number.
+void rememberIdenticalMerges(RunState& state);
+
+// With the table in file order (entry k = old number k): adds the count of
+// every merging entry to the kept one's and clears it (a negative count, so
+// it gets no number and the clearing drops it). Returns, by old number,
+// which entries merge.
+std::vector<bool> moveMergedCounts(RunState& state);
+
+}  // namespace kinlex
