@@ -29,8 +29,6 @@ bool keyRuleFor(const ArrayRequest& request, const ArrayView& view, KeyRule* rul
 
 namespace {
 
-uint8_t folded(uint8_t byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<uint8_t>(byte + ('a' - 'A')) : byte; }
-
 int32_t littleEndian32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
@@ -45,8 +43,8 @@ int compareAscending(const KeyRule& rule, const uint8_t* a, const uint8_t* b) {
     return va < vb ? -1 : (va > vb ? 1 : 0);
   }
   for (uint32_t i = 0; i < rule.length; ++i) {
-    const uint8_t ca = rule.foldCase ? folded(ka[i]) : ka[i];
-    const uint8_t cb = rule.foldCase ? folded(kb[i]) : kb[i];
+    const uint8_t ca = rule.foldCase ? foldKeyByte(ka[i]) : ka[i];
+    const uint8_t cb = rule.foldCase ? foldKeyByte(kb[i]) : kb[i];
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   return 0;

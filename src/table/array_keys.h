@@ -26,6 +26,11 @@ struct KeyRule {
 // key that is not 4 bytes).
 bool keyRuleFor(const ArrayRequest& request, const ArrayView& view, KeyRule* rule);
 
+// A text key byte as compared when case is folded: A-Z as a-z.
+inline uint8_t foldKeyByte(uint8_t byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<uint8_t>(byte + ('a' - 'A')) : byte;
+}
+
 // Negative, 0 or positive as the key of a orders before, equal to or after
 // the key of b (both point at whole elements or element-shaped records).
 int compareKeys(const KeyRule& rule, const uint8_t* a, const uint8_t* b);

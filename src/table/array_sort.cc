@@ -1,15 +1,16 @@
-// sortRange: an in-place quicksort with an explicit stack of exclusive part
-// ends, the left part of every partition sorted first, the pivot compared
-// where it lies. The exact sequence of exchanges decides the final order of
-// equal keys, so the steps below must not be "improved". When the stack
-// fills up, or is not available, or the range is very large, a comb sort
-// finishes the range instead.
+// sortRange: the steps of table/sort_steps.h carried out on a compact copy
+// of the range's keys (table/packed_keys.h), the elements then moved once
+// into the order the exchanges left. When that copy cannot be had, the same
+// steps exchange the elements where they lie. When the stack fills up, or
+// is not available, or the range is very large, the comb sort finishes the
+// range instead.
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 
 #include "table/array_keys.h"
+#include "table/packed_keys.h"
+#include "table/sort_steps.h"
 #include "table/virtual_array.h"
 
 namespace kinlex {
@@ -18,7 +19,8 @@ namespace {
 constexpr int64_t kCombSortRange = 262144;  // hi - lo at or above this: comb sort only
 constexpr int64_t kMinimumStackBasis = 2080;
 
-struct Sorter {
+// The elements themselves, compared where they lie and exchanged whole.
+struct ElementSequence {
   const ArrayView& view;
   const KeyRule& rule;
 
@@ -27,73 +29,28 @@ struct Sorter {
     if (a == b) return 0;
     return compareKeys(rule, view.element(static_cast<uint32_t>(a)), view.element(static_cast<uint32_t>(b)));
   }
-  bool greater(int64_t a, int64_t b) const { return compare(a, b) > 0; }
-  bool less(int64_t a, int64_t b) const { return compare(a, b) < 0; }
-
   void exchange(int64_t a, int64_t b) const {
     if (a == b) return;
     uint8_t* pa = view.element(static_cast<uint32_t>(a));
     uint8_t* pb = view.element(static_cast<uint32_t>(b));
     std::swap_ranges(pa, pa + view.elementSize, pb);
   }
-
-  void combSort(int64_t lo, int64_t hi) const {
-    int64_t gap = hi - lo + 1;
-    for (;;) {
-      gap = gap * 16 / 21;
-      if (gap == 0) gap = 1;
-      if (gap == 9 || gap == 10) gap = 11;
-      bool exchanged = false;
-      for (int64_t i = lo; i + gap <= hi; ++i) {
-        if (greater(i, i + gap)) {
-          exchange(i, i + gap);
-          exchanged = true;
-        }
-      }
-      if (gap <= 1 && !exchanged) return;
-    }
-  }
-
-  // Returns false when the stack of `capacity` entries was full and the
-  // quicksort was abandoned (the caller then comb-sorts the range).
-  bool quickSort(int64_t lo, int64_t hi, int64_t* stack, int64_t capacity) const {
-    int64_t depth = 0;
-    stack[depth++] = hi + 1;
-    int64_t left = lo;
-    int64_t end = hi + 1;  // exclusive end of the current part
-    for (;;) {
-      const int64_t n = end - left;
-      if (n >= 3) {
-        const int64_t pivot = (left - 1 + end) / 2;
-        int64_t i = left - 1;
-        int64_t j = end;
-        for (;;) {
-          do {
-            ++i;
-          } while (i != j && !greater(i, pivot));
-          if (i == j) break;
-          do {
-            --j;
-          } while (i != j && !less(j, pivot));
-          if (i == j) break;
-          exchange(i, j);
-        }
-        const int64_t meet = i;
-        const int64_t place = pivot < meet ? meet - 1 : meet;
-        if (pivot != meet) exchange(place, pivot);
-        if (depth == capacity) return false;
-        stack[depth++] = place;
-        end = place;
-        continue;
-      }
-      if (n == 2 && greater(left, left + 1)) exchange(left, left + 1);
-      const int64_t top = stack[--depth];
-      left = top + 1;
-      if (depth == 0) return true;
-      end = stack[depth - 1];
-    }
-  }
+  // Keys move with their elements, so none can be named.
+  int64_t keyId(int64_t) const { return -1; }
+  bool sameKey(int64_t, int64_t) const { return false; }
 };
+
+template <typename Sequence>
+void sortSequence(Sequence& sequence, int64_t lo, int64_t hi) {
+  SortSteps<Sequence> steps(sequence);
+  if (hi - lo >= kCombSortRange) {
+    steps.combSort(lo, hi);
+    return;
+  }
+  const int64_t capacity = std::max(kMinimumStackBasis, hi - lo) / 4;
+  std::unique_ptr<SortStackEntry[]> stack(new (std::nothrow) SortStackEntry[static_cast<size_t>(capacity)]);
+  if (!stack || !steps.quickSort(lo, hi, stack.get(), capacity)) steps.combSort(lo, hi);
+}
 
 }  // namespace
 
@@ -108,15 +65,15 @@ int16_t sortRange(const ArrayRequest& request) {
   // that cannot be compared fails before anything moves.
   KeyRule rule;
   if (!keyRuleFor(request, view, &rule)) return kArrayBadHandle;
-  const Sorter sorter{view, rule};
 
-  if (hi - lo >= kCombSortRange) {
-    sorter.combSort(lo, hi);
-    return kArrayOk;
+  PackedKeys packed;
+  if (packed.build(view, rule, lo, hi)) {
+    sortSequence(packed, lo, hi);
+    packed.apply(view);
+  } else {
+    ElementSequence elements{view, rule};
+    sortSequence(elements, lo, hi);
   }
-  const int64_t capacity = std::max(kMinimumStackBasis, hi - lo) / 4;
-  std::unique_ptr<int64_t[]> stack(new (std::nothrow) int64_t[static_cast<size_t>(capacity)]);
-  if (!stack || !sorter.quickSort(lo, hi, stack.get(), capacity)) sorter.combSort(lo, hi);
   return kArrayOk;
 }
 
