@@ -10,10 +10,41 @@ namespace {
 ScreenBuffer screen;
 ConsoleBackend* backend = nullptr;
 std::chrono::steady_clock::time_point lastPresent{};
+// Counts the calls that may change cells; with the cursor, it tells a
+// throttled showing whether there is anything new to show.
+uint64_t contentVersion = 0;
+
+struct ShownState {
+  bool valid = false;
+  uint64_t contentVersion = 0;
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  bool cursorVisible = false;
+  int cursorFirstLine = 0;
+  int cursorLastLine = 0;
+};
+ShownState shown;
+
+void noteShown() {
+  shown = ShownState{true,
+                     contentVersion,
+                     screen.cursorRow,
+                     screen.cursorColumn,
+                     screen.cursorVisible,
+                     screen.cursorFirstLine,
+                     screen.cursorLastLine};
+}
+
+bool unchangedSinceShown() {
+  return shown.valid && shown.contentVersion == contentVersion && shown.cursorRow == screen.cursorRow &&
+         shown.cursorColumn == screen.cursorColumn && shown.cursorVisible == screen.cursorVisible &&
+         shown.cursorFirstLine == screen.cursorFirstLine && shown.cursorLastLine == screen.cursorLastLine;
+}
 
 constexpr auto kPresentInterval = std::chrono::milliseconds(33);
 
 void scrollUp() {
+  ++contentVersion;
   std::memmove(&screen.cells[0], &screen.cells[1], sizeof(screen.cells[0]) * (kScreenRows - 1));
   for (Cell& cell : screen.cells[kScreenRows - 1]) cell = Cell{' ', screen.attribute};
 }
@@ -34,11 +65,14 @@ ConsoleBackend* setConsoleBackend(ConsoleBackend* b) {
   backend = b;
   screen = ScreenBuffer{};
   lastPresent = {};
+  ++contentVersion;
+  shown = ShownState{};
   return previous;
 }
 
 ConsoleBackend* consoleBackend() { return backend; }
 const ScreenBuffer& screenBuffer() { return screen; }
+uint64_t screenContentVersion() { return contentVersion; }
 
 void moveCursor(int row, int column) {
   screen.cursorRow = std::clamp(row, 1, kScreenRows);
@@ -59,6 +93,7 @@ void moveCursor(int row, int column, bool visible, int firstLine, int lastLine) 
 void setColours(int foreground, int background) { screen.attribute = makeAttribute(foreground, background); }
 
 void writeText(std::string_view bytes) {
+  ++contentVersion;
   for (char ch : bytes) {
     if (screen.cursorColumn > kScreenColumns) newLine();
     screen.cells[screen.cursorRow - 1][screen.cursorColumn - 1] =
@@ -79,6 +114,7 @@ void writeNumber(long value, int width) {
 }
 
 void clearScreen() {
+  ++contentVersion;
   for (auto& row : screen.cells)
     for (Cell& cell : row) cell = Cell{' ', screen.attribute};
   screen.cursorRow = 1;
@@ -115,6 +151,7 @@ std::string readTypedLine() {
         line.pop_back();
         screen.cursorColumn = std::max(1, screen.cursorColumn - 1);
         screen.cells[screen.cursorRow - 1][screen.cursorColumn - 1] = Cell{' ', screen.attribute};
+        ++contentVersion;
       }
       continue;
     }
@@ -135,14 +172,18 @@ void presentScreen() {
   if (!backend) return;
   backend->present(screen);
   lastPresent = std::chrono::steady_clock::now();
+  noteShown();
 }
 
 void presentScreenThrottled() {
   if (!backend) return;
+  // Nothing new since the last showing: no need to read the clock.
+  if (unchangedSinceShown()) return;
   auto now = std::chrono::steady_clock::now();
   if (now - lastPresent < kPresentInterval) return;
   backend->present(screen);
   lastPresent = now;
+  noteShown();
 }
 
 }  // namespace kinlex

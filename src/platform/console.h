@@ -17,6 +17,10 @@ namespace kinlex {
 ConsoleBackend* setConsoleBackend(ConsoleBackend* backend);
 ConsoleBackend* consoleBackend();
 const ScreenBuffer& screenBuffer();
+// A number that changes whenever a call may have changed a cell of the
+// screen (writing, clearing, scrolling, a new backend); the same number
+// means the cells are as they were.
+uint64_t screenContentVersion();
 
 void moveCursor(int row, int column);
 void moveCursor(int row, int column, bool visible);
@@ -42,7 +46,8 @@ int waitKeyboard();
 std::string readTypedLine();
 void tone(int frequency, int durationMs);
 
-// Shows the buffer now / only when the last showing is older than ~33 ms.
+// Shows the buffer now / only when the last showing is older than ~33 ms
+// (and something changed since it).
 void presentScreen();
 void presentScreenThrottled();
 
