@@ -26,7 +26,7 @@ void moveUp(RunState& state, ChangeBrowser& browser) {
 void moveDown(RunState& state, ChangeBrowser& browser) {
   browser.previousHighlight = browser.highlight;
   ChangeLine next{browser.highlight.row + 1, browser.highlight.record + 1};
-  if (next.record > state.changeCount) {
+  if (next.record > browser.lineCount) {
     redrawChangeHighlight(state, browser);
     return;
   }
@@ -52,6 +52,7 @@ void withdrawChange(RunState& state, ChangeBrowser& browser) {
     storeElement(state.tableHandle, change.oldRef, &workEntry);
   }
   writeChange(state, browser.highlight.record, 0, 0);
+  learnChangeLines(state, browser);
   browser.savedHighlight = browser.highlight;
   browser.restoreHighlight = true;
 }
@@ -71,12 +72,14 @@ BrowserAction handleChangeBrowserKey(RunState& state, ChangeBrowser& browser, in
     case kKeyPageUp:
     case kKeyHome:
     case kKeyEnd: {
-      const int32_t start = pageStartAfter(key, browser.lastShown, state.changeCount, kChangeRows);
+      const int32_t start = pageStartAfter(key, browser.lastShown, browser.lineCount, kChangeRows);
       if (start == 0) return BrowserAction::Handled;
       browser.pageFirst = start;
       return BrowserAction::RedrawPage;
     }
     case kKeyCtrlF10:
+      // A merge line has nothing to withdraw: the key is ignored there.
+      if (browser.highlight.record > state.changeCount) return BrowserAction::Handled;
       withdrawChange(state, browser);
       return BrowserAction::RedrawPage;
     case kKeyEsc:
@@ -91,6 +94,7 @@ BrowserAction handleChangeBrowserKey(RunState& state, ChangeBrowser& browser, in
 void runChangeBrowser(RunState& state) {
   if (state.changeCount <= 0) return;
   ChangeBrowser browser;
+  learnChangeLines(state, browser);
   for (;;) {
     drawChangePage(state, browser);
     BrowserAction action;

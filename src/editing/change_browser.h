@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "driver/run_state.h"
 #include "editing/browser_action.h"
@@ -31,12 +32,23 @@ struct ChangeBrowser {
   ChangeLine savedHighlight;
   bool restoreHighlight = false;
   int lastKey = 0;  // after Down the drawing keeps the highlight it was given
+  // The names that merge because their texts are identical, listed after
+  // the records: lines changeCount + 1 on. They cannot be withdrawn.
+  std::vector<NameMerge> merges;
+  int32_t lineCount = 0;  // records and merges
 };
+
+// Finds the merges of identical names afresh (after a withdrawal the
+// unmarked name can join a group) and counts the lines.
+void learnChangeLines(RunState& state, ChangeBrowser& browser);
 
 // The text of record k: "This change deleted" for a withdrawn record (with a
 // full stop when repainted after an arrow move), else the name and what
 // becomes of it.
 std::string changeLineText(RunState& state, int32_t k, bool arrowRepaint);
+// The text of line k: a record's, or for the lines after the records a
+// merge: "Braun            merges with the Braun above (cannot be withdrawn)".
+std::string changeBrowserLineText(RunState& state, const ChangeBrowser& browser, int32_t k, bool arrowRepaint);
 
 void drawChangePage(RunState& state, ChangeBrowser& browser);
 // Repaints the previous highlight's line and the highlighted one.

@@ -1,5 +1,7 @@
 #include "editing/change_browser.h"
 #include "editing/change_list.h"
+#include "editing/identical_names.h"
+#include "editing/trim_right.h"
 #include "platform/console.h"
 #include "screen/keys.h"
 
@@ -11,10 +13,11 @@ std::string entryNameAt(RunState& state, int32_t index) {
   return entryName(workEntry);
 }
 
-void paintLine(RunState& state, const ChangeLine& line, ColourPair colours, bool arrowRepaint) {
+void paintLine(RunState& state, const ChangeBrowser& browser, const ChangeLine& line, ColourPair colours,
+               bool arrowRepaint) {
   setColours(colours.foreground, colours.background);
   moveCursor(line.row, 1, false);
-  writeText(changeLineText(state, line.record, arrowRepaint));
+  writeText(changeBrowserLineText(state, browser, line.record, arrowRepaint));
 }
 
 void drawHelpLines(const RunState& state) {
@@ -39,16 +42,30 @@ std::string changeLineText(RunState& state, int32_t k, bool arrowRepaint) {
   return text + " replaced by " + entryNameAt(state, change.newRef);
 }
 
+void learnChangeLines(RunState& state, ChangeBrowser& browser) {
+  browser.merges = findIdenticalMerges(state);
+  browser.lineCount = state.changeCount + static_cast<int32_t>(browser.merges.size());
+}
+
+std::string changeBrowserLineText(RunState& state, const ChangeBrowser& browser, int32_t k, bool arrowRepaint) {
+  if (k <= state.changeCount) return changeLineText(state, k, arrowRepaint);
+  const NameMerge& merge = browser.merges.at(static_cast<size_t>(k - state.changeCount - 1));
+  const std::string merged = entryNameAt(state, merge.merged);
+  // Withdrawing would only bring the duplicate back.
+  return merged + " merges with the " + trimRight(entryNameAt(state, merge.kept)) + " above (cannot be withdrawn)";
+}
+
 void drawChangePage(RunState& state, ChangeBrowser& browser) {
+  if (browser.lineCount < state.changeCount) learnChangeLines(state, browser);
   const ColourPair list = state.palette.listColours;
   setColours(list.foreground, list.background);
   clearScreen();
 
   int row = 1;
-  for (int32_t k = browser.pageFirst; k <= state.changeCount && row <= kChangeRows; ++k, ++row) {
+  for (int32_t k = browser.pageFirst; k <= browser.lineCount && row <= kChangeRows; ++k, ++row) {
     setColours(list.foreground, list.background);
     moveCursor(row, 1, false);
-    writeText(changeLineText(state, k, false));
+    writeText(changeBrowserLineText(state, browser, k, false));
     if (row == 1) {
       browser.pageFirst = k;
       // After a Down scroll the highlight stays on the bottom row.
@@ -61,13 +78,13 @@ void drawChangePage(RunState& state, ChangeBrowser& browser) {
     browser.lastShown = k;
   }
 
-  paintLine(state, browser.highlight, state.palette.highlightColours, false);
+  paintLine(state, browser, browser.highlight, state.palette.highlightColours, false);
   drawHelpLines(state);
 }
 
 void redrawChangeHighlight(RunState& state, const ChangeBrowser& browser) {
-  paintLine(state, browser.previousHighlight, state.palette.listColours, true);
-  paintLine(state, browser.highlight, state.palette.highlightColours, true);
+  paintLine(state, browser, browser.previousHighlight, state.palette.listColours, true);
+  paintLine(state, browser, browser.highlight, state.palette.highlightColours, true);
 }
 
 }  // namespace kinlex

@@ -131,7 +131,11 @@ send_keys Escape
 wait_for "$CHANGE_HELP_ROW_23"
 assert_equal "$(printf '%-16s replaced by %s' "$replaced_name" "$target_name")" "$(screen_row 1)" "change line 1"
 assert_equal "$(printf '%-16s to be deleted' "$deleted_name")" "$(screen_row 2)" "change line 2"
-assert_equal "" "$(screen_row 3)" "row 3 of the change browser"
+# After them come the merges of identical names the database holds, and
+# nothing else.
+row=3
+while screen_row "$row" | grep -qE -- '^.{16} merges with the .+ above \(cannot be withdrawn\)$'; do row=$((row + 1)); done
+assert_equal "" "$(screen_row "$row")" "row $row of the change browser, after the changes and the merges"
 
 # Ctrl-F10 on the second line withdraws the deletion: its line reads
 # "This change deleted" and its record is zeros; after an arrow move has

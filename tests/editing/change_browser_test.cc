@@ -217,6 +217,64 @@ TEST_F(ChangeBrowserTest, EscConvertsLiveRecordsToOldNumbers) {
   EXPECT_EQ(state.changeCount, 3);
 }
 
+TEST_F(ChangeBrowserTest, MergesOfIdenticalNamesFollowTheChangesAndCannotBeWithdrawn) {
+  makeTable({{"Adams", 2}, {"Braun", 3}, {"Braun", 2}, {"Braun", 1}, {"Clark", 1}});
+  openChangeList(state);
+  mark(1, 1, 0);
+  // Down twice to the second merge line, Ctrl-F10 there, Down past the last line.
+  browse({kKeyDown, kKeyDown, kKeyCtrlF10, kKeyDown});
+  EXPECT_EQ(line(1), "Adams            to be deleted");
+  EXPECT_EQ(line(2), "Braun            merges with the Braun above (cannot be withdrawn)");
+  EXPECT_EQ(line(3), "Braun            merges with the Braun above (cannot be withdrawn)");
+  EXPECT_EQ(line(4), "");
+  EXPECT_EQ(highlightedRow(), 3);
+  EXPECT_EQ(dir.read("CHANGES.LST"), (std::string{101, 0, 0, 0}));  // the one record, converted by the Esc
+  EXPECT_EQ(tableContents(), (std::vector<std::pair<std::string, int32_t>>{{padded("Adams"), -2},
+                                                                           {padded("Braun"), 3},
+                                                                           {padded("Braun"), 2},
+                                                                           {padded("Braun"), 1},
+                                                                           {padded("Clark"), 1}}));
+}
+
+TEST_F(ChangeBrowserTest, WithdrawingAChangeCanBringItsNameIntoAGroup) {
+  makeTable({{"Braun", 3}, {"Braun", 2}});
+  openChangeList(state);
+  mark(1, 2, 0);
+  browse({kKeyCtrlF10});
+  EXPECT_EQ(line(1), "This change deleted");
+  EXPECT_EQ(line(2), "Braun            merges with the Braun above (cannot be withdrawn)");
+  EXPECT_EQ(highlightedRow(), 1);
+}
+
+class MergeLinePagingTest : public ChangeBrowserTest {
+ protected:
+  // 19 deletions and 4 identical names: 22 lines.
+  void SetUp() override {
+    ChangeBrowserTest::SetUp();
+    std::vector<testing::TableName> table;
+    for (int i = 1; i <= 19; ++i) table.push_back({"N" + std::to_string(1000 + i), 10 + i});
+    for (int i = 0; i < 4; ++i) table.push_back({"Zed", 1});
+    makeTable(table);
+    openChangeList(state);
+    for (int k = 1; k <= 19; ++k) mark(k, k, 0);
+  }
+};
+
+TEST_F(MergeLinePagingTest, EndShowsTheLastTwentyLinesAndPageDownIsIgnored) {
+  browse({kKeyEnd, kKeyPageDown});
+  EXPECT_EQ(line(1), "N1003            to be deleted");
+  EXPECT_EQ(line(17), "N1019            to be deleted");
+  EXPECT_EQ(line(18), "Zed              merges with the Zed above (cannot be withdrawn)");
+  EXPECT_EQ(line(20), "Zed              merges with the Zed above (cannot be withdrawn)");
+}
+
+TEST_F(MergeLinePagingTest, DownScrollsOntoTheMergesAndStopsAtTheLast) {
+  browse(repeat(kKeyDown, 25));
+  EXPECT_EQ(highlightedRow(), 20);
+  EXPECT_EQ(line(1), "N1003            to be deleted");
+  EXPECT_EQ(line(20), "Zed              merges with the Zed above (cannot be withdrawn)");
+}
+
 TEST_F(ChangeBrowserTest, AltF5DeletesTheChangeListAndQuits) {
   dir.write("NAME2.DAT", "names");
   makeDeletions(5, 2);
