@@ -57,6 +57,7 @@ Numbering numberNamesInFileOrder(RunState& state) {
                       std::vector<bool>(static_cast<size_t>(n) + 1, false)};
   int32_t nextNumber = 2;
   bool rootSeen = false;
+  std::string rootText;
   for (int32_t k = 1; k <= n; ++k) {
     fetchElement(state.tableHandle, k, &workEntry);
     if (isRootName(workEntry)) {
@@ -64,9 +65,12 @@ Numbering numberNamesInFileOrder(RunState& state) {
       workEntry.newNumber = 1;
       if (!rootSeen) {
         rootSeen = true;
+        rootText = trimRight(entryName(workEntry));
         if (workEntry.useCount < 1) workEntry.useCount = 1;
       } else {
         ++state.summary.replaced;
+        state.edits.replacements.push_back(
+            NameEdit{trimRight(entryName(workEntry)), std::abs(workEntry.useCount), rootText});
         workEntry.useCount = workEntry.useCount == 0 ? -1 : -std::abs(workEntry.useCount);
       }
     } else if (workEntry.useCount > 0) {
@@ -99,11 +103,24 @@ std::vector<int32_t> readReplacements(RunState& state, const Numbering& numberin
   return replacedBy;
 }
 
+NameEdit nameEdit(RunState& state, int32_t k, int32_t replacement) {
+  fetchElement(state.tableHandle, k, &workEntry);
+  NameEdit edit{trimRight(entryName(workEntry)), std::abs(workEntry.useCount), {}};
+  if (replacement > 0) {
+    fetchElement(state.tableHandle, replacement, &workEntry);
+    edit.newText = trimRight(entryName(workEntry));
+  }
+  return edit;
+}
+
 }  // namespace
 
 void assignNewNumbers(RunState& state) {
   showPhaseMessage(state, "Establishing the new order of names");
   state.summary = RunSummary{};
+  state.edits.replacements.clear();
+  state.edits.deletions.clear();
+  state.edits.droppedUnused.clear();
   // The counts move first, so that a kept name whose own count is 0 gets a
   // number when the names merging into it are used.
   const std::vector<bool> merging = moveMergedCounts(state);
@@ -116,15 +133,20 @@ void assignNewNumbers(RunState& state) {
 
   for (int32_t k = 1; k <= state.nameCount; ++k) {
     if (replacedBy[k] == kNotReplaced) {
-      if (numbering.ownNumber[k] == 0) ++state.summary.droppedUnused;
+      if (numbering.ownNumber[k] == 0) {
+        ++state.summary.droppedUnused;
+        state.edits.droppedUnused.push_back(nameEdit(state, k, 0).text);
+      }
       continue;
     }
     if (merging[static_cast<size_t>(k)]) {
       ++state.summary.merged;
     } else if (replacedBy[k] == 0) {
       ++state.summary.deleted;
+      state.edits.deletions.push_back(nameEdit(state, k, 0));
     } else {
       ++state.summary.replaced;
+      state.edits.replacements.push_back(nameEdit(state, k, replacedBy[k]));
     }
     fetchElement(state.tableHandle, k, &workEntry);
     workEntry.newNumber = finalNumber[k];

@@ -36,13 +36,17 @@ void reorderNames(RunState& state);
 // - an entry of state.identicalMerges is treated as replaced by the first
 //   entry of its text: its count is added to that one's first, its
 //   references carry that one's number, and it is cleared.
-// Closes the change list and fills state.summary. Ends the run when the
+// Closes the change list and fills state.summary and the replacements (the
+// root name's duplicates first, then the change records' in file order),
+// deletions and unused names of state.edits. Ends the run when the
 // used names need more than 65,535 numbers.
 void assignNewNumbers(RunState& state);
 
 // Phase "Clearing names no longer required": keeps the entries whose
 // useCount is above 0, in their order, at indices 1..keptNameCount (one
-// pass); the elements behind keptNameCount are stale. Sets keptNameCount.
+// pass); the elements behind keptNameCount are stale. Sets keptNameCount
+// and summary.restyled: the kept names whose text differs from the one
+// loaded (state.edits.loadedNames).
 void clearUnusedNames(RunState& state);
 
 // Phase "Alphabetizing the names" (the last one): fills upperName of

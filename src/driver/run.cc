@@ -6,6 +6,7 @@
 #include "database/validation.h"
 #include "driver/dialogs.h"
 #include "driver/phase_services.h"
+#include "driver/run_report.h"
 #include "driver/run_summary.h"
 #include "editing/change_browser.h"
 #include "editing/change_list.h"
@@ -71,6 +72,7 @@ void run(RunState& state) {
     buildTreeLinks(state);
   }
   writeNameFileAndReplace(state);
+  recordRunInLog(state);
 
   showClosingScreen(state);
   std::string summary;

@@ -1,6 +1,7 @@
 // The records that the phases share for the whole run.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ struct Palette {
 
 // What the run did, for the summary printed after the closing screen.
 struct RunSummary {
+  int32_t restyled = 0;  // kept names whose text is no longer the one NAME2.DAT held
   int32_t replaced = 0;
   int32_t deleted = 0;
   int32_t droppedUnused = 0;
@@ -46,6 +48,25 @@ struct RunSummary {
 struct NameMerge {
   int32_t merged = 0;
   int32_t kept = 0;
+};
+
+// One name that the rebuild replaced or deleted, for the record of the run.
+struct NameEdit {
+  std::string text;     // as the browser showed it, trailing blanks cut
+  int32_t count = 0;    // its uses
+  std::string newText;  // a replacement: the name that replaces it
+};
+
+// What the run did to single names, for the record of the run in
+// KINLEX.LOG; filled by the phases that learn each fact.
+struct EditRecord {
+  // Name k's 16-character text as NAME2.DAT held it, at index k (the
+  // loading fills it; empty when the table was made otherwise).
+  std::vector<std::array<char, 16>> loadedNames;
+  std::vector<std::string> spellingsAdded;  // lines added to the dictionary
+  std::vector<NameEdit> replacements;       // in file order
+  std::vector<NameEdit> deletions;          // in file order
+  std::vector<std::string> droppedUnused;   // in file order
 };
 
 struct RunState {
@@ -69,6 +90,9 @@ struct RunState {
   bool changesConverted = false;      // the change records hold old numbers, no longer table indices
   std::vector<NameMerge> identicalMerges;  // by old number; found when the table leaves the browser's order
   RunSummary summary;
+  EditRecord edits;
+  // The summary's pieces telling that KINLEX.LOG could not be added to; empty when it was.
+  std::vector<std::string> logFailure;
 };
 
 // The one record through which every phase fetches and stores name entries,

@@ -83,6 +83,7 @@ std::vector<std::string> runSummaryLines(const RunState& state) {
   addClause(pieces, runSummaryCounts(state), ",", ";");
   addClause(pieces, runSummaryKeptFiles(state), ";", "");
   std::vector<std::string> lines = breakBetweenPieces(pieces, kSummaryWidth);
+  for (const std::string& line : breakBetweenPieces(state.logFailure, kSummaryWidth)) lines.push_back(line);
 
   std::string directory = state.files ? absoluteHostPath(state.files->hostPath(state.dataPath)) : "";
   if (directory.size() > 1 && directory.back() == '/') directory.pop_back();

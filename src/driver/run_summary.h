@@ -22,8 +22,8 @@ std::vector<std::string> runSummaryCounts(const RunState& state);
 std::vector<std::string> runSummaryKeptFiles(const RunState& state);
 
 // "Names A -> B: counts; kept files", broken between pieces so that no line
-// is wider than kSummaryWidth, then the line with the command that checks
-// the real directory.
+// is wider than kSummaryWidth, then what went wrong with KINLEX.LOG (when
+// it did), then the line with the command that checks the real directory.
 std::vector<std::string> runSummaryLines(const RunState& state);
 
 // Joins the pieces with blanks into lines of at most `width` columns,

@@ -114,6 +114,7 @@ void replaceName(RunState& state, NameBrowser& browser, const NameEntry& shown) 
       showFileNotice(state, "The dictionary file could not be written:", state.files->lastError());
       return;
     }
+    state.edits.spellingsAdded.push_back(trimRight(newName));
     storeName(state, index, newName);
     browser.editReport = trimRight(newName) + ": restyled and remembered";
     return;

@@ -1,6 +1,7 @@
 #include "table/name_loading.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "database/formats.h"
@@ -45,6 +46,8 @@ void loadNames(RunState& state) {
   if (created < 0) reportCreationFailure(created);
   state.tableHandle = created;
 
+  // Grown record by record, so a damaged count costs no memory ahead.
+  state.edits.loadedNames.assign(1, {});
   startProgress();
   for (int32_t i = 1; i <= state.nameCount; ++i) {
     showProgress(i, state.nameCount);
@@ -55,6 +58,9 @@ void loadNames(RunState& state) {
     workEntry.rightLink = 0;
     if (stream.read(kNameRecordLength, record) != 0) stopWithFileError(fs.lastError());
     std::string text = nameRecordText(record);
+    setEntryName(workEntry, text);
+    state.edits.loadedNames.emplace_back();
+    std::memcpy(state.edits.loadedNames.back().data(), workEntry.name, kNameLength);
     capitalizeName(text, state.rules);
     setEntryName(workEntry, text);
     storeElement(state.tableHandle, i, &workEntry);

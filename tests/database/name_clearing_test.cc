@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,40 @@ TEST_F(ClearingTest, AllUnusedButTheRootLeavesTheRootAlone) {
   EXPECT_EQ(state.keptNameCount, 1);
   EXPECT_EQ(keptNames(), (std::vector<std::string>{"Name"}));
   EXPECT_EQ(newNumberAt(1), 1);
+}
+
+// Restyled: a kept name whose text is no longer the one NAME2.DAT held, by
+// any means (the rules, the dictionary, a new spelling typed); names that
+// go do not count.
+TEST_F(ClearingTest, CountsTheKeptNamesWhoseTextChanged) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> loaded;  // name k as the file held it
+    int32_t restyled;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", {"Adams", "Name", "smith", "Zorn"}, 0},
+      {"letter case", {"ADAMS", "Name", "smith", "Zorn"}, 1},
+      {"a trailing blank is no change", {"Adams", "Name ", "smith", "Zorn"}, 0},
+      {"every kept one", {"adams", "NAME", "Smith", "zorn"}, 3},
+      {"an unused one changed only", {"Adams", "Name", "smith", "ZORN"}, 0},
+      {"no loaded texts kept", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    releaseAllArrays();
+    makeTable({{"Adams", 1}, {"Name", 1}, {"smith", 2}, {"Zorn", 0}});
+    state.edits.loadedNames.assign(c.loaded.empty() ? 0 : 1, {});
+    for (const std::string& text : c.loaded) {
+      NameEntry e{};
+      setEntryName(e, text);
+      state.edits.loadedNames.emplace_back();
+      std::memcpy(state.edits.loadedNames.back().data(), e.name, kNameLength);
+    }
+    assignNewNumbers(state);
+    clearUnusedNames(state);
+    EXPECT_EQ(state.summary.restyled, c.restyled);
+  }
 }
 
 TEST_F(ClearingTest, LargeInterleavedTableKeepsTheUsedInOrder) {

@@ -220,6 +220,58 @@ TEST_F(ChangeRecordTest, RecordAgainstTheRootIsIgnored) {
   EXPECT_EQ(keptAfterClearing().size(), 6u);
 }
 
+// The record of the run names each name the rebuild replaces, deletes or
+// drops, with the count it had and, for a replacement, the name typed for it.
+TEST_F(ChangeRecordTest, EditsRecordEachReplacedDeletedAndDroppedName) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<uint16_t, uint16_t>> records;
+    std::vector<int32_t> marked;
+    std::vector<std::tuple<std::string, int32_t, std::string>> replaced;
+    std::vector<std::pair<std::string, int32_t>> deleted;
+  };
+  const std::vector<Case> cases = {
+      {"one of each", {{1, 3}, {5, 0}}, {1, 5}, {{"Adams", 3, "Cole"}}, {{"Dunn", 1}}},
+      {"a chain names each step", {{1, 2}, {2, 6}}, {1, 2}, {{"Adams", 3, "Baker"}, {"Baker", 2, "Evans"}}, {}},
+      {"a chain into a deletion", {{1, 2}, {2, 0}}, {1, 2}, {{"Adams", 3, "Baker"}}, {{"Baker", 2}}},
+      {"withdrawn records name nothing", {{0, 0}}, {}, {}, {}},
+      {"a record against the root is ignored", {{4, 0}}, {}, {}, {}},
+      {"in file order, not record order", {{6, 0}, {1, 0}}, {1, 6}, {}, {{"Adams", 3}, {"Evans", 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TearDown();
+    SetUp();
+    for (int32_t k : c.marked) mark(k);
+    openChangeListWith(c.records);
+    assignNewNumbers(state);
+    std::vector<std::tuple<std::string, int32_t, std::string>> replaced;
+    for (const NameEdit& edit : state.edits.replacements) replaced.emplace_back(edit.text, edit.count, edit.newText);
+    std::vector<std::pair<std::string, int32_t>> deleted;
+    for (const NameEdit& edit : state.edits.deletions) deleted.emplace_back(edit.text, edit.count);
+    EXPECT_EQ(replaced, c.replaced);
+    EXPECT_EQ(deleted, c.deleted);
+    EXPECT_EQ(static_cast<int32_t>(replaced.size()), state.summary.replaced);
+    EXPECT_EQ(static_cast<int32_t>(deleted.size()), state.summary.deleted);
+    EXPECT_TRUE(state.edits.droppedUnused.empty());
+  }
+}
+
+TEST_F(NewNumbersTest, EditsRecordUnusedNamesAndTheRootsDuplicates) {
+  makeTable({{"Zorn", 0}, {"Name", 2}, {"Adams", 1}, {"NAME", 4}, {"Quill", 0}, {"name", 0}});
+  state.edits.replacements.push_back({"left from an earlier pass", 1, "x"});
+  assignNewNumbers(state);
+  EXPECT_EQ(state.edits.droppedUnused, (std::vector<std::string>{"Zorn", "Quill"}));
+  ASSERT_EQ(state.edits.replacements.size(), 2u);
+  EXPECT_EQ(state.edits.replacements[0].text, "NAME");
+  EXPECT_EQ(state.edits.replacements[0].count, 4);
+  EXPECT_EQ(state.edits.replacements[0].newText, "Name");
+  EXPECT_EQ(state.edits.replacements[1].text, "name");
+  EXPECT_EQ(state.edits.replacements[1].count, 0);
+  EXPECT_EQ(state.summary.droppedUnused, 2);
+  EXPECT_EQ(state.summary.replaced, 2);
+}
+
 TEST_F(ChangeRecordTest, RewrittenIndividualCarriesTheFinalNumbers) {
   // Adams by Baker by Evans; Dunn deleted; references to the unused root
   // carry 1; 0 stays 0; 7 is beyond the table.

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <regex>
 
 #include "database/formats.h"
 #include "dbtools/integrity_check.h"
 #include "driver/run_summary.h"
 #include "platform/exit_status.h"
+#include "platform/faulty_file_system.h"
 #include "screen/keys.h"
 #include "support/database_bytes.h"
 #include "support/headless_console.h"
@@ -185,6 +188,76 @@ TEST_F(RunTest, NamesMadeIdenticalByRestylingLeaveOneRecordInTheRebuiltFile) {
   ASSERT_GE(summary.size(), 2u);
   EXPECT_EQ(summary[0], "Names 4 -> 2: 0 replaced, 0 deleted, 1 identical merged, 1 unused dropped;");
   EXPECT_EQ(summary[1], "  originals in .OLD");
+}
+
+// Browser order (case folded): Jones, Name, Smith, Smyth, Unused. Smith gets
+// a new spelling (a dictionary line), Smyth is replaced by it, Jones deleted.
+std::vector<int> keysForEveryKindOfEdit() {
+  std::vector<int> keys = {kKeyF1, '0', kKeyDown, kKeyDown, kKeyEnter};
+  for (char c : std::string("SmiTH")) keys.push_back(c);
+  keys.insert(keys.end(), {kKeyEnter, kKeyDown, kKeyEnter});
+  for (char c : std::string("SMITH")) keys.push_back(c);
+  keys.push_back(kKeyEnter);
+  keys.insert(keys.end(), {kKeyHome, kKeyCtrlF10, kKeyEsc, kKeyEsc});
+  return keys;
+}
+
+TEST_F(RunTest, LogOfARunHoldsEveryEditItMade) {
+  writeSmallDatabase(dir_);
+  dir_.write("KINLEX.LOG", "an earlier run\n");
+  state_.commandTail = dir_.path();
+  EXPECT_EQ(runWith(keysForEveryKindOfEdit()), 0);
+  ASSERT_EQ(nameRecordText(reinterpret_cast<const uint8_t*>(dir_.read("NAME2.DAT").data()) + 42), "SmiTH");
+
+  const std::string log = dir_.read("KINLEX.LOG");
+  const std::string earlier = "an earlier run\n\n";
+  ASSERT_EQ(log.substr(0, earlier.size()), earlier) << log;
+  const std::string report = log.substr(earlier.size());
+  const size_t firstLineEnd = report.find('\n');
+  // The time stamp's form, never its value.
+  EXPECT_TRUE(std::regex_match(report.substr(0, firstLineEnd),
+                               std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} "
+                                          "KINLEX rebuilt the database in " +
+                                          dir_.path())))
+      << report;
+  EXPECT_EQ(report.substr(firstLineEnd + 1),
+            "Names 5 -> 2: 1 restyled, 1 replaced, 1 deleted, 0 merged because identical, 1 unused dropped\n"
+            "Replaced: Smyth (2 uses) -> SmiTH\n"
+            "Deleted: Jones (2 uses)\n"
+            "Dictionary spelling added: SmiTH\n"
+            "Dropped as unused: Unused\n");
+}
+
+TEST_F(RunTest, LogThatCannotBeWrittenIsToldInTheSummaryAndTheRunStands) {
+  writeSmallDatabase(dir_);
+  const std::string oldIndividuals = dir_.read("INDIV2.DAT");
+  state_.commandTail = dir_.path();
+  FaultyFileSystem faulty(*files_);
+  faulty.addFault({"append", "KINLEX.LOG", 1, ENOSPC});
+  state_.files = &faulty;
+  ::testing::internal::CaptureStdout();
+  const int status = runWith(keysForEveryKindOfEdit());
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+  // The lines after the closing screen: the counts, then the failure, each
+  // line within 80 columns.
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = printed.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(printed.substr(at, end - at));
+  std::string told;
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 80u) << line;
+    // A continued line starts with two blanks.
+    if (!told.empty() || line.rfind("The record", 0) == 0)
+      told += told.empty() ? line : " " + line.substr(line.find_first_not_of(' '));
+  }
+  EXPECT_EQ(told.substr(0, told.find(" Check the rebuilt")),
+            "The record of this run was not added to " + dir_.path() + "/KINLEX.LOG (append: No space left on device).")
+      << printed;
+  // The replacement stands.
+  EXPECT_EQ(dir_.read("INDIV2.OLD"), oldIndividuals);
+  dbtools::CheckReport report;
+  EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
 }
 
 TEST_F(RunTest, AltF5InTheBrowserLeavesTheDatabaseUntouched) {

@@ -146,7 +146,7 @@ for file in NAME2 INDIV2 MARR2; do
   cmp -s "$E2E_TMP/original/$file.DAT" "$DB/$file.OLD" || fail "$file.OLD is not the original $file.DAT"
   e2e_pass
 done
-assert_equal "INDIV2.DAT INDIV2.OLD KINLEX.DCT MARR2.DAT MARR2.OLD NAME2.DAT NAME2.OLD" \
+assert_equal "INDIV2.DAT INDIV2.OLD KINLEX.DCT KINLEX.LOG MARR2.DAT MARR2.OLD NAME2.DAT NAME2.OLD" \
   "$(ls "$DB" | sort | tr '\n' ' ' | sed 's/ $//')" "files in the database directory"
 [ ! -e "$DB/CHANGES.LST" ] || fail "CHANGES.LST is left after the run"
 e2e_pass
@@ -210,5 +210,23 @@ check_line=$(capture_all | grep -A1 -F "Check the rebuilt database with:" | tr -
 assert_equal "kinlex-check $E2E_TMP/db" "$check_line" "the command under the summary (the real directory, though the program was given a relative one)"
 (cd "$KINLEX_TOOLS_DIR" && PATH="$KINLEX_TOOLS_DIR:$PATH" eval "$check_line" >/dev/null) ||
   fail "the printed command did not call the database sound: $check_line"
+
+# The record of the run in KINLEX.LOG: a line for each edit, found by grep.
+LOG="$DB/KINLEX.LOG"
+uses_text() { if [ "$1" = 1 ]; then echo "1 use"; else echo "$1 uses"; fi; }
+log_has() { grep -qxF -- "$1" "$LOG" || fail "KINLEX.LOG lacks \"$1\": $(cat "$LOG")"; e2e_pass; }
+head -n 1 "$LOG" | grep -qE "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} KINLEX rebuilt the database in $(cd "$DB" && pwd -P)\$" ||
+  fail "first line of KINLEX.LOG: $(head -n 1 "$LOG")"
+e2e_pass
+sed -n 2p "$LOG" | grep -qE "^Names 80 -> $kept: [0-9]+ restyled, 2 replaced, 1 deleted, $merged merged because identical, $dropped unused dropped" ||
+  fail "counts in KINLEX.LOG: $(sed -n 2p "$LOG")"
+e2e_pass
+log_has "Replaced: $replaced_name ($(uses_text "$replaced_count")) -> $target_name"
+log_has "Replaced: $second_name ($(uses_text "$second_count")) -> $unused_name"
+log_has "Deleted: $deleted_name ($(uses_text "$deleted_count"))"
+log_has "Dictionary spelling added: $restyled_text"
+assert_equal "$dropped" "$(grep -c '^Dropped as unused: ' "$LOG")" "names dropped as unused in KINLEX.LOG"
+! grep -qF "$kept_name" "$LOG" || fail "KINLEX.LOG names $kept_name, whose deletion was withdrawn"
+e2e_pass
 
 finish

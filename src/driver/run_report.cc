@@ -1,0 +1,50 @@
+#include "driver/run_report.h"
+
+#include "platform/local_time.h"
+#include "platform/absolute_path.h"
+#include "rebuild/run_log.h"
+
+namespace kinlex {
+namespace {
+
+std::string uses(int32_t count) { return std::to_string(count) + (count == 1 ? " use" : " uses"); }
+
+std::string hostDirectory(const RunState& state) {
+  std::string directory = absoluteHostPath(state.files->hostPath(state.dataPath));
+  if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  return directory.empty() ? logText(state.dataPath) : logPath(directory);
+}
+
+}  // namespace
+
+std::string composeRunReport(const RunState& state, const std::string& timestamp) {
+  const RunSummary& counts = state.summary;
+  std::string text = timestamp + " KINLEX rebuilt the database in " + hostDirectory(state) + "\n";
+  text += "Names " + std::to_string(state.nameCount) + " -> " + std::to_string(state.keptNameCount) + ": " +
+          std::to_string(counts.restyled) + " restyled, " + std::to_string(counts.replaced) + " replaced, " +
+          std::to_string(counts.deleted) + " deleted, " + std::to_string(counts.merged) +
+          " merged because identical, " + std::to_string(counts.droppedUnused) +
+          " unused dropped\n";
+  for (const NameEdit& edit : state.edits.replacements)
+    text += "Replaced: " + logText(edit.text) + " (" + uses(edit.count) + ") -> " + logText(edit.newText) + "\n";
+  for (const NameEdit& edit : state.edits.deletions)
+    text += "Deleted: " + logText(edit.text) + " (" + uses(edit.count) + ")\n";
+  for (const std::string& spelling : state.edits.spellingsAdded)
+    text += "Dictionary spelling added: " + logText(spelling) + "\n";
+  for (const std::string& name : state.edits.droppedUnused) text += "Dropped as unused: " + logText(name) + "\n";
+  return text;
+}
+
+void recordRunInLog(RunState& state) {
+  state.logFailure.clear();
+  FileSystem& fs = *state.files;
+  if (appendToRunLog(fs, state.dataPath, composeRunReport(state, localTimestamp())) == 0) return;
+  const FileError failure = fs.lastError();
+  std::string logName = absoluteHostPath(fs.hostPath(state.dataPath));
+  if (!logName.empty()) logName += (logName.back() == '/' ? "" : "/") + std::string(kRunLogFile);
+  state.logFailure = {"The record of this run was not added to",
+                      logName.empty() ? logText(state.dataPath + kRunLogFile) : logPath(logName),
+                      "(" + failure.operation + ": " + failure.reason + ")."};
+}
+
+}  // namespace kinlex

@@ -1,0 +1,42 @@
+#include "rebuild/run_log.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/cp437.h"
+#include "platform/files.h"
+
+namespace kinlex {
+
+int appendToRunLog(FileSystem& fs, const std::string& dataPath, const std::string& lines) {
+  const std::string name = dataPath + kRunLogFile;
+  bool follows = false;
+  if (fs.fileExists(name)) {
+    const int64_t bytes = fileSize(fs, name);
+    if (bytes < 0) return -1;
+    follows = bytes > 0;
+  }
+  const std::string text = (follows ? std::string("\n") : std::string()) + lines;
+  std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::Append);
+  if (!file) return -1;
+  if (file->append(text.data(), text.size()) != 0 || file->sync() != 0) return -1;
+  return file->close();
+}
+
+std::string logText(const std::string& pcText) { return cp437ToUtf8(pcText); }
+
+std::string logPath(const std::string& hostPath) {
+  std::string text;
+  for (unsigned char c : hostPath) {
+    if (c < 0x20 || c == 0x7F || c == '\\') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\%03o", c);
+      text += escape;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
+}  // namespace kinlex
