@@ -25,7 +25,11 @@ void buildRecord(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord, 
                  const std::array<ValueFieldSpot, FieldCount>& valueFields) {
   std::memcpy(newRecord, oldRecord, static_cast<size_t>(length));
   if (deleted) return;
-  for (int offset : refOffsets) encodeWord(mapReference(state, readRef(oldRecord, offset)), newRecord + offset);
+  for (int offset : refOffsets) {
+    const uint16_t reference = readRef(oldRecord, offset);
+    if (reference > state.nameCount) ++state.summary.clearedReferences;
+    encodeWord(mapReference(state, reference), newRecord + offset);
+  }
   for (const ValueFieldSpot& field : valueFields) normalizeValueField(newRecord + field.offset, field.length);
 }
 

@@ -16,7 +16,8 @@ uint16_t mapReference(RunState& state, uint32_t r);
 
 // The new record for an old one. A record marked deleted is copied as it
 // is; otherwise the references are mapped, the value fields normalized and
-// every other byte copied.
+// every other byte copied. Each reference above nameCount is counted in
+// state.summary.clearedReferences.
 void buildIndividualRecord(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord);
 void buildMarriageRecord(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord);
 

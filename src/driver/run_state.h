@@ -41,6 +41,9 @@ struct RunSummary {
   int32_t deleted = 0;
   int32_t droppedUnused = 0;
   int32_t merged = 0;  // identical to an earlier name and merged into it
+  // References in live records to a number above the name count (no name
+  // the file holds), which the rewrite clears.
+  int32_t clearedReferences = 0;
 };
 
 // An entry whose text is byte-identical to an earlier entry's: the rebuild

@@ -14,6 +14,9 @@ std::vector<std::string> runSummaryCounts(const RunState& state) {
   // Only a name file that held some text twice has merges to tell of.
   if (state.summary.merged > 0) counts.push_back(std::to_string(state.summary.merged) + " identical merged");
   counts.push_back(std::to_string(state.summary.droppedUnused) + " unused dropped");
+  // Only a damaged file has them, so the piece is left out when there are none.
+  if (state.summary.clearedReferences > 0)
+    counts.push_back(std::to_string(state.summary.clearedReferences) + " references to no name cleared");
   return counts;
 }
 

@@ -115,6 +115,48 @@ TEST_F(RewriteTest, MapReference) {
   EXPECT_EQ(mapReference(state, 65535), 0);
 }
 
+// Every reference of a live record above the name count is cleared and
+// counted; zero, the count itself and references in deleted records are not.
+TEST_F(RewriteTest, ReferencesAboveTheNameCountAreCountedAsTheyAreCleared) {
+  struct Case {
+    const char* what;
+    bool individual;
+    std::vector<uint16_t> refs;  // from the first reference on, the rest 0
+    char mark;
+    int32_t counted;
+  };
+  const Case cases[] = {
+      {"individual, none above", true, {0, 1, 10}, ' ', 0},
+      {"individual, two above", true, {11, 3, 65535}, ' ', 2},
+      {"individual, every reference above", true, std::vector<uint16_t>(24, 12), ' ', 24},
+      {"deleted individual", true, {11, 65535}, 'D', 0},
+      {"marriage, one above", false, {0, 10, 11}, ' ', 1},
+      {"deleted marriage", false, {11, 11, 11}, 'D', 0},
+      {"lower-case d is live", false, {11, 400}, 'd', 2},
+  };
+  makeNumberedTable(10);
+  for (const Case& c : cases) {
+    state.summary.clearedReferences = 5;  // added to, never reset
+    std::string old;
+    if (c.individual) {
+      std::array<uint16_t, 24> refs{};
+      std::copy(c.refs.begin(), c.refs.end(), refs.begin());
+      old = individualRecord(refs, c.mark);
+    } else {
+      std::array<uint16_t, 5> refs{};
+      std::copy(c.refs.begin(), c.refs.end(), refs.begin());
+      old = marriageRecord(refs, c.mark);
+    }
+    const std::string out = built(c.individual, old);
+    EXPECT_EQ(state.summary.clearedReferences, 5 + c.counted) << c.what;
+    if (c.mark == 'D') continue;
+    const auto& offsets = c.individual ? std::vector<int>(individualRefOffsets.begin(), individualRefOffsets.end())
+                                       : std::vector<int>(marriageRefOffsets.begin(), marriageRefOffsets.end());
+    for (size_t i = 0; i < c.refs.size(); ++i)
+      if (c.refs[i] > 10) EXPECT_EQ(refAt(out, offsets[i]), 0) << c.what << " reference " << i;
+  }
+}
+
 TEST_F(RewriteTest, WorkedMarriageExampleByteForByte) {
   makeNumberedTable(500);
   setNewNumber(7, 2);

@@ -58,6 +58,22 @@ TEST(RunSummary, IdenticalNamesMergedAreToldWhenThereAreSome) {
   EXPECT_EQ(runSummaryCounts(state), (std::vector<std::string>{"1 replaced", "1 deleted", "1 unused dropped"}));
 }
 
+TEST(RunSummary, ClearedReferencesAreToldOnlyWhenThereAreAny) {
+  RunState state = stateWithCounts(5, 2, 1, 1, 1);
+  state.summary.clearedReferences = 0;
+  for (const std::string& piece : runSummaryCounts(state))
+    EXPECT_EQ(piece.find("references"), std::string::npos) << piece;
+  state.summary.clearedReferences = 1667;
+  const std::vector<std::string> counts = runSummaryCounts(state);
+  EXPECT_EQ(counts.back(), "1667 references to no name cleared");
+  std::string joined;
+  for (const std::string& line : runSummaryLines(state)) {
+    EXPECT_LE(line.size(), kSummaryWidth) << line;
+    joined += line;
+  }
+  EXPECT_NE(joined.find("1667 references to no name cleared"), std::string::npos) << joined;
+}
+
 TEST(RunSummary, TheLargestCountsKeepToEightyColumns) {
   RunState state = stateWithCounts(65535, 65535, 65535, 65535, 65535);
   state.summary.merged = 65535;
