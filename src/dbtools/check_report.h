@@ -16,7 +16,8 @@ enum class FindingKind {
   unreadableFile,       // missing, not a regular file, or failing to read
   missingHeader,        // shorter than the 21 bytes that hold the count
   shortFile,            // fewer records than the header states
-  surplusRecords,       // bytes behind the records the header states
+  surplusRecords,       // less than one record's bytes behind the records the header states
+  recordsBehindCount,   // whole records behind the count the header states, which a rebuild drops
   countTooLarge,        // more names than 16-bit name numbers address
   referenceOutOfRange,  // a live record names a number above the name count
   rootMissing,          // no record holds the root name "Name"
@@ -28,7 +29,7 @@ enum class FindingKind {
   outOfOrder,           // the in-order walk is not ascending
   unusedName,           // a name no live individual or marriage uses
 };
-constexpr int kFindingKinds = 14;
+constexpr int kFindingKinds = 15;
 
 Severity severityOf(FindingKind kind);
 

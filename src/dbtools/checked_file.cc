@@ -38,14 +38,24 @@ void compareSizeWithCount(CheckedFile& file, CheckReport& report) {
               std::to_string(present + 2) + " onward is missing.";
     addFinding(report, FindingKind::shortFile, name, present + 2, text);
   } else if (file.size > needed) {
-    int64_t surplus = file.size - needed;
-    std::string records = surplus < length ? "less than one record"
-                                           : std::to_string(surplus / length) + " whole records";
-    std::string text = name + " holds " + std::to_string(surplus) + " bytes (" + records + ") behind the " +
-                       items(file.count, file.layout) +
-                       " its header states, from record " + std::to_string(file.count + 2) +
-                       " on; the program neither reads nor copies them.";
-    addFinding(report, FindingKind::surplusRecords, name, file.count + 2, text);
+    const int64_t surplus = file.size - needed;
+    // Whole records there are items the header does not count: a rebuild
+    // keeps only the counted ones, so they would be lost. A part of a record
+    // is never an item.
+    if (surplus >= length) {
+      const int64_t whole = surplus / length;
+      std::string text = name + " holds " + items(whole, file.layout) + " behind the " +
+                         items(file.count, file.layout) + " its header states, from record " +
+                         std::to_string(file.count + 2) + " on";
+      if (surplus % length != 0) text += ", and " + std::to_string(surplus % length) + " bytes more";
+      text += "; a rebuild would drop them.";
+      addFinding(report, FindingKind::recordsBehindCount, name, file.count + 2, text);
+    } else {
+      std::string text = name + " holds " + std::to_string(surplus) + " bytes (less than one record) behind the " +
+                         items(file.count, file.layout) +
+                         " its header states; the program neither reads nor copies them.";
+      addFinding(report, FindingKind::surplusRecords, name, file.count + 2, text);
+    }
   }
 }
 

@@ -40,11 +40,11 @@ std::string wrapForScreen(const std::string& lines) {
   return wrapped;
 }
 
-void stopWithMessage(const std::string& lines, ExitStatus status) {
+void showMessage(const std::string& lines) {
   // Written from row 1 over whatever the phase showed, each line on a cleared
   // row so it stays readable over the backdrop.
   setColours(7, 0);
-  std::istringstream in(wrapForScreen(lines) + "\n\nHit any key to continue.");
+  std::istringstream in(wrapForScreen(lines));
   std::string line;
   int row = 1;
   while (std::getline(in, line) && row <= 24) {
@@ -52,7 +52,15 @@ void stopWithMessage(const std::string& lines, ExitStatus status) {
     writeText(line + std::string(80 - line.size(), ' '));
   }
   moveCursor(row <= 25 ? row : 25, 1);
-  readKey();
+}
+
+int showMessageForKey(const std::string& lines, const std::string& prompt) {
+  showMessage(lines + "\n\n" + prompt);
+  return readKey();
+}
+
+void stopWithMessage(const std::string& lines, ExitStatus status) {
+  showMessageForKey(lines, "Hit any key to continue.");
   endRun(status);
 }
 

@@ -22,6 +22,12 @@ void showClosingScreen(const RunState& state);
 // The lines (separated by "\n") with every line longer than 80 characters
 // broken at its last blank within 80 columns, or at column 80 when it has none.
 std::string wrapForScreen(const std::string& lines);
+// Writes the lines (wrapped) from row 1 over the phase's screen, grey on
+// black, each on a cleared row; the cursor goes to the row after them.
+void showMessage(const std::string& lines);
+// The same with a blank line and the prompt after the lines; returns the
+// key read.
+int showMessageForKey(const std::string& lines, const std::string& prompt);
 // For a file failure that ends the run: clears the screen, writes the
 // message (which names the operation, the file and the reason) and
 // "Hit any key to continue.", waits for a key and ends the run with

@@ -268,8 +268,36 @@ TEST_F(RunTest, AltF5InTheBrowserLeavesTheDatabaseUntouched) {
   EXPECT_EQ(dir_.snapshot(), before);
 }
 
+// A name file stating 3 of its 5 names: after F1 at the notice the run
+// rebuilds from the 3, the references to names 4 and 5 in live records are
+// cleared and counted in the summary, and the whole file stays in NAME2.OLD.
+TEST_F(RunTest, NamesBehindTheCountAreDroppedAfterF1AndTheirReferencesCounted) {
+  writeSmallDatabase(dir_);
+  std::string names = dir_.read("NAME2.DAT");
+  names.replace(0, kNameRecordLength, headerRecord(3, kNameRecordLength));
+  dir_.write("NAME2.DAT", names);
+  state_.commandTail = dir_.path();
+  EXPECT_EQ(runWith({kKeyF1, '0', kKeyF1, kKeyEsc}), kExitFinished);
+  EXPECT_EQ(console_.backend().pendingKeys(), 0u);
+
+  EXPECT_EQ(dir_.read("NAME2.OLD"), names);
+  dbtools::CheckReport report;
+  EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
+  // JONES (4) in the third individual and in the second marriage; the
+  // deleted individual's references are not touched.
+  EXPECT_EQ(state_.summary.clearedReferences, 2);
+  std::string summary;
+  for (const std::string& line : runSummaryLines(state_)) summary += line + " ";
+  EXPECT_NE(summary.find("2 references to no name cleared"), std::string::npos) << summary;
+  const std::string people = dir_.read("INDIV2.DAT");
+  EXPECT_EQ(refAt(people.substr(3 * kIndividualRecordLength, kIndividualRecordLength), 0), 0);
+  const std::string marriages = dir_.read("MARR2.DAT");
+  EXPECT_EQ(refAt(marriages.substr(2 * kMarriageRecordLength, kMarriageRecordLength), marriageRefOffsets[0]), 0);
+}
+
 // How a run ends decides its exit status: a finished run, or one the user
-// ended with nothing changed, 0; one that stopped on a failure, 2.
+// ended with nothing changed, 0; one that stopped on a failure, 2; one
+// refused with nothing changed, 3.
 struct RunEnding {
   const char* what;
   void (*alter)(const TempDir& dir);
@@ -290,6 +318,18 @@ const RunEnding kRunEndings[] = {
     {"marriages file too short for its header", [](const TempDir& dir) { dir.write("MARR2.DAT", "  2"); },
      {kKeyF1, '0', ' '},
      kExitStopped},
+    {"records behind a header's count, the notice declined",
+     [](const TempDir& dir) {
+       dir.write("MARR2.DAT", databaseFile(1, kMarriageRecordLength, {marriage(3), marriage(4)}));
+     },
+     {kKeyF1, '0', kKeyEsc},
+     kExitRefused},
+    {"records behind a header's count, F1 at the notice",
+     [](const TempDir& dir) {
+       dir.write("MARR2.DAT", databaseFile(1, kMarriageRecordLength, {marriage(3), marriage(4)}));
+     },
+     {kKeyF1, '0', kKeyF1, kKeyEsc},
+     kExitFinished},
 };
 
 TEST_F(RunTest, EachWayOfEndingHasItsExitStatus) {
