@@ -152,8 +152,11 @@ TEST_F(RewriteTest, ReferencesAboveTheNameCountAreCountedAsTheyAreCleared) {
     if (c.mark == 'D') continue;
     const auto& offsets = c.individual ? std::vector<int>(individualRefOffsets.begin(), individualRefOffsets.end())
                                        : std::vector<int>(marriageRefOffsets.begin(), marriageRefOffsets.end());
-    for (size_t i = 0; i < c.refs.size(); ++i)
-      if (c.refs[i] > 10) EXPECT_EQ(refAt(out, offsets[i]), 0) << c.what << " reference " << i;
+    for (size_t i = 0; i < c.refs.size(); ++i) {
+      if (c.refs[i] > 10) {
+        EXPECT_EQ(refAt(out, offsets[i]), 0) << c.what << " reference " << i;
+      }
+    }
   }
 }
 
