@@ -23,8 +23,8 @@ std::string composeRunReport(const RunState& state, const std::string& timestamp
   text += "Names " + std::to_string(state.nameCount) + " -> " + std::to_string(state.keptNameCount) + ": " +
           std::to_string(counts.restyled) + " restyled, " + std::to_string(counts.replaced) + " replaced, " +
           std::to_string(counts.deleted) + " deleted, " + std::to_string(counts.merged) +
-          " merged because identical, " + std::to_string(counts.droppedUnused) +
-          " unused dropped\n";
+          " merged because identical, " + std::to_string(counts.droppedUnused) + " unused dropped, " +
+          std::to_string(counts.clearedReferences) + " references cleared\n";
   for (const NameEdit& edit : state.edits.replacements)
     text += "Replaced: " + logText(edit.text) + " (" + uses(edit.count) + ") -> " + logText(edit.newText) + "\n";
   for (const NameEdit& edit : state.edits.deletions)

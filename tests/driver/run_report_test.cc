@@ -24,6 +24,7 @@ class RunReportTest : public testing::RunFixture {
     state.summary.deleted = 1;
     state.summary.merged = 3;
     state.summary.droppedUnused = 2;
+    state.summary.clearedReferences = 7;
     state.edits.replacements = {{"Smyth", 3, "Smith"}, {"M\x81ller", 1, "Mueller"}};
     state.edits.deletions = {{"Jonse", 2, ""}};
     state.edits.spellingsAdded = {"McDonald", "\x84sa"};
@@ -36,7 +37,8 @@ TEST_F(RunReportTest, ReportHoldsTheCountsAndALinePerEditInUtf8) {
   EXPECT_EQ(composeRunReport(state, "2026-01-02 03:04:05"),
             "2026-01-02 03:04:05 KINLEX rebuilt the database in " + dir.path() +
                 "\n"
-                "Names 9 -> 4: 2 restyled, 2 replaced, 1 deleted, 3 merged because identical, 2 unused dropped\n"
+                "Names 9 -> 4: 2 restyled, 2 replaced, 1 deleted, 3 merged because identical, 2 unused dropped, "
+                "7 references cleared\n"
                 "Replaced: Smyth (3 uses) -> Smith\n"
                 "Replaced: M\xC3\xBCller (1 use) -> Mueller\n"
                 "Deleted: Jonse (2 uses)\n"
@@ -51,7 +53,7 @@ TEST_F(RunReportTest, RunWithoutEditsHasOnlyTheHeadingAndTheCounts) {
   state.keptNameCount = 3;
   EXPECT_EQ(composeRunReport(state, "T"), "T KINLEX rebuilt the database in " + dir.path() +
                                               "\nNames 3 -> 3: 0 restyled, 0 replaced, 0 deleted, 0 merged because identical, "
-                                              "0 unused dropped\n");
+                                              "0 unused dropped, 0 references cleared\n");
 }
 
 TEST_F(RunReportTest, ReportsOfLaterRunsFollowEarlierOnes) {

@@ -204,6 +204,10 @@ std::vector<int> keysForEveryKindOfEdit() {
 
 TEST_F(RunTest, LogOfARunHoldsEveryEditItMade) {
   writeSmallDatabase(dir_);
+  // A fifth individual names 9, a name the file does not hold.
+  dir_.write("INDIV2.DAT",
+             databaseFile(5, kIndividualRecordLength,
+                          {individual(2, 0), individual(3, 0), individual(4, 2), individual(3, 3, 'D'), individual(9, 0)}));
   dir_.write("KINLEX.LOG", "an earlier run\n");
   state_.commandTail = dir_.path();
   EXPECT_EQ(runWith(keysForEveryKindOfEdit()), 0);
@@ -221,7 +225,8 @@ TEST_F(RunTest, LogOfARunHoldsEveryEditItMade) {
                                           dir_.path())))
       << report;
   EXPECT_EQ(report.substr(firstLineEnd + 1),
-            "Names 5 -> 2: 1 restyled, 1 replaced, 1 deleted, 0 merged because identical, 1 unused dropped\n"
+            "Names 5 -> 2: 1 restyled, 1 replaced, 1 deleted, 0 merged because identical, 1 unused dropped, "
+            "1 references cleared\n"
             "Replaced: Smyth (2 uses) -> SmiTH\n"
             "Deleted: Jones (2 uses)\n"
             "Dictionary spelling added: SmiTH\n"

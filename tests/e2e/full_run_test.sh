@@ -218,7 +218,7 @@ log_has() { grep -qxF -- "$1" "$LOG" || fail "KINLEX.LOG lacks \"$1\": $(cat "$L
 head -n 1 "$LOG" | grep -qE "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} KINLEX rebuilt the database in $(cd "$DB" && pwd -P)\$" ||
   fail "first line of KINLEX.LOG: $(head -n 1 "$LOG")"
 e2e_pass
-sed -n 2p "$LOG" | grep -qE "^Names 80 -> $kept: [0-9]+ restyled, 2 replaced, 1 deleted, $merged merged because identical, $dropped unused dropped" ||
+sed -n 2p "$LOG" | grep -qE "^Names 80 -> $kept: [0-9]+ restyled, 2 replaced, 1 deleted, $merged merged because identical, $dropped unused dropped, 0 references cleared\$" ||
   fail "counts in KINLEX.LOG: $(sed -n 2p "$LOG")"
 e2e_pass
 log_has "Replaced: $replaced_name ($(uses_text "$replaced_count")) -> $target_name"
