@@ -15,12 +15,12 @@
 #include <system_error>
 #include <vector>
 
-#include "driver/run_state.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/headless_backend.h"
 #include "platform/program_exit.h"
 #include "platform/screen_buffer.h"
+#include "run/run_state.h"
 
 namespace kinlex::bench {
 

@@ -15,9 +15,9 @@
 #include "editing/change_list.h"
 #include "editing/name_browser.h"
 #include "platform/console.h"
-#include "screen/keys.h"
-#include "table/name_entry.h"
-#include "table/virtual_array.h"
+#include "platform/key_codes.h"
+#include "run/name_entry.h"
+#include "store/virtual_array.h"
 
 namespace kinlex::bench {
 namespace {

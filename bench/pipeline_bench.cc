@@ -22,7 +22,6 @@
 
 #include "bench_support.h"
 #include "database/counting.h"
-#include "database/formats.h"
 #include "database/new_order.h"
 #include "database/rewrite.h"
 #include "database/validation.h"
@@ -31,11 +30,12 @@
 #include "dbtools/integrity_check.h"
 #include "editing/change_list.h"
 #include "editing/dictionary.h"
+#include "layout/formats.h"
 #include "rebuild/replacement.h"
 #include "rebuild/tree_links.h"
+#include "store/virtual_array.h"
 #include "table/alphabetize.h"
 #include "table/name_loading.h"
-#include "table/virtual_array.h"
 
 namespace kinlex::bench {
 namespace {

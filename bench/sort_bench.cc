@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "table/name_entry.h"
-#include "table/virtual_array.h"
+#include "run/name_entry.h"
+#include "store/virtual_array.h"
 
 namespace kinlex::bench {
 namespace {

@@ -1,10 +1,12 @@
 #include "database/counting.h"
 
-#include "database/formats.h"
 #include "database/header_count.h"
-#include "driver/phase_services.h"
+#include "layout/formats.h"
 #include "platform/files.h"
-#include "table/virtual_array.h"
+#include "run/end_run.h"
+#include "run/phase_message.h"
+#include "run/progress.h"
+#include "store/virtual_array.h"
 
 namespace kinlex {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace kinlex {
 

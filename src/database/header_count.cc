@@ -1,8 +1,8 @@
 #include "database/header_count.h"
 
-#include "database/formats.h"
-#include "driver/phase_services.h"
+#include "layout/formats.h"
 #include "platform/files.h"
+#include "run/end_run.h"
 
 namespace kinlex {
 

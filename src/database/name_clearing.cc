@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "database/new_order.h"
-#include "driver/phase_services.h"
+#include "run/phase_message.h"
+#include "store/virtual_array.h"
 #include "table/alphabetize.h"
-#include "table/virtual_array.h"
 
 namespace kinlex {
 

@@ -3,25 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "database/formats.h"
 #include "database/identical_merges.h"
 #include "database/new_order.h"
 #include "database/replacement_chains.h"
-#include "driver/phase_services.h"
 #include "editing/change_list.h"
-#include "editing/trim_right.h"
+#include "layout/formats.h"
+#include "platform/trim_right.h"
+#include "run/end_run.h"
+#include "run/phase_message.h"
+#include "store/virtual_array.h"
 #include "table/alphabetize.h"
-#include "table/virtual_array.h"
 
 namespace kinlex {
-
-bool isRootName(const NameEntry& entry) {
-  std::string text = trimRight(entryName(entry));
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text == "NAME";
-}
 
 void reorderNames(RunState& state) {
   showPhaseMessage(state, "Re-ordering the names");

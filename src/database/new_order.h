@@ -3,14 +3,10 @@
 // alphabetizing by the upper-case text.
 #pragma once
 
-#include "driver/run_state.h"
-#include "table/name_entry.h"
+#include "run/name_entry.h"
+#include "run/run_state.h"
 
 namespace kinlex {
-
-// True when the entry's name, without trailing blanks and with a-z made
-// upper case, is "NAME": the root name of the name tree.
-bool isRootName(const NameEntry& entry);
 
 // Phase "Re-ordering the names": notes the merges of identical names while
 // the table is still in the browser's order (state.identicalMerges), then

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "database/formats.h"
-#include "driver/phase_services.h"
+#include "layout/formats.h"
 #include "platform/files.h"
-#include "table/virtual_array.h"
+#include "run/end_run.h"
+#include "run/phase_message.h"
+#include "run/progress.h"
+#include "store/virtual_array.h"
 
 namespace kinlex {
 

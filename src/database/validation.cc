@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "database/formats.h"
 #include "database/header_count.h"
-#include "driver/phase_services.h"
+#include "run/phase_message.h"
+#include "run/end_run.h"
 #include "platform/console.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
+#include "layout/formats.h"
+#include "run/end_run.h"
 
 namespace kinlex {
 namespace {

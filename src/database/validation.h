@@ -4,7 +4,7 @@
 // name numbers can address.
 #pragma once
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace kinlex {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <filesystem>
 
-#include "database/formats.h"
+#include "layout/formats.h"
 
 namespace kinlex::dbtools {
 

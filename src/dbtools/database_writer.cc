@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "database/formats.h"
+#include "layout/formats.h"
 
 namespace kinlex::dbtools {
 

@@ -4,9 +4,9 @@
 #include <numeric>
 #include <string>
 
-#include "database/formats.h"
 #include "dbtools/name_texts.h"
 #include "dbtools/name_tree.h"
+#include "layout/formats.h"
 
 namespace kinlex::dbtools {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <set>
 
-#include "database/formats.h"
+#include "layout/formats.h"
 
 namespace kinlex::dbtools {
 

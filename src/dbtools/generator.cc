@@ -1,9 +1,9 @@
 #include "dbtools/generator.h"
 
-#include "database/formats.h"
 #include "dbtools/generated_names.h"
 #include "dbtools/generated_records.h"
 #include "dbtools/prng.h"
+#include "layout/formats.h"
 
 namespace kinlex::dbtools {
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <vector>
 
-#include "database/formats.h"
 #include "dbtools/checked_file.h"
 #include "dbtools/reference_check.h"
 #include "dbtools/tree_check.h"
+#include "layout/formats.h"
 
 namespace kinlex::dbtools {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "database/formats.h"
+#include "layout/formats.h"
 
 namespace kinlex::dbtools {
 

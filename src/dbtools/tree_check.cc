@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "database/formats.h"
 #include "dbtools/name_texts.h"
 #include "dbtools/name_tree.h"
+#include "layout/formats.h"
 
 namespace kinlex::dbtools {
 

@@ -1,6 +1,7 @@
-#include "driver/phase_services.h"
-#include "driver/title_lines.h"
+#include "driver/closing_screen.h"
+
 #include "platform/console.h"
+#include "run/backdrop.h"
 
 namespace kinlex {
 

@@ -1,8 +1,9 @@
 #include "driver/dialogs.h"
 
-#include "driver/phase_services.h"
 #include "platform/console.h"
-#include "screen/keys.h"
+#include "run/backdrop.h"
+#include "run/end_run.h"
+#include "screen/key_input.h"
 #include "screen/window.h"
 
 namespace kinlex {

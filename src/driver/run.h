@@ -2,7 +2,7 @@
 // returns: every path ends the program.
 #pragma once
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace kinlex {
 

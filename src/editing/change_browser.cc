@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "driver/phase_services.h"
 #include "editing/change_list.h"
 #include "editing/paging.h"
 #include "platform/console.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
+#include "run/run_state.h"
+#include "screen/key_input.h"
 
 namespace kinlex {
 namespace {

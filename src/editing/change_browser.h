@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
 #include "editing/browser_action.h"
+#include "run/run_state.h"
 
 namespace kinlex {
 

@@ -1,9 +1,9 @@
 #include "editing/change_browser.h"
 #include "editing/change_list.h"
 #include "editing/identical_names.h"
-#include "editing/trim_right.h"
 #include "platform/console.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
+#include "platform/trim_right.h"
 
 namespace kinlex {
 namespace {

@@ -1,8 +1,8 @@
 #include "editing/change_list.h"
 
-#include "database/formats.h"
-#include "driver/phase_services.h"
+#include "layout/formats.h"
 #include "platform/console.h"
+#include "run/end_run.h"
 
 namespace kinlex {
 namespace {

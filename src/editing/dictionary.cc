@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "database/formats.h"
 #include "editing/notice.h"
+#include "layout/formats.h"
 #include "platform/files.h"
 #include "table/name_key_request.h"
 

@@ -1,7 +1,7 @@
 #include "editing/entry_cell.h"
 
-#include "editing/trim_right.h"
 #include "platform/console.h"
+#include "platform/trim_right.h"
 
 namespace kinlex {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "table/name_entry.h"
+#include "run/name_entry.h"
 
 namespace kinlex {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "database/new_order.h"
 #include "editing/change_list.h"
+#include "run/name_entry.h"
 
 namespace kinlex {
 

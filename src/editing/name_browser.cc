@@ -2,7 +2,7 @@
 
 #include "editing/change_list.h"
 #include "editing/name_status.h"
-#include "screen/keys.h"
+#include "screen/key_input.h"
 
 namespace kinlex {
 

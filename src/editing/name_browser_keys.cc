@@ -2,7 +2,7 @@
 
 #include "editing/name_browser.h"
 #include "editing/paging.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
 
 namespace kinlex {
 namespace {

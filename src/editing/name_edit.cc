@@ -3,17 +3,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "database/new_order.h"
-#include "driver/phase_services.h"
 #include "editing/change_list.h"
 #include "editing/dictionary.h"
 #include "editing/name_browser.h"
 #include "editing/name_status.h"
 #include "editing/notice.h"
-#include "editing/trim_right.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "platform/screen_buffer.h"
-#include "screen/keys.h"
+#include "platform/trim_right.h"
+#include "run/name_entry.h"
+#include "run/run_state.h"
 #include "screen/line_editor.h"
 #include "table/name_key_request.h"
 

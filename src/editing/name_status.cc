@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "database/new_order.h"
 #include "editing/change_list.h"
 #include "editing/identical_names.h"
 #include "editing/status_line.h"
-#include "editing/trim_right.h"
+#include "platform/trim_right.h"
+#include "run/name_entry.h"
 
 namespace kinlex {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/run_state.h"
 #include "editing/name_browser.h"
+#include "run/run_state.h"
 
 namespace kinlex {
 

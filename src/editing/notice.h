@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "driver/run_state.h"
 #include "platform/file_system.h"
+#include "run/run_state.h"
 
 namespace kinlex {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "screen/keys.h"
+#include "platform/key_codes.h"
 
 namespace kinlex {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 
 namespace kinlex {
 namespace {
@@ -33,13 +34,15 @@ bool isFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 // and Alt give the enhanced keyboard's codes.
 enum class Special { kHome, kUp, kPageUp, kLeft, kRight, kEnd, kDown, kPageDown, kInsert, kDelete };
 
-struct ScanCodes {
+struct SpecialCodes {
   int plain, ctrl, alt;
 };
 
-constexpr ScanCodes kSpecialCodes[] = {
-    {0x47, 0x77, 0x97}, {0x48, 0x8D, 0x98}, {0x49, 0x84, 0x99}, {0x4B, 0x73, 0x9B}, {0x4D, 0x74, 0x9D},
-    {0x4F, 0x75, 0x9F}, {0x50, 0x91, 0xA0}, {0x51, 0x76, 0xA1}, {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
+constexpr SpecialCodes kSpecialCodes[] = {
+    {kKeyHome, 0x7700, 0x9700},     {kKeyUp, 0x8D00, 0x9800},      {kKeyPageUp, 0x8400, 0x9900},
+    {kKeyLeft, kKeyCtrlLeft, 0x9B00}, {kKeyRight, kKeyCtrlRight, 0x9D00}, {kKeyEnd, 0x7500, 0x9F00},
+    {kKeyDown, 0x9100, 0xA000},     {kKeyPageDown, 0x7600, 0xA100}, {kKeyInsert, 0x9200, 0xA200},
+    {kKeyDelete, 0x9300, 0xA300},
 };
 
 // Modifiers as the terminal sends them: parameter 1 + bits (1 Shift, 2 Alt,
@@ -57,19 +60,19 @@ std::optional<Modifier> modifierOf(int parameter) {
 }
 
 int specialCode(Special special, Modifier modifier) {
-  const ScanCodes& codes = kSpecialCodes[static_cast<int>(special)];
+  const SpecialCodes& codes = kSpecialCodes[static_cast<int>(special)];
   switch (modifier) {
-    case Modifier::kCtrl: return codes.ctrl << 8;
-    case Modifier::kAlt: return codes.alt << 8;
-    default: return codes.plain << 8;
+    case Modifier::kCtrl: return codes.ctrl;
+    case Modifier::kAlt: return codes.alt;
+    default: return codes.plain;
   }
 }
 
 // F1-F10 have one block of scan codes per modifier, F11 and F12 another.
 int functionKeyCode(int number, Modifier modifier) {
   int m = static_cast<int>(modifier);  // none, shift, ctrl, alt
-  static constexpr int kF1ToF10[4] = {0x3B, 0x54, 0x5E, 0x68};
-  if (number <= 10) return (kF1ToF10[m] + number - 1) << 8;
+  static constexpr int kF1ToF10[4] = {kKeyF1, kKeyShiftF1, 0x5E00, 0x6800};
+  if (number <= 10) return kF1ToF10[m] + ((number - 1) << 8);
   return (0x85 + 2 * m + (number - 11)) << 8;
 }
 
@@ -175,7 +178,7 @@ int ss3Key(std::string_view parameters, uint8_t final) {
   auto modifier = modifierOf(numbers->empty() ? 1 : (*numbers)[0]);
   if (!modifier) return 0;
   switch (final) {
-    case 'M': return 13;  // keypad Enter
+    case 'M': return kKeyEnter;  // keypad Enter
     case 'X': return '=';
     default:
       if (final >= 'j' && final <= 'y') return "*+,-./0123456789"[final - 'j'];
@@ -221,12 +224,12 @@ Step decodeSs3(std::string_view bytes, bool complete) {
 }
 
 Step decodeEscape(std::string_view bytes, bool complete) {
-  if (bytes.size() == 1) return complete ? key(1, 27) : needMore();
+  if (bytes.size() == 1) return complete ? key(1, kKeyEsc) : needMore();
   uint8_t next = bytes[1];
   if (next == '[') return decodeCsi(bytes, complete);
   if (next == 'O') return decodeSs3(bytes, complete);
   if (int code = altCode(next)) return key(2, code);
-  return key(1, 27);  // Esc on its own; what follows is a key of its own
+  return key(1, kKeyEsc);  // Esc on its own; what follows is a key of its own
 }
 
 // One UTF-8 character: its PC byte, or refused. Malformed input is refused
@@ -270,9 +273,9 @@ Step decodeOne(std::string_view bytes, bool complete) {
   switch (b) {
     case 0: return swallowed(1);  // Ctrl-Space: no key of the PC
     case 0x7F:
-    case 8: return key(1, 8);
+    case 8: return key(1, kKeyBackspace);
     case 10:
-    case 13: return key(1, 13);
+    case 13: return key(1, kKeyEnter);
     default: return key(1, b);
   }
 }

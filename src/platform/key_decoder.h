@@ -1,5 +1,5 @@
 // Turns the bytes a terminal sends for key presses into the PC key codes of
-// screen/keys.h: the character's code for keys that produce one, the scan
+// platform/key_codes.h: the character's code for keys that produce one, the scan
 // code x 256 for function keys, cursor keys and Alt/Ctrl combinations.
 //
 // The decoder is pure: bytes go in with feed(), keys come out of nextKey().

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "database/formats.h"
+#include "layout/formats.h"
 #include "platform/file_system.h"
 
 namespace kinlex {

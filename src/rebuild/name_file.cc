@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/phase_services.h"
-#include "editing/trim_right.h"
 #include "platform/files.h"
+#include "platform/trim_right.h"
 #include "rebuild/report_screen.h"
-#include "table/virtual_array.h"
+#include "run/progress.h"
+#include "store/virtual_array.h"
 
 namespace kinlex {
 namespace {

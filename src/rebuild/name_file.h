@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "database/formats.h"
-#include "driver/run_state.h"
-#include "table/name_entry.h"
+#include "layout/formats.h"
+#include "run/name_entry.h"
+#include "run/run_state.h"
 
 namespace kinlex {
 

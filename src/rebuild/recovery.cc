@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/phase_services.h"
 #include "platform/files.h"
 #include "rebuild/database_sets.h"
 #include "rebuild/journal.h"
 #include "rebuild/replacement.h"
 #include "rebuild/report_screen.h"
 #include "rebuild/signal_hold.h"
+#include "run/run_state.h"
 
 namespace kinlex {
 namespace {

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "database/formats.h"
-#include "driver/phase_services.h"
 #include "editing/change_list.h"
+#include "layout/formats.h"
 #include "platform/files.h"
 #include "rebuild/database_sets.h"
 #include "rebuild/name_file.h"
 #include "rebuild/report_screen.h"
 #include "rebuild/signal_hold.h"
+#include "run/phase_message.h"
 
 namespace kinlex {
 namespace {

@@ -5,8 +5,8 @@
 // back, and an interruption is finished or undone at the next start.
 #pragma once
 
-#include "driver/run_state.h"
 #include "rebuild/journal.h"
+#include "run/run_state.h"
 
 namespace kinlex {
 

@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "driver/phase_services.h"
 #include "platform/console.h"
-#include "screen/keys.h"
+#include "run/end_run.h"
+#include "screen/key_input.h"
 
 namespace kinlex {
 

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "driver/phase_services.h"  // wrapForScreen
 #include "platform/exit_status.h"
 
 namespace kinlex {

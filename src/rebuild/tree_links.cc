@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "database/new_order.h"
-#include "driver/phase_services.h"
 #include "platform/console.h"
 #include "platform/exit_status.h"
 #include "rebuild/maintainer_contact.h"
+#include "run/end_run.h"
+#include "run/name_entry.h"
+#include "run/phase_message.h"
+#include "store/virtual_array.h"
 #include "table/name_key_request.h"
-#include "table/name_entry.h"
-#include "table/virtual_array.h"
 
 namespace kinlex {
 namespace {

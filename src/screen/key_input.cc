@@ -1,5 +1,7 @@
+#include "screen/key_input.h"
+
 #include "platform/console.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
 
 namespace kinlex {
 

@@ -1,8 +1,9 @@
 #include "screen/line_editor.h"
 
-#include "editing/trim_right.h"
 #include "platform/console.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
+#include "platform/trim_right.h"
+#include "screen/key_input.h"
 
 namespace kinlex {
 namespace {

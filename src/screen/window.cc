@@ -5,8 +5,9 @@
 
 #include "platform/console.h"
 #include "platform/exit_status.h"
+#include "platform/key_codes.h"
 #include "platform/program_exit.h"
-#include "screen/keys.h"
+#include "screen/key_input.h"
 
 namespace kinlex {
 namespace {

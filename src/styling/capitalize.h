@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/run_state.h"
+#include "styling/capitalization_rules.h"
 
 namespace kinlex {
 

@@ -1,11 +1,12 @@
 #include "table/alphabetize.h"
 
-#include "driver/phase_services.h"
 #include "platform/console.h"
 #include "platform/exit_status.h"
-#include "screen/keys.h"
+#include "run/end_run.h"
+#include "run/phase_message.h"
+#include "screen/key_input.h"
+#include "store/virtual_array.h"
 #include "table/name_key_request.h"
-#include "table/virtual_array.h"
 
 namespace kinlex {
 namespace {

@@ -2,7 +2,7 @@
 // of the name table gives.
 #pragma once
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace kinlex {
 

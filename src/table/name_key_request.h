@@ -3,7 +3,7 @@
 // takes workEntry, with the wanted name in its name field, as the probe.
 #pragma once
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace kinlex {
 

@@ -4,14 +4,16 @@
 #include <cstring>
 #include <string>
 
-#include "database/formats.h"
-#include "driver/phase_services.h"
+#include "layout/formats.h"
 #include "platform/console.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
+#include "run/end_run.h"
+#include "run/phase_message.h"
+#include "run/progress.h"
+#include "store/virtual_array.h"
 #include "styling/capitalize.h"
-#include "table/virtual_array.h"
 
 namespace kinlex {
 namespace {

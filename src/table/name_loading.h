@@ -2,7 +2,7 @@
 // name's capitalization on the way.
 #pragma once
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace kinlex {
 

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "database/formats.h"
-#include "driver/run_state.h"
+#include "layout/formats.h"
 #include "platform/file_system.h"
+#include "run/name_entry.h"
+#include "run/run_state.h"
+#include "store/virtual_array.h"
 #include "support/database_bytes.h"
 #include "support/headless_console.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"
-#include "table/name_entry.h"
-#include "table/virtual_array.h"
 
 namespace kinlex::testing {
 

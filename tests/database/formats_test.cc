@@ -1,4 +1,4 @@
-#include "database/formats.h"
+#include "layout/formats.h"
 
 #include <gtest/gtest.h>
 

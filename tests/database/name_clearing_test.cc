@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database_fixture.h"
-#include "table/virtual_array.h"
+#include "store/virtual_array.h"
 
 namespace kinlex {
 namespace {

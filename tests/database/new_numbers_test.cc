@@ -11,7 +11,7 @@
 #include "database/rewrite.h"
 #include "database_fixture.h"
 #include "platform/exit_status.h"
-#include "table/virtual_array.h"
+#include "store/virtual_array.h"
 
 namespace kinlex {
 namespace {

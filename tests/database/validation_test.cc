@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "database_fixture.h"
-#include "driver/phase_services.h"
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
+#include "run/phase_message.h"
 
 namespace kinlex {
 namespace {
@@ -242,7 +242,6 @@ TEST_F(ValidationTest, UnreadableFileStopsWithTheSystemsReason) {
   EXPECT_NE(screen.find(state.dataPath + kMarriageFile), std::string::npos) << screen;
   EXPECT_NE(screen.find("Permission denied"), std::string::npos) << screen;
 }
-
 
 }  // namespace
 }  // namespace kinlex

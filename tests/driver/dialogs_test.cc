@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/keys.h"
+#include "platform/key_codes.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
 

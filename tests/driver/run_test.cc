@@ -9,16 +9,17 @@
 #include <cstring>
 #include <regex>
 
-#include "database/formats.h"
 #include "dbtools/integrity_check.h"
 #include "driver/run_summary.h"
+#include "layout/formats.h"
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
+#include "platform/key_codes.h"
+#include "store/virtual_array.h"
 #include "support/database_bytes.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
-#include "table/virtual_array.h"
 
 namespace kinlex {
 namespace {

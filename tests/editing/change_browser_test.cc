@@ -4,7 +4,7 @@
 
 #include "editing/change_list.h"
 #include "editing_fixture.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
 
 namespace kinlex {
 namespace {
@@ -75,7 +75,6 @@ class ChangeBrowserTest : public EditingFixture {
 
   ScreenBuffer last{};
 };
-
 
 TEST_F(ChangeBrowserTest, LinesAndHelpText) {
   makeTable({{"Adams", 2}, {"Baker", 3}, {"Clark", 1}});

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_state.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "run/name_entry.h"
+#include "run/run_state.h"
+#include "store/virtual_array.h"
 #include "support/headless_console.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"
-#include "table/name_entry.h"
-#include "table/virtual_array.h"
 
 namespace kinlex::testing {
 

@@ -8,7 +8,7 @@
 #include "editing_fixture.h"
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
 
 namespace kinlex {
 namespace {

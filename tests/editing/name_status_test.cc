@@ -8,7 +8,7 @@
 #include "editing/change_list.h"
 #include "editing/name_browser.h"
 #include "editing_fixture.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
 
 namespace kinlex {
 namespace {

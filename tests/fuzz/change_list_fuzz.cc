@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "database/formats.h"
 #include "database/new_order.h"
 #include "database/replacement_chains.h"
 #include "editing/change_list.h"
 #include "fuzz/support/database_bytes.h"
 #include "fuzz/support/fuzz_run.h"
-#include "table/virtual_array.h"
+#include "layout/formats.h"
+#include "store/virtual_array.h"
 
 using namespace kinlex;
 using namespace kinlex::fuzz;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "database/formats.h"
 #include "editing/dictionary.h"
 #include "fuzz/support/database_bytes.h"
 #include "fuzz/support/fuzz_run.h"
-#include "table/virtual_array.h"
+#include "layout/formats.h"
+#include "store/virtual_array.h"
 
 using namespace kinlex;
 using namespace kinlex::fuzz;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "database/formats.h"
 #include "database/header_count.h"
 #include "fuzz/support/fuzz_run.h"
+#include "layout/formats.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "database/formats.h"
 #include "database/validation.h"
 #include "fuzz/support/database_bytes.h"
 #include "fuzz/support/fuzz_run.h"
+#include "layout/formats.h"
+#include "store/virtual_array.h"
 #include "table/alphabetize.h"
 #include "table/name_loading.h"
-#include "table/virtual_array.h"
 
 using namespace kinlex;
 using namespace kinlex::fuzz;

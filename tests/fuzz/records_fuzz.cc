@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "database/counting.h"
-#include "database/formats.h"
 #include "database/rewrite.h"
 #include "fuzz/support/database_bytes.h"
 #include "fuzz/support/fuzz_run.h"
-#include "table/virtual_array.h"
+#include "layout/formats.h"
+#include "store/virtual_array.h"
 
 using namespace kinlex;
 using namespace kinlex::fuzz;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/keys.h"
+#include "platform/key_codes.h"
 
 namespace kinlex {
 namespace {

@@ -8,8 +8,8 @@
 #include <array>
 #include <string>
 
-#include "database/formats.h"
-#include "driver/run_state.h"
+#include "layout/formats.h"
+#include "run/run_state.h"
 #include "support/temp_dir.h"
 
 namespace kinlex::testing {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "database/formats.h"
 #include "database/new_order.h"
 #include "database/rewrite.h"
 #include "dbtools/integrity_check.h"
 #include "editing/change_list.h"
+#include "layout/formats.h"
 #include "rebuild/replacement.h"
 #include "rebuild/tree_links.h"
 #include "support/database_bytes.h"

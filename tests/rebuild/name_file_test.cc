@@ -10,7 +10,7 @@
 #include "name_table_fixture.h"
 #include "platform/exit_status.h"
 #include "platform/file_system.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
 #include "support/headless_console.h"
 
 namespace kinlex {

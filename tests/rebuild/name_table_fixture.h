@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
-#include "table/name_entry.h"
-#include "table/virtual_array.h"
+#include "run/name_entry.h"
+#include "run/run_state.h"
+#include "store/virtual_array.h"
 
 namespace kinlex::testing {
 

@@ -7,9 +7,9 @@
 
 #include "phase15_support.h"
 #include "platform/exit_status.h"
+#include "platform/key_codes.h"
 #include "rebuild/journal.h"
 #include "rebuild/replacement.h"
-#include "screen/keys.h"
 
 namespace kinlex {
 namespace {

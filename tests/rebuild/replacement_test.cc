@@ -9,9 +9,9 @@
 
 #include "phase15_support.h"
 #include "platform/exit_status.h"
+#include "platform/key_codes.h"
 #include "platform/signals.h"
 #include "rebuild/journal.h"
-#include "screen/keys.h"
 
 namespace kinlex {
 namespace {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "run/end_run.h"
+
 namespace kinlex {
 namespace {
 

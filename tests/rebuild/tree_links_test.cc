@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "database/new_order.h"
-#include "driver/phase_services.h"
+#include "name_table_fixture.h"
 #include "platform/exit_status.h"
 #include "rebuild/maintainer_contact.h"
+#include "run/backdrop.h"
 #include "support/headless_console.h"
-#include "name_table_fixture.h"
 
 namespace kinlex {
 namespace {

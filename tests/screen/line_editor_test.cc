@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
 #include "support/headless_console.h"
 
 namespace kinlex {

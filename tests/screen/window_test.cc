@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/exit_status.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
 #include "support/headless_console.h"
 
 namespace kinlex {

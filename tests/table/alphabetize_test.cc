@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/phase_services.h"
 #include "platform/console.h"
 #include "platform/exit_status.h"
-#include "screen/keys.h"
+#include "platform/key_codes.h"
+#include "run/backdrop.h"
 #include "support/headless_console.h"
-#include "table_fixture.h"
+#include "support/table_fixture.h"
 
 namespace kinlex {
 namespace {

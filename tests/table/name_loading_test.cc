@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "database/formats.h"
+#include "layout/formats.h"
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
 #include "platform/file_system.h"
+#include "store/virtual_array.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
 #include "table/alphabetize.h"
-#include "table/virtual_array.h"
 
 namespace kinlex {
 namespace {

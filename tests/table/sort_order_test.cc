@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "table/name_entry.h"
-#include "table/virtual_array.h"
+#include "run/name_entry.h"
+#include "store/virtual_array.h"
 
 namespace kinlex {
 namespace {

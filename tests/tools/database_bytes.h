@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "database/formats.h"
 #include "dbtools/generator.h"
+#include "layout/formats.h"
 #include "support/temp_dir.h"
 
 namespace kinlex::dbtools::testing {

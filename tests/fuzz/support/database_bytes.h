@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "run/name_entry.h"
 #include "support/database_bytes.h"
-#include "table/name_entry.h"
 
 namespace kinlex::fuzz {
 

@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "platform/file_system.h"
+#include "store/virtual_array.h"
 #include "support/temp_dir.h"
-#include "table/virtual_array.h"
 
 namespace fs = std::filesystem;
 

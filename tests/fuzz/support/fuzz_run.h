@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "support/headless_console.h"
 
 namespace kinlex::fuzz {

@@ -1,0 +1,70 @@
+// Header counts, value-field normalization and name-record text.
+#include "layout/formats.h"
+
+#include <cstring>
+#include <limits>
+
+namespace kinlex {
+
+namespace {
+constexpr int kCountStart = 1;   // bytes 2-11 of the header
+constexpr int kCountLength = 10;
+constexpr int kNameTextOffset = 2;
+constexpr int kNameTextLength = 17;
+}  // namespace
+
+// The number is read like a decimal number typed by hand: leading blanks
+// skipped, an optional sign, then the digits up to the first character that
+// is not a digit ("  12x" gives 12, "1 2" gives 1). No digits give 0. A
+// count cannot be below zero, so a negative number gives 0 as well; a
+// number too large for 32 bits gives the largest signed 32-bit value.
+int32_t parseHeaderCount(const uint8_t* header, int length) {
+  int end = kCountStart + kCountLength;
+  if (length < end) end = length;
+  int pos = kCountStart;
+  while (pos < end && header[pos] == ' ') ++pos;
+  bool negative = false;
+  if (pos < end && (header[pos] == '+' || header[pos] == '-')) {
+    negative = header[pos] == '-';
+    ++pos;
+  }
+  int64_t value = 0;
+  bool anyDigit = false;
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  while (pos < end && header[pos] >= '0' && header[pos] <= '9') {
+    anyDigit = true;
+    value = value * 10 + (header[pos] - '0');
+    if (value > kMax) value = kMax + 1;  // ten digits cannot overflow 64 bits; keep it bounded
+    ++pos;
+  }
+  if (!anyDigit || negative) return 0;
+  return value > kMax ? static_cast<int32_t>(kMax) : static_cast<int32_t>(value);
+}
+
+void normalizeValueField(uint8_t* field, int length) {
+  static const uint8_t kFour[4] = {0, 0, 0, 2};
+  static const uint8_t kThree[3] = {0, 0, 2};
+  if (length == 4 && std::memcmp(field, kFour, 4) == 0) std::memset(field, 0, 4);
+  if (length == 3 && std::memcmp(field, kThree, 3) == 0) std::memset(field, 0, 3);
+}
+
+std::array<uint8_t, kNameRecordLength> composeNameHeader(int32_t count) {
+  std::array<uint8_t, kNameRecordLength> header;
+  header.fill(' ');
+  // Nine digits fit behind the leading blank; name numbers stay far below.
+  if (count < 0) count = 0;
+  if (count > 999999999) count = 999999999;
+  std::string digits = std::to_string(count);
+  std::memcpy(header.data() + 1, digits.data(), digits.size());
+  header[11] = '0';  // " 0" at bytes 11-12, then nine blanks
+  return header;
+}
+
+std::string nameRecordText(const uint8_t* record) {
+  const uint8_t* text = record + kNameTextOffset;
+  size_t length = 0;
+  while (length < kNameTextLength && text[length] != 0) ++length;
+  return std::string(reinterpret_cast<const char*>(text), length);
+}
+
+}  // namespace kinlex

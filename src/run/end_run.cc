@@ -1,0 +1,72 @@
+#include "run/end_run.h"
+
+#include <sstream>
+
+#include "platform/console.h"
+#include "platform/program_exit.h"
+#include "screen/key_input.h"
+
+namespace kinlex {
+
+void endRun(ExitStatus status) {
+  setColours(7, 0);
+  exitProgram(status);
+}
+
+std::string wrapForScreen(const std::string& lines) {
+  constexpr size_t kWidth = 80;
+  std::istringstream in(lines);
+  std::string line;
+  std::string wrapped;
+  bool first = true;
+  auto emit = [&](const std::string& piece) {
+    if (!first) wrapped += '\n';
+    wrapped += piece;
+    first = false;
+  };
+  while (std::getline(in, line)) {
+    while (line.size() > kWidth) {
+      const size_t blank = line.rfind(' ', kWidth);
+      if (blank == std::string::npos || blank == 0) {
+        emit(line.substr(0, kWidth));
+        line.erase(0, kWidth);
+      } else {
+        emit(line.substr(0, blank));
+        line.erase(0, blank + 1);
+      }
+    }
+    emit(line);
+  }
+  if (!lines.empty() && lines.back() == '\n') wrapped += '\n';
+  return wrapped;
+}
+
+void showMessage(const std::string& lines) {
+  // Written from row 1 over whatever the phase showed, each line on a cleared
+  // row so it stays readable over the backdrop.
+  setColours(7, 0);
+  std::istringstream in(wrapForScreen(lines));
+  std::string line;
+  int row = 1;
+  while (std::getline(in, line) && row <= 24) {
+    moveCursor(row++, 1);
+    writeText(line + std::string(80 - line.size(), ' '));
+  }
+  moveCursor(row <= 25 ? row : 25, 1);
+}
+
+int showMessageForKey(const std::string& lines, const std::string& prompt) {
+  showMessage(lines + "\n\n" + prompt);
+  return readKey();
+}
+
+void stopWithMessage(const std::string& lines, ExitStatus status) {
+  showMessageForKey(lines, "Hit any key to continue.");
+  endRun(status);
+}
+
+void stopWithFileError(const FileError& error) {
+  stopWithMessage(error.describe() + "\n\nKINLEX has stopped.");
+}
+
+}  // namespace kinlex

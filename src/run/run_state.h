@@ -1,0 +1,109 @@
+// The records that the phases share for the whole run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/files.h"
+#include "run/name_entry.h"
+#include "screen/window.h"
+#include "store/virtual_array.h"
+#include "styling/capitalization_rules.h"
+
+namespace kinlex {
+
+struct ColourPair {
+  int16_t foreground = 7;
+  int16_t background = 0;
+};
+
+struct Palette {
+  ColourPair screenColours;
+  ColourPair warningColours;
+  ColourPair listColours;
+  ColourPair highlightColours;
+  ColourPair dialogColours;
+  ColourPair dialogFrameColours;
+};
+
+// What the run did, for the summary printed after the closing screen.
+struct RunSummary {
+  int32_t restyled = 0;  // kept names whose text is no longer the one NAME2.DAT held
+  int32_t replaced = 0;
+  int32_t deleted = 0;
+  int32_t droppedUnused = 0;
+  int32_t merged = 0;  // identical to an earlier name and merged into it
+  // References in live records to a number above the name count (no name
+  // the file holds), which the rewrite clears.
+  int32_t clearedReferences = 0;
+};
+
+// An entry whose text is byte-identical to an earlier entry's: the rebuild
+// treats it as replaced by that one.
+struct NameMerge {
+  int32_t merged = 0;
+  int32_t kept = 0;
+};
+
+// One name that the rebuild replaced or deleted, for the record of the run.
+struct NameEdit {
+  std::string text;     // as the browser showed it, trailing blanks cut
+  int32_t count = 0;    // its uses
+  std::string newText;  // a replacement: the name that replaces it
+};
+
+// What the run did to single names, for the record of the run in
+// KINLEX.LOG; filled by the phases that learn each fact.
+struct EditRecord {
+  // Name k's 16-character text as NAME2.DAT held it, at index k (the
+  // loading fills it; empty when the table was made otherwise).
+  std::vector<std::array<char, 16>> loadedNames;
+  std::vector<std::string> spellingsAdded;  // lines added to the dictionary
+  std::vector<NameEdit> replacements;       // in file order
+  std::vector<NameEdit> deletions;          // in file order
+  std::vector<std::string> droppedUnused;   // in file order
+};
+
+struct RunState {
+  FileSystem* files = nullptr;        // every file access goes through it
+  std::string dataPath;               // ends in "\" once checked
+  std::string commandTail;            // leading blanks removed, a-z upper-cased
+  bool commandTailUsable = true;      // false after a command-line directory failed a check
+  CapitalizationRules rules;
+  int32_t nameCount = 0;
+  ArrayHandle tableHandle = 0;
+  int32_t individualCount = 0;
+  int32_t marriageCount = 0;
+  int32_t changeCount = 0;
+  int32_t keptNameCount = 0;
+  std::string phaseMessage;
+  StandardWindow messageWindow;
+  StandardWindow noticeWindow;
+  StandardWindow menuWindow;
+  Palette palette;
+  RecordFile changeList;              // CHANGES.LST, open from the browser to the new order
+  bool changesConverted = false;      // the change records hold old numbers, no longer table indices
+  std::vector<NameMerge> identicalMerges;  // by old number; found when the table leaves the browser's order
+  RunSummary summary;
+  EditRecord edits;
+  // The summary's pieces telling that KINLEX.LOG could not be added to; empty when it was.
+  std::vector<std::string> logFailure;
+};
+
+// The one record through which every phase fetches and stores name entries,
+// and the one request record of the array store.
+extern NameEntry workEntry;
+extern ArrayRequest arrayRequest;
+
+// Fills the three standard windows, the palette's warning colours and the
+// first phase message; everything else at its start value.
+void initRunState(RunState& state);
+// Left column of the message window for a message: centred on column 40.
+int messageWindowLeft(const std::string& message);
+// Sets the palette entries other than warningColours (after F1).
+void setRunPalette(RunState& state);
+
+}  // namespace kinlex

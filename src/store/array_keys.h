@@ -1,0 +1,38 @@
+// The range and key rules shared by sort, search and remove.
+#pragma once
+
+#include <cstdint>
+
+#include "store/array_slots.h"
+#include "store/virtual_array.h"
+
+namespace kinlex {
+
+// lo = first (0 when negative); hi = last, or count - 1 when last taken as
+// unsigned is at or beyond the count. Returns 0, or kArrayBounds when
+// hi < lo.
+int resolveRange(const ArrayRequest& request, const ArrayView& view, int64_t* lo, int64_t* hi);
+
+struct KeyRule {
+  uint32_t offset = 0;
+  uint32_t length = 0;
+  bool text = true;
+  bool foldCase = true;
+  bool descending = false;
+};
+
+// The key rule of the request, or false when the key cannot be compared
+// (unknown key type, a key that does not lie inside the element, an integer
+// key that is not 4 bytes).
+bool keyRuleFor(const ArrayRequest& request, const ArrayView& view, KeyRule* rule);
+
+// A text key byte as compared when case is folded: A-Z as a-z.
+inline uint8_t foldKeyByte(uint8_t byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<uint8_t>(byte + ('a' - 'A')) : byte;
+}
+
+// Negative, 0 or positive as the key of a orders before, equal to or after
+// the key of b (both point at whole elements or element-shaped records).
+int compareKeys(const KeyRule& rule, const uint8_t* a, const uint8_t* b);
+
+}  // namespace kinlex

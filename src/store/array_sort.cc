@@ -1,0 +1,80 @@
+// sortRange: the steps of table/sort_steps.h carried out on a compact copy
+// of the range's keys (table/packed_keys.h), the elements then moved once
+// into the order the exchanges left. When that copy cannot be had, the same
+// steps exchange the elements where they lie. When the stack fills up, or
+// is not available, or the range is very large, the comb sort finishes the
+// range instead.
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "store/array_keys.h"
+#include "store/packed_keys.h"
+#include "store/sort_steps.h"
+#include "store/virtual_array.h"
+
+namespace kinlex {
+namespace {
+
+constexpr int64_t kCombSortRange = 262144;  // hi - lo at or above this: comb sort only
+constexpr int64_t kMinimumStackBasis = 2080;
+
+// The elements themselves, compared where they lie and exchanged whole.
+struct ElementSequence {
+  const ArrayView& view;
+  const KeyRule& rule;
+
+  // An element is equal to itself without its bytes being read.
+  int compare(int64_t a, int64_t b) const {
+    if (a == b) return 0;
+    return compareKeys(rule, view.element(static_cast<uint32_t>(a)), view.element(static_cast<uint32_t>(b)));
+  }
+  void exchange(int64_t a, int64_t b) const {
+    if (a == b) return;
+    uint8_t* pa = view.element(static_cast<uint32_t>(a));
+    uint8_t* pb = view.element(static_cast<uint32_t>(b));
+    std::swap_ranges(pa, pa + view.elementSize, pb);
+  }
+  // Keys move with their elements, so none can be named.
+  int64_t keyId(int64_t) const { return -1; }
+  bool sameKey(int64_t, int64_t) const { return false; }
+};
+
+template <typename Sequence>
+void sortSequence(Sequence& sequence, int64_t lo, int64_t hi) {
+  SortSteps<Sequence> steps(sequence);
+  if (hi - lo >= kCombSortRange) {
+    steps.combSort(lo, hi);
+    return;
+  }
+  const int64_t capacity = std::max(kMinimumStackBasis, hi - lo) / 4;
+  std::unique_ptr<SortStackEntry[]> stack(new (std::nothrow) SortStackEntry[static_cast<size_t>(capacity)]);
+  if (!stack || !steps.quickSort(lo, hi, stack.get(), capacity)) steps.combSort(lo, hi);
+}
+
+}  // namespace
+
+int16_t sortRange(const ArrayRequest& request) {
+  ArrayView view;
+  if (!lookupArray(request.handle, &view)) return kArrayBadHandle;
+  int64_t lo = 0;
+  int64_t hi = 0;
+  if (resolveRange(request, view, &lo, &hi) != kArrayOk) return kArrayBounds;
+  if (lo == hi) return kArrayOk;
+  // Every range of two or more elements compares at least once, so a key
+  // that cannot be compared fails before anything moves.
+  KeyRule rule;
+  if (!keyRuleFor(request, view, &rule)) return kArrayBadHandle;
+
+  PackedKeys packed;
+  if (packed.build(view, rule, lo, hi)) {
+    sortSequence(packed, lo, hi);
+    packed.apply(view);
+  } else {
+    ElementSequence elements{view, rule};
+    sortSequence(elements, lo, hi);
+  }
+  return kArrayOk;
+}
+
+}  // namespace kinlex

@@ -1,0 +1,172 @@
+#include "store/virtual_array.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "run/name_entry.h"
+
+namespace kinlex {
+namespace {
+
+class VirtualArrayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { releaseAllArrays(); }
+  void TearDown() override { releaseAllArrays(); }
+
+  static int16_t create(uint16_t size, int32_t count, const void* initial) {
+    ArrayRequest request;
+    request.elementSize = size;
+    request.elementCount = count;
+    return createArray(request, initial);
+  }
+};
+
+NameEntry patterned(uint8_t seed) {
+  NameEntry e;
+  auto* bytes = reinterpret_cast<uint8_t*>(&e);
+  for (size_t i = 0; i < sizeof e; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
+  return e;
+}
+
+bool sameBytes(const NameEntry& a, const NameEntry& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST_F(VirtualArrayTest, HandsOutSlotsInOrderWithComplementedLowByte) {
+  const NameEntry zero{};
+  EXPECT_EQ(create(52, 5, &zero), 511);
+  EXPECT_EQ(create(52, 5, &zero), 766);
+  EXPECT_EQ(create(52, 5, &zero), 3 * 256 + 253);
+}
+
+TEST_F(VirtualArrayTest, EleventhArrayFindsNoSlot) {
+  const uint8_t initial = 0;
+  for (int slot = 1; slot <= 10; ++slot) ASSERT_GT(create(1, 1, &initial), 0) << slot;
+  EXPECT_EQ(create(1, 1, &initial), -4);
+}
+
+TEST_F(VirtualArrayTest, EveryElementStartsAsTheInitialElement) {
+  const NameEntry initial = patterned(3);
+  const int16_t handle = create(52, 2600, &initial);
+  ASSERT_GT(handle, 0);
+  for (int32_t i : {0, 1, 1259, 1260, 2599}) {
+    NameEntry got{};
+    ASSERT_EQ(fetchElement(handle, i, &got), 0);
+    EXPECT_TRUE(sameBytes(got, initial)) << i;
+  }
+}
+
+TEST_F(VirtualArrayTest, ElementsAroundTheOldBlockBoundaryRoundTrip) {
+  const NameEntry zero{};
+  const int16_t handle = create(52, 2600, &zero);
+  ASSERT_GT(handle, 0);
+  const NameEntry last = patterned(11), first = patterned(99), before = patterned(50);
+  ASSERT_EQ(storeElement(handle, 1258, &before), 0);
+  ASSERT_EQ(storeElement(handle, 1259, &last), 0);
+  ASSERT_EQ(storeElement(handle, 1260, &first), 0);
+  NameEntry got{};
+  ASSERT_EQ(fetchElement(handle, 1258, &got), 0);
+  EXPECT_TRUE(sameBytes(got, before));
+  ASSERT_EQ(fetchElement(handle, 1259, &got), 0);
+  EXPECT_TRUE(sameBytes(got, last));
+  ASSERT_EQ(fetchElement(handle, 1260, &got), 0);
+  EXPECT_TRUE(sameBytes(got, first));
+  ASSERT_EQ(fetchElement(handle, 1261, &got), 0);
+  EXPECT_TRUE(sameBytes(got, zero));
+}
+
+TEST_F(VirtualArrayTest, ElementSizeLimit) {
+  std::vector<uint8_t> initial(32769, 0x5A);
+  EXPECT_EQ(create(32769, 1, initial.data()), -2);
+  const int16_t handle = create(32768, 3, initial.data());
+  ASSERT_EQ(handle, 511);  // the refused request left slot 1 free
+  std::vector<uint8_t> got(32768, 0);
+  ASSERT_EQ(fetchElement(handle, 2, got.data()), 0);
+  EXPECT_EQ(got, std::vector<uint8_t>(32768, 0x5A));
+}
+
+TEST_F(VirtualArrayTest, ProductBeyond32BitsIsRefusedAndLeavesTheSlotFree) {
+  const std::vector<uint8_t> initial(52, 0);
+  EXPECT_EQ(create(52, 82595525, initial.data()), -1);  // 52 x 82,595,525 > 2^32 - 1
+  EXPECT_EQ(create(52, 10, initial.data()), 511);
+}
+
+TEST_F(VirtualArrayTest, LargeNameTablesAreNotRefused) {
+  // More names than 65,535 units of 16 bytes could hold.
+  const NameEntry zero{};
+  const int32_t count = 20161;
+  const int16_t handle = create(52, count, &zero);
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(arrayElementCount(handle), count);
+  const NameEntry value = patterned(7);
+  ASSERT_EQ(storeElement(handle, count - 1, &value), 0);
+  NameEntry got{};
+  ASSERT_EQ(fetchElement(handle, count - 1, &got), 0);
+  EXPECT_TRUE(sameBytes(got, value));
+}
+
+TEST_F(VirtualArrayTest, MalformedHandlesAreRefusedByEveryOperation) {
+  const NameEntry zero{};
+  ASSERT_EQ(create(52, 5, &zero), 511);
+  for (ArrayHandle bad : {ArrayHandle(0), ArrayHandle(512), ArrayHandle(510), ArrayHandle(11 * 256 + 245),
+                          ArrayHandle(766) /* well formed, but slot 2 holds no array */}) {
+    SCOPED_TRACE(bad);
+    NameEntry record = patterned(1);
+    const NameEntry before = record;
+    EXPECT_EQ(fetchElement(bad, 1, &record), -1);
+    EXPECT_TRUE(sameBytes(record, before));
+    EXPECT_EQ(storeElement(bad, 1, &record), -1);
+    EXPECT_LT(arrayElementCount(bad), 0);
+    ArrayRequest request;
+    request.handle = bad;
+    request.first = 0;
+    request.last = 4;
+    request.keyType = kKeyText;
+    request.keyLength = 16;
+    request.removeCount = 1;
+    EXPECT_EQ(sortRange(request), -1);
+    EXPECT_EQ(searchRange(request, &record), -1);
+    EXPECT_EQ(searchSortedRange(request, &record), -1);
+    EXPECT_EQ(removeElements(request), -1);
+  }
+  // Nothing reached the live array in slot 1.
+  NameEntry got = patterned(1);
+  ASSERT_EQ(fetchElement(511, 1, &got), 0);
+  EXPECT_TRUE(sameBytes(got, zero));
+}
+
+TEST_F(VirtualArrayTest, IndexesOutsideTheCountChangeNothing) {
+  const NameEntry zero{};
+  const int16_t handle = create(52, 5, &zero);
+  const NameEntry marker = patterned(42);
+  ASSERT_EQ(storeElement(handle, 4, &marker), 0);
+  NameEntry got{};
+  ASSERT_EQ(fetchElement(handle, 4, &got), 0);
+  EXPECT_TRUE(sameBytes(got, marker));
+
+  for (int32_t index : {5, -1, INT32_MIN}) {
+    SCOPED_TRACE(index);
+    NameEntry record = patterned(9);
+    const NameEntry before = record;
+    EXPECT_EQ(fetchElement(handle, index, &record), -2);
+    EXPECT_TRUE(sameBytes(record, before));
+    EXPECT_EQ(storeElement(handle, index, &record), -2);
+  }
+  for (int32_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(fetchElement(handle, i, &got), 0);
+    EXPECT_TRUE(sameBytes(got, zero)) << i;
+  }
+}
+
+TEST_F(VirtualArrayTest, ReleaseFreesEverySlot) {
+  const uint8_t initial = 1;
+  for (int slot = 1; slot <= 10; ++slot) ASSERT_GT(create(1, 4, &initial), 0);
+  releaseAllArrays();
+  uint8_t got = 0;
+  EXPECT_EQ(fetchElement(511, 0, &got), -1);
+  EXPECT_EQ(create(1, 4, &initial), 511);
+}
+
+}  // namespace
+}  // namespace kinlex
