@@ -1,6 +1,11 @@
 #include "driver/dialogs.h"
 
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/absolute_path.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "run/backdrop.h"
 #include "run/end_run.h"
 #include "screen/key_input.h"
@@ -47,6 +52,23 @@ bool directoryExists(RunState& state, const std::string& path) {
 
 bool fileExists(RunState& state, const std::string& name) { return state.files->fileExists(name); }
 
+std::string expandHomeDirectory(const std::string& typed, const std::string& home) {
+  if (home.empty() || typed.empty() || typed[0] != '~') return typed;
+  if (typed.size() > 1 && typed[1] != '/' && typed[1] != '\\') return typed;  // "~ann" is a name of its own
+  std::string expanded = home;
+  if (typed.size() > 1 && !expanded.empty() && (expanded.back() == '/' || expanded.back() == '\\')) expanded.pop_back();
+  return expanded + typed.substr(1);
+}
+
+std::string directoryTried(RunState& state, const std::string& path) {
+  std::string host = absoluteHostPath(state.files->hostPath(path));
+  if (host.size() > 1 && host.back() == '/') host.pop_back();
+  if (host.empty()) return path;
+  // The screen shows PC characters; a host name they cannot spell is shown
+  // byte by byte.
+  return utf8ToCp437(host).value_or(host);
+}
+
 namespace {
 
 void setUpDirectoryMenu(RunState& state) {
@@ -58,10 +80,13 @@ void setUpDirectoryMenu(RunState& state) {
   state.menuWindow.layout.result = 1;
 }
 
-void showCheckFailure(const char* firstLine) {
+void showCheckFailure(const char* firstLine, const std::string& tried) {
   setColours(7, 0);
   clearScreen();
   writeLine(firstLine);
+  // The directory tried, so a mistyped path can be seen for what it was.
+  std::istringstream lines(wrapForScreen("The directory tried: " + tried));
+  for (std::string line; std::getline(lines, line);) writeLine(line);
   writeLine("");
   writeLine("Hit any key to try again.");
   readKey();
@@ -71,7 +96,9 @@ void showCheckFailure(const char* firstLine) {
 std::string readOtherLocation() {
   moveCursor(21, 25);
   writeText("Location of NAME2.DAT: ");
+  const char* home = std::getenv("HOME");
   std::string typed = readTypedLine();
+  if (home != nullptr) typed = expandHomeDirectory(typed, utf8ToCp437(home).value_or(home));
   moveCursor(21, 25);
   setColours(7, 0);
   writeText(std::string(80, ' '));
@@ -106,7 +133,7 @@ void chooseDataLocation(RunState& state) {
       failure = "The directory you have selected does not contain NAME2.DAT.";
     }
     if (!failure) return;
-    showCheckFailure(failure);
+    showCheckFailure(failure, directoryTried(state, state.dataPath));
     // A command-line directory that fails is not taken again: the menu
     // follows, so the user is never caught in the failure message.
     if (fromCommandLine) state.commandTailUsable = false;
@@ -136,7 +163,11 @@ RulesChoice chooseRules(RunState& state) {
       case 1: state.rules.alwaysCapitalizeFirst = !state.rules.alwaysCapitalizeFirst; break;
       case 2: state.rules.capitalizeAfterMc = !state.rules.capitalizeAfterMc; break;
       case 3: state.rules.capitalizeAfterMac = !state.rules.capitalizeAfterMac; break;
-      case 4: return RulesChoice::ChangeDirectory;
+      case 4:
+        // The directory menu follows even when the directory came from the
+        // command line: taking the command line again would change nothing.
+        state.commandTailUsable = false;
+        return RulesChoice::ChangeDirectory;
       default: return RulesChoice::Proceed;
     }
   }

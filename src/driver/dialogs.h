@@ -21,6 +21,14 @@ RulesChoice chooseRules(RunState& state);
 bool directoryExists(RunState& state, const std::string& path);
 bool fileExists(RunState& state, const std::string& name);
 
+// A directory typed under "Other" with a leading "~" ("~", "~/x", "~\x")
+// taken as the home directory; anything else comes back as typed.
+std::string expandHomeDirectory(const std::string& typed, const std::string& home);
+
+// The directory a check failed on, as the host names it (the DOS form when
+// the host has no name for it), for the failure message.
+std::string directoryTried(RunState& state, const std::string& path);
+
 // The command tail as the dialogs use it: leading blanks removed and the
 // letters a-z upper-cased; inner blanks kept.
 std::string normalizeCommandTail(const std::string& raw);

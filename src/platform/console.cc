@@ -141,23 +141,32 @@ int waitKeyboard() {
 }
 
 std::string readTypedLine() {
+  // The field runs from the cursor to the right edge; a longer line scrolls
+  // inside it, the first cell then showing that more lies to the left.
+  const int row = screen.cursorRow;
+  const int left = std::min(screen.cursorColumn, kScreenColumns);
+  const size_t width = static_cast<size_t>(kScreenColumns - left + 1);
+  constexpr uint8_t kMoreToTheLeft = 0x11;  // the left-pointing triangle
   std::string line;
   screen.cursorVisible = true;  // the user sees where the typing goes
   for (;;) {
+    std::string shown = line;
+    if (line.size() >= width) shown = std::string(1, static_cast<char>(kMoreToTheLeft)) + line.substr(line.size() - (width - 2));
+    for (size_t i = 0; i < width; ++i)
+      screen.cells[row - 1][left - 1 + i] = Cell{i < shown.size() ? static_cast<uint8_t>(shown[i]) : uint8_t(' '), screen.attribute};
+    ++contentVersion;
+    screen.cursorRow = row;
+    screen.cursorColumn = left + static_cast<int>(shown.size());
+
     int key = waitKeyboard();
-    if (key == 13) return line;
-    if (key == 8) {
-      if (!line.empty()) {
-        line.pop_back();
-        screen.cursorColumn = std::max(1, screen.cursorColumn - 1);
-        screen.cells[screen.cursorRow - 1][screen.cursorColumn - 1] = Cell{' ', screen.attribute};
-        ++contentVersion;
-      }
-      continue;
+    if (key == 13) {
+      screen.cursorColumn = std::min(screen.cursorColumn, kScreenColumns);
+      return line;
     }
-    if (key >= 32 && key <= 255 && screen.cursorColumn <= kScreenColumns) {
+    if (key == 8) {
+      if (!line.empty()) line.pop_back();
+    } else if (key >= 32 && key <= 255 && line.size() < kTypedLineLength) {
       line.push_back(static_cast<char>(key));
-      writeText(std::string(1, static_cast<char>(key)));
     } else if (backend) {
       backend->bell();
     }

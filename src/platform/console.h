@@ -3,6 +3,7 @@
 // supplies the keys.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,9 +41,13 @@ void textMode80();
 int pollKeyboard();
 // Waits for a key (shows the screen first).
 int waitKeyboard();
-// Echoed line input ended by Enter: printable characters are echoed at the
-// cursor, Backspace takes back the last one; the line is returned without
-// the Enter.
+// The longest line readTypedLine takes (paths on the host may be long).
+constexpr size_t kTypedLineLength = 1024;
+// Echoed line input ended by Enter, in a field from the cursor to the right
+// edge of the screen: printable characters are added at the end, Backspace
+// takes back the last one; a line wider than the field scrolls inside it
+// (its first cell then shows a left-pointing triangle). Up to
+// kTypedLineLength characters; the line is returned without the Enter.
 std::string readTypedLine();
 void tone(int frequency, int durationMs);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/key_codes.h"
+#include "platform/trim_right.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
 
@@ -81,7 +84,8 @@ TEST_F(DialogFixture, DriveAIsAbsentThenReturnToSystemEnds) {
   const auto& screens = console_.backend().screensAtKeyWaits();
   ASSERT_GE(screens.size(), 2u);
   EXPECT_EQ(screens[1].rowText(1).substr(0, 47), "The directory you have selected does not exist.");
-  EXPECT_EQ(screens[1].rowText(3).substr(0, 25), "Hit any key to try again.");
+  EXPECT_EQ(screens[1].rowText(2).substr(0, 24), "The directory tried: A:\\");
+  EXPECT_EQ(screens[1].rowText(4).substr(0, 25), "Hit any key to try again.");
 }
 
 TEST_F(DialogFixture, EscapeInTheDirectoryMenuEndsTheRun) {
@@ -149,6 +153,96 @@ TEST_F(DialogFixture, RulesEscapeProceedsAndFourChangesTheDirectory) {
   EXPECT_EQ(chooseRules(state_), RulesChoice::Proceed);
   console_.keys({'4'});
   EXPECT_EQ(chooseRules(state_), RulesChoice::ChangeDirectory);
+}
+
+// After "Change the directory" the menu is shown, though the first directory
+// came from the command line.
+TEST_F(DialogFixture, ChangeTheDirectoryShowsTheMenuAfterACommandLineDirectory) {
+  state_.commandTail = "C:\\PAF\\DATA";
+  chooseDataLocation(state_);  // taken without the menu
+  console_.keys({'4'});
+  ASSERT_EQ(chooseRules(state_), RulesChoice::ChangeDirectory);
+  dir_.write("OTHER/NAME2.DAT", std::string(21, ' '));
+  console_.keys({'4'});
+  console_.type("c:\\other");
+  console_.keys({kKeyEnter});
+  console_.backend().recordScreens(true);
+  chooseDataLocation(state_);
+  EXPECT_EQ(state_.dataPath, "c:\\other\\");
+  const auto& screens = console_.backend().screensAtKeyWaits();
+  ASSERT_GE(screens.size(), 1u);
+  EXPECT_EQ(screens[0].rowText(8).substr(23, 29), " Where is NAME2.DAT located? ");
+}
+
+// The failure messages name the directory that was tried as the host
+// spells it, each check its own.
+TEST_F(DialogFixture, FailureMessagesNameTheDirectoryTried) {
+  const struct {
+    const char* typed;
+    const char* message;
+    std::string tried;
+  } cases[] = {
+      {"c:/empty", "The directory you have selected does not contain NAME2.DAT.", dir_.path() + "/EMPTY"},
+      {"c:/paf/nothing", "The directory you have selected does not exist.", dir_.path() + "/PAF/nothing"},
+  };
+  for (const auto& c : cases) {
+    HeadlessConsole console;
+    console.keys({'4'});
+    console.type(c.typed);
+    console.keys({kKeyEnter, kKeyEnter, '3'});
+    console.backend().recordScreens(true);
+    chooseDataLocation(state_);
+    // The key wait after the last typed character and Enter: the message.
+    const auto& screens = console.backend().screensAtKeyWaits();
+    const size_t message = 1 + std::string(c.typed).size() + 1;
+    ASSERT_GT(screens.size(), message) << c.typed;
+    EXPECT_EQ(screens[message].rowText(1).substr(0, std::string(c.message).size()), c.message) << c.typed;
+    EXPECT_EQ(trimRight(screens[message].rowText(2)), "The directory tried: " + c.tried) << c.typed;
+  }
+}
+
+// A long directory, more than the field shows, typed under "Other" is found.
+TEST_F(DialogFixture, OtherTakesADirectoryLongerThanItsField) {
+  const std::string deep = "family-history/" + std::string(40, 'g') + "/scans-and-data";
+  dir_.write(deep + "/NAME2.DAT", std::string(21, ' '));
+  const std::string typed = "c:/" + deep;
+  ASSERT_GT(typed.size(), 60u);
+  console_.keys({'4'});
+  console_.type(typed);
+  console_.keys({kKeyEnter});
+  chooseDataLocation(state_);
+  EXPECT_EQ(state_.dataPath, typed + "\\");
+}
+
+// A leading "~" under "Other" is the home directory.
+TEST_F(DialogFixture, OtherTakesTildeAsTheHomeDirectory) {
+  const char* saved = std::getenv("HOME");
+  const std::string previous = saved ? saved : "";
+  // The fixture's file system has its root in the temporary directory.
+  ASSERT_EQ(::setenv("HOME", "/PAF", 1), 0);
+  console_.keys({'4'});
+  console_.type("~/data");
+  console_.keys({kKeyEnter});
+  chooseDataLocation(state_);
+  EXPECT_EQ(state_.dataPath, "/PAF/data\\");
+  if (saved) ::setenv("HOME", previous.c_str(), 1); else ::unsetenv("HOME");
+}
+
+TEST(ExpandHomeDirectory, OnlyALeadingTildeAloneOrBeforeASeparator) {
+  const struct {
+    std::string typed, home, expanded;
+  } cases[] = {
+      {"~", "/home/ann", "/home/ann"},
+      {"~/paf", "/home/ann", "/home/ann/paf"},
+      {"~\\paf", "/home/ann", "/home/ann\\paf"},
+      {"~/paf", "/home/ann/", "/home/ann/paf"},
+      {"~/", "/", "/"},
+      {"~ann/paf", "/home/ann", "~ann/paf"},
+      {"/data/~/paf", "/home/ann", "/data/~/paf"},
+      {"", "/home/ann", ""},
+      {"~/paf", "", "~/paf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(expandHomeDirectory(c.typed, c.home), c.expanded) << c.typed << " " << c.home;
 }
 
 }  // namespace

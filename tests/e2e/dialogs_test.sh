@@ -43,8 +43,9 @@ send_keys F1
 wait_for "$NOT_THERE"
 assert_screen_contains "$TRY_AGAIN"
 assert_equal "$NOT_THERE" "$(screen_row 1)" "row 1"
-assert_equal "" "$(screen_row 2)" "row 2"
-assert_equal "$TRY_AGAIN" "$(screen_row 3)" "row 3"
+assert_equal "The directory tried: $WORK/NOSUCHDIRECTORY" "$(screen_row 2)" "row 2"
+assert_equal "" "$(screen_row 3)" "row 3"
+assert_equal "$TRY_AGAIN" "$(screen_row 4)" "row 4"
 send_keys Space
 wait_for "$DIRECTORY_MENU"
 assert_screen_lacks "$NOT_THERE"
@@ -65,7 +66,8 @@ send_text "empty"
 wait_for "Location of NAME2.DAT: empty"
 send_keys Enter
 wait_for "$NO_NAME_FILE"
-assert_equal "$TRY_AGAIN" "$(screen_row 3)" "row 3"
+assert_equal "The directory tried: $WORK/Empty" "$(screen_row 2)" "row 2: the directory as the host spells it"
+assert_equal "$TRY_AGAIN" "$(screen_row 4)" "row 4"
 send_keys Space
 wait_for "$DIRECTORY_MENU"
 send_keys 4
@@ -135,17 +137,25 @@ assert_status 0
 
 # The same page with the rules off, from the command line (which is taken
 # in capitals): the names keep the small letters that the checks above
-# would have caught. "Change the directory" checks the command-line
-# directory again and comes back to the rules menu with the rules as they
-# were; Esc proceeds like "0".
+# would have caught. "Change the directory" shows the directory menu though
+# the directory came from the command line; the directory chosen there
+# leads back to the rules menu with the rules as they were; Esc proceeds
+# like "0".
 start_program --dir "$WORK" -- pafdata
 wait_for "$PUSH_F1"
 send_keys F1
 wait_for "$RULES_MENU"
-# (Had "4" shown the directory menu, the next "2" would pick drive B:; had
-# it reset the rules, the next "2" would turn rule 2 on.)
-send_keys 2 4
+send_keys 2
 wait_for "The letter following Mc is capitalized"
+send_keys 4
+wait_for "$DIRECTORY_MENU"
+assert_screen_lacks "$RULES_MENU"
+send_keys 4
+wait_for "Location of NAME2.DAT:"
+send_text "PafData"
+send_keys Enter
+wait_for "$RULES_MENU"
+assert_screen_contains "The letter following Mc is capitalized"
 send_keys 2
 wait_for "The letter following Mc is NOT capitalized"
 assert_screen_contains "$RULES_MENU"

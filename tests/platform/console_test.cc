@@ -81,5 +81,48 @@ TEST(Console, TypedLineEchoesAndHonoursBackspace) {
   EXPECT_EQ(testing::screenText(21, 25, 7), "C:\\PAF ");
 }
 
+// A line longer than the field from the cursor to column 80 scrolls: the
+// end of the line stays in view with the cursor after it, the first cell
+// shows that more lies to the left, and the whole line is returned.
+TEST(Console, TypedLineScrollsInsideItsField) {
+  const std::string path = "/home/ann/family-history/scans/" + std::string(29, 'x');  // 60 characters
+  const struct {
+    size_t typed;      // characters of path typed
+    int backspaces;
+    std::string field; // columns 48 to 80
+    int cursorColumn;
+  } cases[] = {
+      {10, 0, path.substr(0, 10) + std::string(23, ' '), 58},
+      {32, 0, path.substr(0, 32) + " ", 80},                       // just fits with the cursor
+      {33, 0, "\x11" + path.substr(2, 31) + " ", 80},               // one more: scrolled
+      {60, 0, "\x11" + path.substr(29, 31) + " ", 80},
+      {60, 28, path.substr(0, 32) + " ", 80},                      // back to fitting
+      {60, 50, path.substr(0, 10) + std::string(23, ' '), 58},
+  };
+  for (const auto& c : cases) {
+    HeadlessConsole console;
+    console.type(path.substr(0, c.typed));
+    console.keys(std::vector<int>(static_cast<size_t>(c.backspaces), 8));
+    console.keys({13});
+    console.backend().recordScreens(true);
+    moveCursor(21, 48);
+    const std::string line = readTypedLine();
+    EXPECT_EQ(line, path.substr(0, c.typed - static_cast<size_t>(c.backspaces))) << c.typed << " " << c.backspaces;
+    const ScreenBuffer& last = console.backend().screensAtKeyWaits().back();  // waiting for Enter
+    EXPECT_EQ(last.rowText(21).substr(47), c.field) << c.typed << " " << c.backspaces;
+    EXPECT_EQ(last.cursorColumn, c.cursorColumn) << c.typed << " " << c.backspaces;
+    EXPECT_EQ(last.rowText(21).substr(0, 47), std::string(47, ' ')) << "left of the field";
+  }
+}
+
+TEST(Console, TypedLineTakesUpToItsLengthThenRefuses) {
+  HeadlessConsole console;
+  console.type(std::string(kTypedLineLength + 5, 'p'));
+  console.keys({13});
+  moveCursor(21, 48);
+  EXPECT_EQ(readTypedLine(), std::string(kTypedLineLength, 'p'));
+  EXPECT_EQ(console.backend().bells(), 5);
+}
+
 }  // namespace
 }  // namespace kinlex
