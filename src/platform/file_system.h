@@ -27,7 +27,7 @@ enum class OpenMode {
   Read,       // existing file, reading only
   Update,     // read and write; created when absent, never shortened
   Truncate,   // read and write; created when absent, emptied when present
-  Append,     // writing at the end; created when absent
+  Append,     // writing at the end (what is there may be read); created when absent
 };
 
 class FileHandle {

@@ -156,7 +156,19 @@ int TextReader::close() {
 int appendTextLine(FileSystem& fs, const std::string& name, const std::string& text) {
   std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::Append);
   if (!file) return -1;
-  const std::string line = text + "\r\n";
+  // A file whose last line has no line end (written by hand) gets one first,
+  // so that the new line is not glued to it.
+  uint64_t bytes = 0;
+  if (file->size(&bytes) != 0) return -1;
+  std::string lineEnd;  // what the last line lacks of its CR LF
+  if (bytes > 0) {
+    char last = 0;
+    size_t got = 0;
+    if (file->readAt(bytes - 1, &last, 1, &got) != 0) return -1;
+    if (got != 1) return reportShort(fs, "read", name, "unexpected end of file");
+    lineEnd = last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
+  }
+  const std::string line = lineEnd + text + "\r\n";
   if (file->append(line.data(), line.size()) != 0) return -1;
   if (file->sync() != 0) return -1;
   return file->close();

@@ -66,7 +66,8 @@ class TextReader {
 };
 
 // Opens the file for appending (created when absent), writes the text and
-// CR LF, forces it to disk and closes it.
+// CR LF, forces it to disk and closes it. When the file does not end in a
+// line end, CR LF goes first, so the text starts a line of its own.
 int appendTextLine(FileSystem& fs, const std::string& name, const std::string& text);
 
 // Size of a file in bytes, or -1 (with lastError) when it cannot be had.

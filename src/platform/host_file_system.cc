@@ -116,7 +116,7 @@ int openFlags(OpenMode mode) {
     case OpenMode::Read: return O_RDONLY;
     case OpenMode::Update: return O_RDWR | O_CREAT;
     case OpenMode::Truncate: return O_RDWR | O_CREAT | O_TRUNC;
-    case OpenMode::Append: return O_WRONLY | O_CREAT;
+    case OpenMode::Append: return O_RDWR | O_CREAT;
   }
   return O_RDONLY;
 }

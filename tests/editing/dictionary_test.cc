@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "editing_fixture.h"
 #include "platform/faulty_file_system.h"
 
@@ -95,6 +99,36 @@ TEST_F(DictionaryTest, AppendedLinesEndInCrLfAndFollowExistingOnes) {
   EXPECT_EQ(dir.read("KINLEX.DCT"), "Old\nMcDonald\r\nDeWitt\r\n");
 }
 
+// An appended spelling always starts a line of its own, whatever the last
+// line of the file lacks of its line end, and both spellings are applied
+// by the next run.
+TEST_F(DictionaryTest, AppendingStartsOnANewLineAfterALastLineWithoutItsLineEnd) {
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"", "Ackton\r\n"},
+      {"Price", "Price\r\nAckton\r\n"},
+      {"Price\r", "Price\r\nAckton\r\n"},
+      {"Price\n", "Price\nAckton\r\n"},
+      {"Price\r\n", "Price\r\nAckton\r\n"},
+      {"McDonald\r\nPrice", "McDonald\r\nPrice\r\nAckton\r\n"},
+  };
+  for (const Case& c : cases) {
+    dir.write("KINLEX.DCT", c.before);
+    ASSERT_EQ(appendDictionaryLine(state, "Ackton"), 0) << c.before;
+    EXPECT_EQ(dir.read("KINLEX.DCT"), c.after) << c.before;
+  }
+  releaseAllArrays();
+  makeTable({{"ACKTON", 1}, {"PRICE", 1}});
+  dir.write("KINLEX.DCT", "Price");
+  ASSERT_EQ(appendDictionaryLine(state, "AckTon"), 0);
+  applyDictionary(state);
+  EXPECT_EQ(entryName(entry(1)).substr(0, 6), "AckTon");
+  EXPECT_EQ(entryName(entry(2)).substr(0, 5), "Price");
+}
+
 TEST_F(DictionaryTest, AppendCreatesTheFile) {
   ASSERT_EQ(appendDictionaryLine(state, "Smith"), 0);
   EXPECT_EQ(dir.read("KINLEX.DCT"), "Smith\r\n");
@@ -130,6 +164,37 @@ TEST_F(DictionaryFailureTest, AppendFailureIsReported) {
   faulty.addFault({"append", "KINLEX.DCT", 1, ENOSPC});
   EXPECT_EQ(appendDictionaryLine(state, "Smith"), -1);
   EXPECT_NE(faulty.lastError().name.find("KINLEX.DCT"), std::string::npos);
+}
+
+// Every call of an append can fail; each failure is reported with the
+// file's name and the reason, and one before the write leaves the file as
+// it was.
+TEST_F(DictionaryFailureTest, EveryFailingCallOfAnAppendIsReported) {
+  dir.write("KINLEX.DCT", "Price");
+  FaultyFileSystem counting{*hostFiles};
+  state.files = &counting;
+  ASSERT_EQ(appendDictionaryLine(state, "Ackton"), 0);
+  state.files = &faulty;
+  std::vector<std::string> operations;
+  for (const std::string& entry : counting.log()) operations.push_back(entry.substr(0, entry.find(' ')));
+  for (const char* expected : {"open", "size", "read", "append", "sync", "close"})
+    EXPECT_NE(std::find(operations.begin(), operations.end(), expected), operations.end()) << expected;
+
+  for (size_t i = 0; i < operations.size(); ++i) {
+    const std::string& operation = operations[i];
+    const int occurrence = static_cast<int>(std::count(operations.begin(), operations.begin() + i + 1, operation));
+    dir.write("KINLEX.DCT", "Price");
+    faulty.clearFaults();
+    faulty.addFault({operation, "KINLEX.DCT", occurrence, EIO});
+    EXPECT_EQ(appendDictionaryLine(state, "Ackton"), -1) << operation;
+    EXPECT_EQ(faulty.lastError().operation, operation);
+    EXPECT_NE(faulty.lastError().name.find("KINLEX.DCT"), std::string::npos) << operation;
+    EXPECT_EQ(faulty.lastError().reason, "Input/output error") << operation;
+    const bool beforeTheWrite = operation == "open" || operation == "size" || operation == "read";
+    if (beforeTheWrite) {
+      EXPECT_EQ(dir.read("KINLEX.DCT"), "Price") << operation;
+    }
+  }
 }
 
 }  // namespace
