@@ -152,7 +152,7 @@ void replaceName(RunState& state, NameBrowser& browser, const NameEntry& shown) 
   browser.editReport = replacementReport(entryName(shown), targetName, shown.useCount);
 }
 
-// Deleting a name into which others are replaced or merged clears their
+// Deleting a name that others are to be replaced by clears their
 // uses too: the user confirms with F1 first. True when the deletion goes on.
 bool confirmDeletingTarget(RunState& state, NameBrowser& browser, const NameEntry& shown) {
   const Dependents others = dependentsOf(state, browser, browser.highlight.index);
