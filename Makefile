@@ -2,9 +2,11 @@
 #   make demo   installs what is missing, builds, and starts kinlex on a fresh demo database
 #   make test   builds and runs every test (unit tests and terminal tests)
 BUILD ?= build
+PREFIX ?= /usr/local
+DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build test unit e2e demo bench fuzz fuzz-build fuzz-replay sanitize ci clean
+.PHONY: all deps build install test unit e2e demo bench fuzz fuzz-build fuzz-replay sanitize ci clean
 
 all: build
 
@@ -16,6 +18,11 @@ $(BUILD)/build.ninja:
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The programs into $(DESTDIR)$(PREFIX)/bin, the manual pages into
+# $(DESTDIR)$(PREFIX)/share/man/man1.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -3,29 +3,19 @@
 #include <string>
 
 #include "driver/dialogs.h"
+#include "driver/help_text.h"
 #include "driver/run.h"
 #include "platform/cp437.h"
 #include "platform/exit_status.h"
 #include "platform/file_system.h"
 #include "platform/terminal_startup.h"
 
-namespace {
-
-constexpr const char* kUsage =
-    "Usage: kinlex [DIRECTORY]\n"
-    "Cleans up the names of a genealogy database (NAME2.DAT, INDIV2.DAT, MARR2.DAT)\n"
-    "in DIRECTORY, or in a directory chosen from a menu.  Make a backup first.\n"
-    "The previous files are kept as NAME2.OLD, INDIV2.OLD and MARR2.OLD.\n"
-    "Needs a terminal of at least 80 columns and 25 rows.\n";
-
-}  // namespace
-
 int main(int argc, char** argv) {
   std::string tail;
   for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
-  if (tail == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
+  if (tail == "-h" || tail == "--help") {
+    std::fputs(kinlex::helpText().c_str(), stdout);
+    return std::fflush(stdout) == 0 ? kinlex::kExitFinished : kinlex::kExitCouldNotStart;
   }
   if (tail == "--version") {
     std::printf("kinlex %s\n", KINLEX_VERSION);

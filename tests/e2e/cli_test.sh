@@ -17,27 +17,41 @@ DB="$E2E_TMP/db"
   fail "kinlex-mkdb could not write the database"
 cp -r "$DB" "$E2E_TMP/original"
 
-# --help and --version print their text and end with status 0, in a pane
-# without starting the screen, and with no terminal at all.
-start_program -- --help
-wait_for_exit
-assert_status 0
-assert_output_contains "$USAGE"
-assert_output_contains "Needs a terminal of at least 80 columns and 25 rows."
-assert_screen_lacks "$WARNING"
+# -h, --help and --version print their text and end with status 0, in a
+# pane without starting the screen, and with no terminal at all.
+for option in -h --help; do
+  start_program -- "$option"
+  wait_for_exit
+  assert_status 0
+  assert_output_contains "$USAGE"
+  assert_output_contains "Needs a terminal window of at least 80 columns and 25 rows."
+  assert_screen_lacks "$WARNING"
+done
 start_program -- --version
 wait_for_exit
 assert_status 0
 wait_for "kinlex $VERSION"
 assert_screen_lacks "$WARNING"
 
-for option in --help --version; do
+for option in -h --help --version; do
   "$KINLEX_BIN" "$option" </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err"
   assert_equal 0 "$?" "status of $option without a terminal"
   assert_equal "" "$(cat "$E2E_TMP/err")" "error output of $option"
 done
 "$KINLEX_BIN" --help </dev/null >"$E2E_TMP/out" 2>&1
 assert_equal "$USAGE" "$(head -n 1 "$E2E_TMP/out")" "first line of --help"
+"$KINLEX_BIN" -h </dev/null >"$E2E_TMP/out-h" 2>&1
+cmp -s "$E2E_TMP/out" "$E2E_TMP/out-h" || fail "-h and --help print different texts"
+e2e_pass
+# The help names the other programs, the files and the exit statuses.
+for text in kinlex-check kinlex-mkdb NAME2.OLD KINLEX.DCT KINLEX.LOG KINLEX.JNL CHANGES.LST "Exit status:" \
+  "128+n" "Ctrl-F10" "Alt-F5"; do
+  grep -qF -- "$text" "$E2E_TMP/out" || fail "the help does not name $text"
+  e2e_pass
+done
+# A help that does not fit 80 columns would wrap in the smallest window used.
+long=$(awk 'length($0) > 80' "$E2E_TMP/out")
+assert_equal "" "$long" "help lines wider than 80 columns"
 "$KINLEX_BIN" --version </dev/null >"$E2E_TMP/out" 2>&1
 assert_equal "kinlex $VERSION" "$(cat "$E2E_TMP/out")" "--version"
 

@@ -1,0 +1,129 @@
+#include "driver/help_text.h"
+
+#include <sstream>
+#include <vector>
+
+namespace kinlex {
+namespace {
+
+constexpr OptionHelp kOptions[] = {
+    {"DIRECTORY", "the database directory (holding NAME2.DAT); without it the directory is chosen from a menu"},
+    {"-h, --help", "print this help and end"},
+    {"--version", "print the version and end"},
+};
+
+constexpr KeyHelp kKeys[] = {
+    {"warning", "F1", "go on; any other key ends the program"},
+    {"too small", "Esc, Q", "quit (status 1, nothing touched) while a window too small waits at the start"},
+    {"menus", "digit, Up/Down + Enter", "choose an item; Esc leaves the menu"},
+    {"directory \"Other\"", "characters, Backspace, Enter", "type the directory (a leading ~ is the home directory)"},
+    {"name browser", "arrows", "move the highlight"},
+    {"name browser", "PageUp / PageDown, Home / End", "other pages, first / last page"},
+    {"name browser", "Enter", "type a new spelling of the highlighted name"},
+    {"name browser", "Ctrl-F10", "mark the highlighted name for deletion"},
+    {"name browser", "Esc", "go on (to the change browser when changes exist)"},
+    {"name browser", "Alt-F5", "quit; the database is not changed"},
+    {"line editor", "Insert", "insert / overwrite"},
+    {"line editor", "Left, Right, Home, End, Ctrl-Left, Ctrl-Right", "move"},
+    {"line editor", "Backspace, Delete", "remove a character"},
+    {"line editor", "Enter", "take the name"},
+    {"change browser", "Up / Down, PageUp / PageDown, Home / End", "move and page"},
+    {"change browser", "Ctrl-F10", "withdraw the highlighted change"},
+    {"change browser", "Esc", "go on to the rebuild"},
+    {"change browser", "Alt-F5", "quit; the database is not changed"},
+};
+
+constexpr FileHelp kFiles[] = {
+    {"NAME2.DAT, INDIV2.DAT, MARR2.DAT", "the database: read, then replaced by the rebuilt files"},
+    {"NAME2.OLD, INDIV2.OLD, MARR2.OLD", "the files from before the last run (the next run replaces them)"},
+    {"NAME2.NEW, INDIV2.NEW, MARR2.NEW", "the rebuilt files while they are written; renamed into place"},
+    {"KINLEX.DCT", "hand-made spellings, one name per line; kept and read by the next run"},
+    {"KINLEX.LOG", "a plain record of each replacement: the counts and every name changed"},
+    {"KINLEX.JNL", "the journal of a replacement in progress (KINLEX.JNT while it is written); a run killed "
+                   "in the middle is finished or undone from it at the next start"},
+    {"CHANGES.LST", "the change list; exists only while a run lasts"},
+};
+
+constexpr ExitStatusHelp kExitStatuses[] = {
+    {"0", "the run finished, or was ended by the user's choice with nothing changed"},
+    {"1", "could not start: no usable terminal, Esc or Q while the window was too small, a wrong command "
+          "line"},
+    {"2", "stopped on a failure (\"KINLEX has stopped.\"): a file operation failed, the database is damaged "
+          "or cannot be used"},
+    {"3", "refused with nothing changed (for instance a notice declined)"},
+    {"128+n", "ended by signal n"},
+};
+
+// Words of text, broken at blanks into lines of at most `width` columns.
+std::vector<std::string> breakAtBlanks(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  std::istringstream words(text);
+  std::string line;
+  for (std::string word; words >> word;) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::span<const OptionHelp> optionHelp() { return kOptions; }
+std::span<const KeyHelp> keyHelp() { return kKeys; }
+std::span<const FileHelp> fileHelp() { return kFiles; }
+std::span<const ExitStatusHelp> exitStatusHelp() { return kExitStatuses; }
+
+std::string formatDefinition(const std::string& term, const std::string& text, size_t indent, size_t termWidth,
+                             size_t width) {
+  const size_t textColumn = indent + termWidth + 2;
+  const std::vector<std::string> lines = breakAtBlanks(text, width > textColumn ? width - textColumn : 1);
+  std::string out = std::string(indent, ' ') + term;
+  size_t first = 0;
+  if (term.size() <= termWidth && !lines.empty()) {
+    out += std::string(textColumn - indent - term.size(), ' ') + lines[0];
+    first = 1;
+  }
+  out += '\n';
+  for (size_t i = first; i < lines.size(); ++i) out += std::string(textColumn, ' ') + lines[i] + '\n';
+  return out;
+}
+
+std::string helpText() {
+  std::string text =
+      "Usage: kinlex [DIRECTORY]\n"
+      "       kinlex -h | --help | --version\n"
+      "Cleans up the names of a genealogy database (NAME2.DAT, INDIV2.DAT, MARR2.DAT):\n"
+      "restyles, respells, replaces and deletes names in a full-screen browser, then\n"
+      "rebuilds the three files.  Make a backup first.\n"
+      "Needs a terminal window of at least 80 columns and 25 rows.\n"
+      "\nOptions:\n";
+  for (const OptionHelp& option : kOptions) text += formatDefinition(option.synopsis, option.description, 2, 14);
+
+  text += "\nKeys:\n";
+  const char* screen = "";
+  for (const KeyHelp& key : kKeys) {
+    if (std::string(screen) != key.screen) {
+      screen = key.screen;
+      text += std::string("  ") + screen + "\n";
+    }
+    text += formatDefinition(key.keys, key.action, 4, 24);
+  }
+
+  text += "\nFiles, in the database directory:\n";
+  for (const FileHelp& file : kFiles) text += formatDefinition(file.names, file.role, 2, 32);
+
+  text += "\nExit status:\n";
+  for (const ExitStatusHelp& status : kExitStatuses) text += formatDefinition(status.status, status.meaning, 2, 5);
+
+  text +=
+      "\nSee also: kinlex-check DIRECTORY checks a database (status 0 sound, 1 damaged,\n"
+      "2 unreadable); kinlex-mkdb DIRECTORY makes a test database.  The manual pages\n"
+      "kinlex(1), kinlex-check(1) and kinlex-mkdb(1) say more.\n";
+  return text;
+}
+
+}  // namespace kinlex
