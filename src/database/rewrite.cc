@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "database/new_files.h"
 #include "layout/formats.h"
 #include "platform/files.h"
-#include "run/end_run.h"
 #include "run/phase_message.h"
 #include "run/progress.h"
 #include "store/virtual_array.h"
@@ -45,18 +45,20 @@ struct RewriteJob {
   void (*build)(RunState&, const uint8_t*, uint8_t*);
 };
 
+// A failure of the file layer while the new files are written.
+[[noreturn]] void failWriting(RunState& state) { stopWritingNewFiles(state, state.files->lastError().describe()); }
+
 void openOrStop(RunState& state, RecordFile& file, const std::string& name, int length, OpenMode mode) {
-  if (file.open(*state.files, name, length, mode) != 0) stopWithFileError(state.files->lastError());
+  if (file.open(*state.files, name, length, mode) != 0) failWriting(state);
 }
 
 void checkWritten(RunState& state, const std::string& name, int recordLength, int32_t count) {
   const int64_t expected = (static_cast<int64_t>(count) + 1) * recordLength;
   const int64_t size = fileSize(*state.files, name);
-  if (size < 0) stopWithFileError(state.files->lastError());
+  if (size < 0) failWriting(state);
   if (size != expected) {
-    stopWithMessage(name + " does not have the size it was written with:\nit has " + std::to_string(size) +
-                    " bytes, " + std::to_string(expected) + " were written.\n\n" +
-                    "KINLEX has stopped; the database files are unchanged.");
+    stopWritingNewFiles(state, name + " does not have the size it was written with:\nit has " +
+                                   std::to_string(size) + " bytes, " + std::to_string(expected) + " were written.");
   }
 }
 
@@ -70,25 +72,26 @@ void rewriteFile(RunState& state, const RewriteJob& job) {
   std::vector<uint8_t> newRecord(static_cast<size_t>(job.recordLength));
 
   openOrStop(state, oldFile, oldName, job.recordLength, OpenMode::Read);
-  if (oldFile.readRecord(1, oldRecord.data()) != 0) stopWithFileError(state.files->lastError());
+  if (oldFile.readRecord(1, oldRecord.data()) != 0) failWriting(state);
   // Emptied first: a longer file left by an interrupted run must not keep
   // its records behind the last one written here.
   openOrStop(state, newFile, newName, job.recordLength, OpenMode::Truncate);
-  if (newFile.writeRecord(1, oldRecord.data()) != 0) stopWithFileError(state.files->lastError());
+  noteNewFileBegun(state, newName);
+  if (newFile.writeRecord(1, oldRecord.data()) != 0) failWriting(state);
 
   if (!job.rulerPerRecord) startProgress();
   for (int64_t i = 1; i <= job.count; ++i) {
     if (job.rulerPerRecord) startProgress();
     showProgress(static_cast<int32_t>(i), job.count);
-    if (oldFile.readRecord(i + 1, oldRecord.data()) != 0) stopWithFileError(state.files->lastError());
+    if (oldFile.readRecord(i + 1, oldRecord.data()) != 0) failWriting(state);
     job.build(state, oldRecord.data(), newRecord.data());
-    if (newFile.writeRecord(i + 1, newRecord.data()) != 0) stopWithFileError(state.files->lastError());
+    if (newFile.writeRecord(i + 1, newRecord.data()) != 0) failWriting(state);
   }
 
   // On the disk before the files are replaced later in the run.
-  if (newFile.sync() != 0) stopWithFileError(state.files->lastError());
-  if (oldFile.close() != 0) stopWithFileError(state.files->lastError());
-  if (newFile.close() != 0) stopWithFileError(state.files->lastError());
+  if (newFile.sync() != 0) failWriting(state);
+  if (oldFile.close() != 0) failWriting(state);
+  if (newFile.close() != 0) failWriting(state);
   checkWritten(state, newName, job.recordLength, job.count);
 }
 

@@ -26,7 +26,8 @@ void buildMarriageRecord(RunState& state, const uint8_t* oldRecord, uint8_t* new
 // in it; record 1 is the old header record unchanged, then one new record
 // per stated item. The new file is forced to disk and its size checked
 // before the phase ends. Every failure ends the run with a message naming
-// the file; the .DAT files are only read.
+// the file, after the .NEW files begun so far are removed; the .DAT files
+// are only read.
 void rewriteIndividuals(RunState& state);
 void rewriteMarriages(RunState& state);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "database/new_files.h"
 #include "platform/files.h"
 #include "platform/trim_right.h"
 #include "rebuild/report_screen.h"
@@ -45,12 +46,13 @@ void writeNewNameFile(RunState& state) {
   const std::string fileName = state.dataPath + kNewNameFile;
   const int32_t kept = state.keptNameCount;
   if (kept > kMaxNameNumber)
-    stopBeforeReplacement("There are " + std::to_string(kept) + " names to keep; a name file holds at most " +
-                          std::to_string(kMaxNameNumber) + ".");
+    stopWritingNewFiles(state, "There are " + std::to_string(kept) + " names to keep; a name file holds at most " +
+                                   std::to_string(kMaxNameNumber) + ".");
 
   RecordFile file;
   if (file.open(fs, fileName, kNameRecordLength, OpenMode::Truncate) != 0)
-    stopBeforeReplacement(fs.lastError().describe());
+    stopWritingNewFiles(state, fs.lastError().describe());
+  noteNewFileBegun(state, fileName);
 
   startProgress();
   std::vector<bool> written(static_cast<size_t>(kept < 0 ? 1 : kept + 1), false);
@@ -58,26 +60,26 @@ void writeNewNameFile(RunState& state) {
     showProgress(i, kept);
     fetchElement(state.tableHandle, i, &workEntry);
     const std::string problem = numberProblem(workEntry, kept, written);
-    if (!problem.empty()) stopBeforeReplacement(problem);
+    if (!problem.empty()) stopWritingNewFiles(state, problem);
     written[static_cast<size_t>(workEntry.newNumber)] = true;
     const auto record = composeNameRecord(workEntry);
     if (file.writeRecord(workEntry.newNumber + 1, record.data()) != 0)
-      stopBeforeReplacement(fs.lastError().describe());
+      stopWritingNewFiles(state, fs.lastError().describe());
   }
   // Every number 1..kept was given exactly once (kept names, kept distinct
   // numbers in range), so no record between header and end is left unwritten.
 
   const auto header = composeNameHeader(kept);
-  if (file.writeRecord(1, header.data()) != 0) stopBeforeReplacement(fs.lastError().describe());
-  if (file.sync() != 0) stopBeforeReplacement(fs.lastError().describe());
-  if (file.close() != 0) stopBeforeReplacement(fs.lastError().describe());
+  if (file.writeRecord(1, header.data()) != 0) stopWritingNewFiles(state, fs.lastError().describe());
+  if (file.sync() != 0) stopWritingNewFiles(state, fs.lastError().describe());
+  if (file.close() != 0) stopWritingNewFiles(state, fs.lastError().describe());
 
   const int64_t expected = (static_cast<int64_t>(kept < 0 ? 0 : kept) + 1) * kNameRecordLength;
   const int64_t actual = fileSize(fs, fileName);
-  if (actual < 0) stopBeforeReplacement(fs.lastError().describe());
+  if (actual < 0) stopWritingNewFiles(state, fs.lastError().describe());
   if (actual != expected)
-    stopBeforeReplacement(fileName + " holds " + std::to_string(actual) + " bytes instead of " +
-                          std::to_string(expected) + ".");
+    stopWritingNewFiles(state, fileName + " holds " + std::to_string(actual) + " bytes instead of " +
+                                   std::to_string(expected) + ".");
 }
 
 }  // namespace kinlex

@@ -1,5 +1,5 @@
-// Phase 15, first half: writes the new name file NAME2.NEW from the kept
-// names, each at record newNumber + 1, with the header as record 1.
+// Writing the new name file NAME2.NEW from the kept names, each at record
+// newNumber + 1, with the header as record 1.
 #pragma once
 
 #include <array>
@@ -18,8 +18,9 @@ std::array<uint8_t, kNameRecordLength> composeNameRecord(const NameEntry& entry)
 
 // Writes NAME2.NEW (emptied when opened, so nothing of an earlier run stays),
 // forces it to disk and checks that it holds exactly keptNameCount + 1
-// records. Ends the run with a message, before any database file is touched,
-// when a write fails or the new numbers are not exactly 1..keptNameCount.
+// records. Ends the run with a message, before any database file is touched
+// and after the .NEW files begun so far are removed, when a write fails or
+// the new numbers are not exactly 1..keptNameCount.
 void writeNewNameFile(RunState& state);
 
 // Ends the run with a message about a failure before the replacement began.

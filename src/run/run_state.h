@@ -88,6 +88,7 @@ struct RunState {
   bool changesConverted = false;      // the change records hold old numbers, no longer table indices
   std::vector<NameMerge> identicalMerges;  // by old number; found when the table leaves the browser's order
   RunSummary summary;
+  std::vector<std::string> newFilesBegun;  // the .NEW files this run has emptied and begun to write
   EditRecord edits;
   // The summary's pieces telling that KINLEX.LOG could not be added to; empty when it was.
   std::vector<std::string> logFailure;

@@ -343,7 +343,7 @@ struct FaultCase {
   const char* operation;
   const char* file;
   int occurrence;
-  bool marriages;
+  const char* removed;  // the .NEW files the run had begun when the call failed, "" for none
 };
 
 class RewriteFaultTest : public RewriteTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -364,27 +364,86 @@ TEST_P(RewriteFaultTest, StopsWithTheFileNamedAndTheDatabaseFilesUntouched) {
 
   console.keys({'x'});
   const int status = runUntilExit([&] {
-    if (fault.marriages) {
-      rewriteMarriages(state);
-    } else {
-      rewriteIndividuals(state);
-    }
+    rewriteIndividuals(state);
+    rewriteMarriages(state);
   });
   EXPECT_EQ(status, kExitStopped);
-  EXPECT_NE(screenDump().find(fault.file), std::string::npos) << screenDump();
-  EXPECT_NE(screenDump().find("Hit any key to continue."), std::string::npos);
+  const std::string screen = screenDump();
+  EXPECT_NE(screen.find(fault.file), std::string::npos) << screen;
+  EXPECT_NE(screen.find("No space left on"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("The database files have not been changed."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Hit any key to continue."), std::string::npos);
   EXPECT_EQ(console.backend().pendingKeys(), 0u);  // waited for the key
   EXPECT_EQ(databaseFiles(), before);
+  // The new files begun are gone, the one that failed and any before it.
+  EXPECT_FALSE(dir.exists(kNewIndividualFile)) << screen;
+  EXPECT_FALSE(dir.exists(kNewMarriageFile)) << screen;
+  if (*fault.removed != '\0') {
+    const std::string removed = std::string("have been removed:\n") + fault.removed + "\n";
+    EXPECT_NE(screen.find(removed), std::string::npos) << screen;
+  } else {
+    EXPECT_EQ(screen.find("have been removed"), std::string::npos) << screen;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, RewriteFaultTest,
-                         ::testing::Values(FaultCase{"write", "INDIV2.NEW", 1, false},  // the header
-                                           FaultCase{"write", "INDIV2.NEW", 3, false},  // a record
-                                           FaultCase{"sync", "INDIV2.NEW", 1, false},
-                                           FaultCase{"open", "INDIV2.NEW", 1, false},
-                                           FaultCase{"read", "INDIV2.DAT", 2, false},
-                                           FaultCase{"write", "MARR2.NEW", 2, true},
-                                           FaultCase{"sync", "MARR2.NEW", 1, true}));
+// A .NEW file the run has not begun is not the run's to remove: one left by
+// an earlier run stays when the writing fails.
+TEST_F(RewriteTest, NewFileTheRunDidNotBeginStaysWhenTheWritingFails) {
+  makeNumberedTable(3);
+  writeIndividuals(1, {individualRecord(allRefs(1))});
+  writeMarriages(0, {});
+  dir.write(kNewMarriageFile, "left by an earlier run");
+  state.individualCount = 1;
+  FaultyFileSystem faulty(*hostFiles);
+  faulty.addFault({"write", kNewIndividualFile, 2, ENOSPC});
+  state.files = &faulty;
+  console.keys({'x'});
+  EXPECT_EQ(runUntilExit([&] { rewriteIndividuals(state); }), kExitStopped);
+  EXPECT_FALSE(dir.exists(kNewIndividualFile));
+  EXPECT_EQ(dir.read(kNewMarriageFile), "left by an earlier run");
+}
+
+// A new file that cannot be removed after the failure is named with the
+// system's reason; the others are still removed.
+TEST_F(RewriteTest, NewFileThatCannotBeRemovedIsNamedWithTheReason) {
+  makeNumberedTable(3);
+  writeIndividuals(1, {individualRecord(allRefs(1))});
+  writeMarriages(1, {marriageRecord({1, 0, 0, 0, 0})});
+  state.individualCount = 1;
+  state.marriageCount = 1;
+  FaultyFileSystem faulty(*hostFiles);
+  faulty.addFault({"sync", kNewMarriageFile, 1, ENOSPC});
+  faulty.addFault({"delete", kNewIndividualFile, 1, EACCES});
+  state.files = &faulty;
+  console.keys({'x'});
+  EXPECT_EQ(runUntilExit([&] {
+              rewriteIndividuals(state);
+              rewriteMarriages(state);
+            }),
+            kExitStopped);
+  const std::string screen = screenDump();
+  EXPECT_NE(screen.find("No space left on"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Removing the new files failed:"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Could not delete"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Permission denied"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("have been removed:\nMARR2.NEW\n"), std::string::npos) << screen;
+  EXPECT_TRUE(dir.exists(kNewIndividualFile));
+  EXPECT_FALSE(dir.exists(kNewMarriageFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RewriteFaultTest,
+    ::testing::Values(FaultCase{"write", "INDIV2.NEW", 1, "INDIV2.NEW"},  // the header
+                      FaultCase{"write", "INDIV2.NEW", 3, "INDIV2.NEW"},  // a record
+                      FaultCase{"sync", "INDIV2.NEW", 1, "INDIV2.NEW"},
+                      FaultCase{"close", "INDIV2.NEW", 1, "INDIV2.NEW"},
+                      FaultCase{"size", "INDIV2.NEW", 1, "INDIV2.NEW"},
+                      FaultCase{"open", "INDIV2.NEW", 1, ""},
+                      FaultCase{"read", "INDIV2.DAT", 2, "INDIV2.NEW"},
+                      FaultCase{"open", "MARR2.NEW", 1, "INDIV2.NEW"},
+                      FaultCase{"read", "MARR2.DAT", 1, "INDIV2.NEW"},  // before MARR2.NEW is opened
+                      FaultCase{"write", "MARR2.NEW", 2, "INDIV2.NEW, MARR2.NEW"},
+                      FaultCase{"sync", "MARR2.NEW", 1, "INDIV2.NEW, MARR2.NEW"}));
 
 }  // namespace
 }  // namespace kinlex

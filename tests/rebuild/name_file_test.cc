@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "database/new_files.h"
 #include "database_dir_fixture.h"
 #include "name_table_fixture.h"
 #include "platform/exit_status.h"
+#include "platform/faulty_file_system.h"
 #include "platform/file_system.h"
 #include "platform/key_codes.h"
 #include "support/headless_console.h"
@@ -152,6 +155,51 @@ TEST_F(NameFileTest, NumbersThatLeaveAGapStopTheRunWithTheDatabaseUnchanged) {
     auto after = db.dir.snapshot();
     std::erase_if(after, [](const auto& file) { return file.first == kNewNameFile; });
     EXPECT_EQ(after, before);
+  }
+}
+
+// A full disk while NAME2.NEW is written: the run stops with the reason and
+// removes NAME2.NEW and the INDIV2.NEW and MARR2.NEW it wrote before (none
+// of them can be used without the others); the .DAT files stay as they were.
+TEST_F(NameFileTest, FullDiskAtAnyCallLeavesNoNewFileBehind) {
+  struct Case {
+    const char* operation;
+    int occurrence;
+    const char* removed;
+  };
+  const std::vector<Case> cases = {
+      {"open", 1, "INDIV2.NEW, MARR2.NEW"},  // NAME2.NEW not begun
+      {"write", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},  // the first record
+      {"write", 3, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},  // the header, last
+      {"sync", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},
+      {"close", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},
+      {"size", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.operation) + " " + std::to_string(c.occurrence));
+    DatabaseDir db;
+    RunState state;
+    initRunState(state);
+    db.describeTo(state);
+    FaultyFileSystem faulty(*files_);
+    faulty.addFault({c.operation, kNewNameFile, c.occurrence, ENOSPC});
+    state.files = &faulty;
+    noteNewFileBegun(state, state.dataPath + kNewIndividualFile);
+    noteNewFileBegun(state, state.dataPath + kNewMarriageFile);
+    buildNameTable(state, {{"Name", 1}, {"Smith", 2}}, 2);
+    const auto datBefore = db.datFiles();
+    console_.keys({kKeyEnter});
+    EXPECT_EQ(runUntilExit([&] { writeNewNameFile(state); }), kExitStopped);
+    const std::string screen = screenDump();
+    EXPECT_NE(screen.find("No space left on"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(std::string("have been removed:\n") + c.removed + "\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("The database files have not been changed."), std::string::npos) << screen;
+    EXPECT_FALSE(db.dir.exists(kNewNameFile));
+    EXPECT_FALSE(db.dir.exists(kNewIndividualFile));
+    EXPECT_FALSE(db.dir.exists(kNewMarriageFile));
+    EXPECT_EQ(db.datFiles(), datBefore);
+    EXPECT_TRUE(state.newFilesBegun.empty());
+    releaseAllArrays();
   }
 }
 

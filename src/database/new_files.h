@@ -1,0 +1,23 @@
+// The .NEW files a run writes before the replacement: which ones this run
+// has begun, and how the run ends when writing them fails.
+#pragma once
+
+#include <string>
+
+#include "run/run_state.h"
+
+namespace kinlex {
+
+// Records that the run has emptied the file (its full name) and begun to
+// write it.
+void noteNewFileBegun(RunState& state, const std::string& name);
+
+// Ends the run (kExitStopped) after a failure while the new files are being
+// written, before any database file is touched: deletes every .NEW file the
+// run has begun (an incomplete one can never be used, the others are of no
+// use without it, and on a full disk they hold the space), then shows why,
+// which files were removed, that the database files have not been changed,
+// and waits for a key. A delete that fails is named in the message.
+[[noreturn]] void stopWritingNewFiles(RunState& state, const std::string& why);
+
+}  // namespace kinlex
