@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dbtools/check_report.h"
+#include "dbtools/directory_notes.h"
 #include "dbtools/integrity_check.h"
 
 using namespace kinlex::dbtools;
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
                argc == 2 ? stdout : stderr);
     return argc == 2 ? 0 : 2;
   }
+  // Said first: they explain findings such as a missing NAME2.DAT.
+  for (const std::string& note : directoryNotes(argv[1])) std::printf("%s\n", note.c_str());
   CheckReport report;
   int status = checkDatabase(argv[1], report);
   printReport(report, argv[1], stdout);

@@ -6,6 +6,8 @@
 #include "platform/absolute_path.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/directory_lock.h"
+#include "rebuild/replacement.h"
 #include "run/backdrop.h"
 #include "run/end_run.h"
 #include "screen/key_input.h"
@@ -92,6 +94,18 @@ void showCheckFailure(const char* firstLine, const std::string& tried) {
   readKey();
 }
 
+// A directory that cannot be had for this run: the reason (which names the
+// directory), then back to the menu.
+void showLockRefusal(const std::string& lines) {
+  setColours(7, 0);
+  clearScreen();
+  std::istringstream in(wrapForScreen(lines));
+  for (std::string line; std::getline(in, line);) writeLine(line);
+  writeLine("");
+  writeLine("Hit any key to try again.");
+  readKey();
+}
+
 // The path typed under "Other", read at row 21 with the menu still shown.
 std::string readOtherLocation() {
   moveCursor(21, 25);
@@ -105,10 +119,35 @@ std::string readOtherLocation() {
   return typed;
 }
 
+// Locks the chosen directory for this run. Held by another run or not
+// lockable: from the menu the user is told and chooses again (false); a
+// directory from the command line, with no menu to go back to, ends the run.
+bool lockChosenDirectory(RunState& state, bool fromCommandLine) {
+  std::string refusal;
+  switch (state.directoryLock.acquire(*state.files, state.dataPath)) {
+    case LockOutcome::Acquired:
+      return true;
+    case LockOutcome::Held:
+      refusal = heldDirectoryMessage(state.dataPath, state.directoryLock.holderProcess()) +
+                "\nNothing in it has been touched.";
+      if (fromCommandLine) stopWithMessage(refusal + "\nKINLEX has stopped.", kExitRefused);
+      showLockRefusal(refusal + "\nChoose another directory, or try again once that run has ended.");
+      return false;
+    case LockOutcome::Failed:
+      refusal = state.directoryLock.failure().describe() + "\n\nThe directory cannot be locked for this run.";
+      if (fromCommandLine) stopWithMessage(refusal + "\nKINLEX has stopped.", kExitStopped);
+      showLockRefusal(refusal);
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 void chooseDataLocation(RunState& state) {
   for (;;) {
+    // While the menu is up no directory is in use.
+    state.directoryLock.release();
     showTitleScreen();
     setUpDirectoryMenu(state);
     const bool fromCommandLine = state.commandTailUsable && !state.commandTail.empty();
@@ -129,8 +168,14 @@ void chooseDataLocation(RunState& state) {
     const char* failure = nullptr;
     if (!directoryExists(state, state.dataPath)) {
       failure = "The directory you have selected does not exist.";
-    } else if (!fileExists(state, state.dataPath + "NAME2.DAT")) {
-      failure = "The directory you have selected does not contain NAME2.DAT.";
+    } else if (!lockChosenDirectory(state, fromCommandLine)) {
+      continue;
+    } else {
+      // An interrupted replacement may have left the directory without
+      // NAME2.DAT: it is put right before the directory is judged.
+      recoverInterruptedReplacement(state);
+      if (!fileExists(state, state.dataPath + "NAME2.DAT"))
+        failure = "The directory you have selected does not contain NAME2.DAT.";
     }
     if (!failure) return;
     showCheckFailure(failure, directoryTried(state, state.dataPath));

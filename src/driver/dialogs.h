@@ -11,8 +11,10 @@ namespace kinlex {
 // Draws the warning in the given colours and returns the key pressed.
 int showWarningScreen(int foreground, int background);
 
-// Sets state.dataPath to a directory that holds NAME2.DAT; ends the run on
-// "0.  Return to System" or Esc.
+// Sets state.dataPath to a directory that holds NAME2.DAT, locked for this
+// run (state.directoryLock) and with an interrupted replacement in it
+// finished or undone first; ends the run on "0.  Return to System" or Esc.
+// A directory that another run holds is refused and nothing in it touched.
 void chooseDataLocation(RunState& state);
 
 enum class RulesChoice { Proceed, ChangeDirectory };

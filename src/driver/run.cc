@@ -40,7 +40,6 @@ void runStartupDialogs(RunState& state) {
   textMode80();
   for (;;) {
     chooseDataLocation(state);
-    recoverInterruptedReplacement(state);
     if (chooseRules(state) == RulesChoice::Proceed) return;
   }
 }

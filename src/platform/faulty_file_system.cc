@@ -49,6 +49,16 @@ class FaultyFileHandle : public FileHandle {
     if (fs_.intercept("close", name(), false)) return -1;
     return checked(inner_->close(), false);
   }
+  int tryLock(bool* acquired) override {
+    *acquired = false;
+    if (fs_.intercept("lock", name(), false)) return -1;
+    return checked(inner_->tryLock(acquired), false);
+  }
+  int lockedElsewhere(bool* locked) override {
+    *locked = false;
+    if (fs_.intercept("lockstate", name(), false)) return -1;
+    return checked(inner_->lockedElsewhere(locked), false);
+  }
   const std::string& name() const override { return inner_->name(); }
 
  private:
@@ -124,7 +134,8 @@ void FaultyFileSystem::innerFailed(bool changing) {
 }
 
 std::unique_ptr<FileHandle> FaultyFileSystem::open(const std::string& name, OpenMode mode) {
-  const bool creates = mode == OpenMode::Truncate || (mode != OpenMode::Read && !inner_.fileExists(name));
+  const bool reads = mode == OpenMode::Read || mode == OpenMode::ReadOwn;
+  const bool creates = mode == OpenMode::Truncate || (!reads && !inner_.fileExists(name));
   if (intercept("open", name, creates)) return nullptr;
   std::unique_ptr<FileHandle> file = inner_.open(name, mode);
   if (!file) {
@@ -152,6 +163,21 @@ bool FaultyFileSystem::queryFreeSpace(const std::string& path, uint64_t* bytes) 
 int FaultyFileSystem::deleteFile(const std::string& name) {
   if (intercept("delete", name, true)) return -1;
   if (inner_.deleteFile(name) == 0) return 0;
+  innerFailed(true);
+  return -1;
+}
+
+int FaultyFileSystem::fileInfo(const std::string& name, FileInfo* info) {
+  if (intercept("fileinfo", name, false)) return -1;
+  if (inner_.fileInfo(name, info) == 0) return 0;
+  innerFailed(false);
+  return -1;
+}
+
+int FaultyFileSystem::copyPermissions(const std::string& source, const std::string& target) {
+  // Logged as "permissions TARGET", the file that changes.
+  if (intercept("permissions", target, true)) return -1;
+  if (inner_.copyPermissions(source, target) == 0) return 0;
   innerFailed(true);
   return -1;
 }

@@ -13,7 +13,8 @@
 namespace kinlex {
 
 // Operation names: "open", "read", "write", "append", "size", "sync",
-// "close", "delete", "rename", "syncdir".
+// "close", "lock", "lockstate", "delete", "rename", "syncdir", "fileinfo",
+// "permissions".
 struct Fault {
   std::string operation;
   std::string nameContains;  // matched against the file name (case-insensitive); empty = any
@@ -29,8 +30,8 @@ class FaultyFileSystem : public FileSystem {
   void addFault(const Fault& fault);
   void clearFaults();
   // After `changes` successful changing operations (write, append, sync,
-  // delete, rename, syncdir, and opens that create or empty a file), the
-  // next changing operation calls onCrash instead of running. Tests throw
+  // delete, rename, syncdir, permissions, and opens that create or empty a
+  // file), the next changing operation calls onCrash instead of running. Tests throw
   // from onCrash to stop the program at that moment. 0 switches it off.
   // Changes are counted from this call; a change that the inner file system
   // refuses is not counted. If onCrash returns, that change and every later
@@ -49,6 +50,8 @@ class FaultyFileSystem : public FileSystem {
   bool fileExists(const std::string& name) override;
   bool queryFreeSpace(const std::string& path, uint64_t* bytes) override;
   int deleteFile(const std::string& name) override;
+  int fileInfo(const std::string& name, FileInfo* info) override;
+  int copyPermissions(const std::string& source, const std::string& target) override;
   int renameFile(const std::string& oldName, const std::string& newName) override;
   int syncDirectory(const std::string& path) override;
   std::string hostPath(const std::string& name) override;

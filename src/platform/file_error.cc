@@ -9,6 +9,9 @@ std::string verbFor(const std::string& operation) {
   if (operation == "size") return "find the size of";
   if (operation == "sync") return "write to disk";
   if (operation == "syncdir") return "write to disk the directory";
+  if (operation == "fileinfo") return "examine";
+  if (operation == "permissions") return "set the permissions of";
+  if (operation == "lockstate") return "examine the lock of";
   return operation;
 }
 

@@ -23,11 +23,30 @@ struct FileError {
   std::string describe() const;
 };
 
+// Update, Truncate and ReadOwn are for the files the program makes for
+// itself: they open only a plain file under its own name. A symbolic link,
+// anything that is not a regular file and (when writing) a file with a
+// second hard link are refused with the reason kNotOwnFileReason, nothing
+// written or emptied.
 enum class OpenMode {
   Read,       // existing file, reading only
   Update,     // read and write; created when absent, never shortened
   Truncate,   // read and write; created when absent, emptied when present
   Append,     // writing at the end (what is there may be read); created when absent
+  ReadOwn,    // existing file of the program's own, reading only
+};
+
+constexpr const char* kNotOwnFileReason = "it is a link or not a plain file, so KINLEX will not use it";
+
+// What the file system tells about a file (its links followed).
+struct FileInfo {
+  uint64_t size = 0;
+  int64_t modifiedNanoseconds = 0;  // time of the last change of the contents
+  uint64_t device = 0;
+  uint64_t inode = 0;               // with device: which file a name leads to
+  uint32_t mode = 0;                // permission bits
+  uint32_t owner = 0;
+  uint32_t group = 0;
 };
 
 class FileHandle {
@@ -45,6 +64,13 @@ class FileHandle {
   virtual int sync() = 0;
   // Closes the file; later calls fail. The destructor closes silently.
   virtual int close() = 0;
+  // Takes an exclusive lock on the file without waiting; the system keeps it
+  // until the handle is closed or the process ends, however it ends. Two
+  // handles conflict even within one process. 0 with *acquired false when
+  // another handle holds it; -1 on failure. The file must be open for writing.
+  virtual int tryLock(bool* acquired) = 0;
+  // Whether another handle holds a lock on the file; takes none itself.
+  virtual int lockedElsewhere(bool* locked) = 0;
   virtual const std::string& name() const = 0;
 };
 
@@ -60,6 +86,13 @@ class FileSystem {
   // Free bytes on the drive that holds path; false when the drive does not answer.
   virtual bool queryFreeSpace(const std::string& path, uint64_t* bytes) = 0;
   virtual int deleteFile(const std::string& name) = 0;
+  // Size, time, identity, permissions and owner of a file. 0, or -1.
+  virtual int fileInfo(const std::string& name, FileInfo* info) = 0;
+  // Gives the file `target` the permission bits of `source`, and its owner
+  // and group where this process may set them (a process that may not give
+  // a file away keeps what it can: the group when it belongs to it).
+  // The target is never reached through a link. 0, or -1 on any other failure.
+  virtual int copyPermissions(const std::string& source, const std::string& target) = 0;
   // Within one directory; fails when newName exists.
   virtual int renameFile(const std::string& oldName, const std::string& newName) = 0;
   // Makes renames and deletes in the directory durable (fsync of the directory).

@@ -76,9 +76,44 @@ class HostFile : public FileHandle {
     return ::close(fd) == 0 ? 0 : fail("close", errno);
   }
 
+  int tryLock(bool* acquired) override {
+    *acquired = false;
+    if (fd_ < 0) return fail("lock", EBADF);
+    struct flock lock = wholeFileWriteLock();
+    int r;
+    do r = ::fcntl(fd_, F_OFD_SETLK, &lock);
+    while (r != 0 && errno == EINTR);
+    if (r == 0) {
+      *acquired = true;
+      return 0;
+    }
+    if (errno == EAGAIN || errno == EACCES) return 0;  // another holds it
+    return fail("lock", errno);
+  }
+
+  int lockedElsewhere(bool* locked) override {
+    *locked = false;
+    if (fd_ < 0) return fail("lockstate", EBADF);
+    struct flock lock = wholeFileWriteLock();
+    if (::fcntl(fd_, F_OFD_GETLK, &lock) != 0) return fail("lockstate", errno);
+    *locked = lock.l_type != F_UNLCK;
+    return 0;
+  }
+
   const std::string& name() const override { return name_; }
 
  private:
+  // Open-file-description locks: tied to this handle, not to the process, so
+  // a second handle in the same process is refused as another process is.
+  static struct flock wholeFileWriteLock() {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    return lock;
+  }
+
   int fail(const std::string& operation, int code) {
     record(error_, operation, name_, code);
     return -1;
@@ -111,14 +146,31 @@ class HostFile : public FileHandle {
   SharedError error_;
 };
 
+// The program's own files are opened without following a link and without
+// waiting on a pipe or device; Truncate empties the file only once it is
+// known to be a plain file of its own (see HostFileSystem::open).
 int openFlags(OpenMode mode) {
+  constexpr int kOwn = O_NOFOLLOW | O_NONBLOCK;
   switch (mode) {
     case OpenMode::Read: return O_RDONLY;
-    case OpenMode::Update: return O_RDWR | O_CREAT;
-    case OpenMode::Truncate: return O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::Update: return O_RDWR | O_CREAT | kOwn;
+    case OpenMode::Truncate: return O_RDWR | O_CREAT | kOwn;
     case OpenMode::Append: return O_RDWR | O_CREAT;
+    case OpenMode::ReadOwn: return O_RDONLY | kOwn;
   }
   return O_RDONLY;
+}
+
+bool isOwnMode(OpenMode mode) {
+  return mode == OpenMode::Update || mode == OpenMode::Truncate || mode == OpenMode::ReadOwn;
+}
+
+// A plain file under one name, as the program's own files must be: not a
+// pipe or device, and (when it is to be written) not a second name of a
+// file elsewhere.
+bool plainOwnFile(const struct stat& info, OpenMode mode) {
+  if (!S_ISREG(info.st_mode)) return false;
+  return mode == OpenMode::ReadOwn || info.st_nlink <= 1;
 }
 
 int retryOpen(const char* path, int flags, mode_t mode = 0) {
@@ -148,6 +200,7 @@ class HostFileSystem : public FileSystem {
     const std::optional<std::string> path = map(name);
     if (!path) return failed("open", name, ENODEV);
     const int fd = retryOpen(path->c_str(), openFlags(mode), 0666);
+    if (fd < 0 && errno == ELOOP && isOwnMode(mode)) return refusedAsNotOwn(name);
     if (fd < 0) return failed("open", name, errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -155,7 +208,63 @@ class HostFileSystem : public FileSystem {
       ::close(fd);
       return failed("open", name, code);
     }
+    if (isOwnMode(mode)) {
+      if (!plainOwnFile(info, mode)) {
+        ::close(fd);
+        return refusedAsNotOwn(name);
+      }
+      const int flags = ::fcntl(fd, F_GETFL);
+      const bool emptied = mode != OpenMode::Truncate || ::ftruncate(fd, 0) == 0;
+      if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !emptied) {
+        const int code = errno;
+        ::close(fd);
+        return failed("open", name, code);
+      }
+    }
     return std::make_unique<HostFile>(fd, name, error_);
+  }
+
+  int fileInfo(const std::string& name, FileInfo* info) override {
+    const std::optional<std::string> path = map(name);
+    if (!path) return fail("fileinfo", name, ENODEV);
+    struct stat status {};
+    if (::stat(path->c_str(), &status) != 0) return fail("fileinfo", name, errno);
+    *info = FileInfo{};
+    info->size = static_cast<uint64_t>(status.st_size);
+    info->modifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    info->device = static_cast<uint64_t>(status.st_dev);
+    info->inode = static_cast<uint64_t>(status.st_ino);
+    info->mode = static_cast<uint32_t>(status.st_mode & 07777);
+    info->owner = static_cast<uint32_t>(status.st_uid);
+    info->group = static_cast<uint32_t>(status.st_gid);
+    return 0;
+  }
+
+  int copyPermissions(const std::string& source, const std::string& target) override {
+    FileInfo from;
+    if (fileInfo(source, &from) != 0) return -1;
+    const std::optional<std::string> path = map(target);
+    if (!path) return fail("permissions", target, ENODEV);
+    const int fd = retryOpen(path->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return fail("permissions", target, errno);
+    struct stat current {};
+    int code = ::fstat(fd, &current) == 0 ? 0 : errno;
+    if (code == 0 && !S_ISREG(current.st_mode)) code = EINVAL;
+    // Owner and group first: a change of owner may clear mode bits.
+    if (code == 0 && (current.st_uid != from.owner || current.st_gid != from.group) &&
+        ::fchown(fd, from.owner, from.group) != 0) {
+      // Only a privileged process may give a file away; others keep the
+      // group where they may set it, and the owner they are.
+      code = errno;
+      if (code == EPERM && ::geteuid() != 0) {
+        code = 0;
+        if (current.st_gid != from.group && ::fchown(fd, static_cast<uid_t>(-1), from.group) != 0 && errno != EPERM)
+          code = errno;
+      }
+    }
+    if (code == 0 && ::fchmod(fd, static_cast<mode_t>(from.mode)) != 0) code = errno;
+    ::close(fd);
+    return code == 0 ? 0 : fail("permissions", target, code);
   }
 
   bool directoryExists(const std::string& path) override {
@@ -236,6 +345,11 @@ class HostFileSystem : public FileSystem {
 
   std::unique_ptr<FileHandle> failed(const std::string& operation, const std::string& name, int code) {
     fail(operation, name, code);
+    return nullptr;
+  }
+
+  std::unique_ptr<FileHandle> refusedAsNotOwn(const std::string& name) {
+    *error_ = FileError{"open", name, kNotOwnFileReason, ELOOP, ""};
     return nullptr;
   }
 

@@ -76,7 +76,7 @@ int writeJournal(FileSystem& fs, const std::string& dataPath, const ReplacementJ
 JournalRead readJournal(FileSystem& fs, const std::string& dataPath, ReplacementJournal* journal) {
   const std::string name = dataPath + kJournalFile;
   if (!fs.fileExists(name)) return JournalRead::Absent;
-  std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::Read);
+  std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::ReadOwn);
   if (!file) return JournalRead::Unreadable;
   uint64_t bytes = 0;
   if (file->size(&bytes) != 0) return JournalRead::Unreadable;

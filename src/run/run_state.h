@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory_lock.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "run/name_entry.h"
@@ -70,6 +71,7 @@ struct EditRecord {
 struct RunState {
   FileSystem* files = nullptr;        // every file access goes through it
   std::string dataPath;               // ends in "\" once checked
+  DirectoryLock directoryLock;        // held on dataPath from its choice to the end of the program
   std::string commandTail;            // leading blanks removed, a-z upper-cased
   bool commandTailUsable = true;      // false after a command-line directory failed a check
   CapitalizationRules rules;

@@ -48,6 +48,8 @@ class LostWriteHandle : public FileHandle {
   int size(uint64_t* bytes) override { return inner_->size(bytes); }
   int sync() override { return inner_->sync(); }
   int close() override { return inner_->close(); }
+  int tryLock(bool* acquired) override { return inner_->tryLock(acquired); }
+  int lockedElsewhere(bool* locked) override { return inner_->lockedElsewhere(locked); }
   const std::string& name() const override { return inner_->name(); }
 
  private:
@@ -68,6 +70,10 @@ class LostWriteFileSystem : public FileSystem {
   bool fileExists(const std::string& name) override { return inner_.fileExists(name); }
   bool queryFreeSpace(const std::string& path, uint64_t* bytes) override { return inner_.queryFreeSpace(path, bytes); }
   int deleteFile(const std::string& name) override { return inner_.deleteFile(name); }
+  int fileInfo(const std::string& name, FileInfo* info) override { return inner_.fileInfo(name, info); }
+  int copyPermissions(const std::string& source, const std::string& target) override {
+    return inner_.copyPermissions(source, target);
+  }
   int renameFile(const std::string& from, const std::string& to) override { return inner_.renameFile(from, to); }
   int syncDirectory(const std::string& path) override { return inner_.syncDirectory(path); }
   std::string hostPath(const std::string& name) override { return inner_.hostPath(name); }

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/directory_lock.h"
+#include "platform/exit_status.h"
 #include "platform/key_codes.h"
 #include "platform/trim_right.h"
+#include "rebuild/journal.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
 
@@ -132,6 +138,115 @@ TEST_F(DialogFixture, OtherWithNothingTypedIsTheRootWithoutNameFile) {
   const auto& screens = console_.backend().screensAtKeyWaits();
   ASSERT_GE(screens.size(), 3u);
   EXPECT_EQ(screens[2].rowText(1).substr(0, 59), "The directory you have selected does not contain NAME2.DAT.");
+}
+
+// Another run holds C:\PAF\DATA: nothing in it is touched, its journal
+// included; the user is told which process holds it.
+class HeldDirectoryTest : public DialogFixture {
+ protected:
+  void SetUp() override {
+    DialogFixture::SetUp();
+    dir_.write("PAF/DATA/KINLEX.JNL", "the other run's journal");
+    ASSERT_EQ(otherRun_.acquire(*files_, "C:\\PAF\\DATA\\"), LockOutcome::Acquired);
+    before_ = dir_.snapshot();
+  }
+  std::string holder() const { return "(process " + std::to_string(::getpid()) + ")."; }
+  DirectoryLock otherRun_;
+  std::vector<std::pair<std::string, std::string>> before_;
+};
+
+TEST_F(HeldDirectoryTest, FromTheCommandLineTheRunStopsAsRefusedWithNothingChanged) {
+  state_.commandTail = "C:\\PAF\\DATA";
+  console_.keys({kKeyEnter});
+  EXPECT_EQ(runUntilExit([&] { chooseDataLocation(state_); }), kExitRefused);
+  EXPECT_EQ(screenRow(1), "The directory C:\\PAF\\DATA\\ is in use by another run of KINLEX " + holder());
+  EXPECT_EQ(screenRow(2), "Nothing in it has been touched.");
+  EXPECT_EQ(screenRow(3), "KINLEX has stopped.");
+  EXPECT_EQ(dir_.snapshot(), before_);
+  EXPECT_FALSE(state_.directoryLock.held());
+}
+
+TEST_F(HeldDirectoryTest, FromTheMenuTheUserChoosesAgain) {
+  console_.keys({'3', kKeyEnter, '0'});
+  console_.backend().recordScreens(true);
+  EXPECT_EQ(runUntilExit([&] { chooseDataLocation(state_); }), 0);
+  const auto& screens = console_.backend().screensAtKeyWaits();
+  ASSERT_EQ(screens.size(), 3u);  // the menu, the refusal, the menu again
+  const std::string first = screens[1].rowText(1);
+  EXPECT_EQ(first.substr(0, first.find_last_not_of(' ') + 1),
+            "The directory C:\\PAF\\DATA\\ is in use by another run of KINLEX " + holder());
+  EXPECT_EQ(screens[1].rowText(3).substr(0, 63),
+            "Choose another directory, or try again once that run has ended.");
+  EXPECT_EQ(dir_.snapshot(), before_);
+}
+
+TEST_F(HeldDirectoryTest, OnceTheOtherRunEndsTheDirectoryIsTaken) {
+  console_.keys({'3', kKeyEnter, '3'});
+  otherRun_.release();
+  std::remove(dir_.file("PAF/DATA/KINLEX.JNL").c_str());
+  chooseDataLocation(state_);
+  EXPECT_EQ(state_.dataPath, "C:\\PAF\\DATA\\");
+  EXPECT_TRUE(state_.directoryLock.held());
+  DirectoryLock third;
+  EXPECT_EQ(third.acquire(*files_, state_.dataPath), LockOutcome::Held);
+}
+
+TEST_F(DialogFixture, ChoosingAgainLetsTheFirstDirectoryGo) {
+  dir_.write("OTHER/NAME2.DAT", std::string(21, ' '));
+  console_.keys({'3'});
+  chooseDataLocation(state_);
+  ASSERT_TRUE(state_.directoryLock.held());
+  console_.keys({'4'});
+  console_.type("C:\\OTHER");
+  console_.keys({kKeyEnter});
+  chooseDataLocation(state_);
+  EXPECT_EQ(state_.dataPath, "C:\\OTHER\\");
+  DirectoryLock again;
+  EXPECT_EQ(again.acquire(*files_, "C:\\PAF\\DATA\\"), LockOutcome::Acquired);
+}
+
+// A replacement killed between NAME2.DAT -> NAME2.OLD and NAME2.NEW ->
+// NAME2.DAT leaves no NAME2.DAT: the journal is acted on before the
+// directory is judged, from the command line as from the menu.
+TEST_F(DialogFixture, AnInterruptedReplacementIsRecoveredBeforeTheDirectoryIsJudged) {
+  for (bool fromCommandLine : {true, false}) {
+    SCOPED_TRACE(fromCommandLine ? "command line" : "menu");
+    testing::TempDir db;
+    const std::string name(2 * 21, 'o');
+    db.write("NAME2.OLD", name);
+    db.write("NAME2.NEW", std::string(3 * 21, 'n'));
+    db.write("INDIV2.DAT", "individuals");
+    db.write("INDIV2.NEW", std::string(92, 'i'));
+    db.write("MARR2.DAT", "marriages");
+    db.write("MARR2.NEW", std::string(28, 'm'));
+    ReplacementJournal plan;
+    plan.newFileSizes = {3 * 21, 92, 28};
+    db.write("KINLEX.JNL", encodeJournal(plan));
+    auto host = makeHostFileSystem("/");
+    RunState state;
+    initRunState(state);
+    state.files = host.get();
+    if (fromCommandLine) {
+      state.commandTail = db.path();
+      console_.keys({kKeyEnter});
+    } else {
+      console_.keys({'4'});
+      console_.type(db.path());
+      console_.keys({kKeyEnter, kKeyEnter});
+    }
+    console_.backend().recordScreens(true);
+    chooseDataLocation(state);
+    EXPECT_EQ(state.dataPath, db.path() + "\\");
+    EXPECT_TRUE(state.commandTailUsable);
+    bool told = false;
+    for (const ScreenBuffer& seen : console_.backend().screensAtKeyWaits())
+      told = told || seen.rowText(1).find("An interrupted replacement of the database files was completed.") == 0;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(db.read("NAME2.DAT"), std::string(3 * 21, 'n'));
+    EXPECT_EQ(db.read("NAME2.OLD"), name);
+    EXPECT_EQ(db.read("INDIV2.OLD"), "individuals");
+    EXPECT_FALSE(db.exists("KINLEX.JNL"));
+  }
 }
 
 TEST_F(DialogFixture, RulesToggleAndShowTheirStates) {

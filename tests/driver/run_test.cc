@@ -271,7 +271,11 @@ TEST_F(RunTest, AltF5InTheBrowserLeavesTheDatabaseUntouched) {
   const auto before = dir_.snapshot();
   state_.commandTail = dir_.path();
   EXPECT_EQ(runWith({kKeyF1, '0', kKeyCtrlF10, kKeyAltF5}), 0);
-  EXPECT_EQ(dir_.snapshot(), before);
+  // Only the lock file the run held the directory by is new.
+  auto after = dir_.snapshot();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  std::erase_if(after, [](const auto& file) { return file.first == kLockFile; });
+  EXPECT_EQ(after, before);
 }
 
 // A name file stating 3 of its 5 names: after F1 at the notice the run

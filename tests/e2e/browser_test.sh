@@ -162,7 +162,7 @@ for file in NAME2.DAT INDIV2.DAT MARR2.DAT; do
 done
 [ ! -e "$DB/CHANGES.LST" ] || fail "CHANGES.LST is left after Alt-F5"
 e2e_pass
-assert_equal "$({ ls "$E2E_TMP/original"; echo KINLEX.DCT; } | sort)" "$(ls "$DB" | sort)" "files in the database directory"
+assert_equal "$({ ls "$E2E_TMP/original"; echo KINLEX.DCT; echo KINLEX.LCK; } | sort)" "$(ls "$DB" | sort)" "files in the database directory"
 assert_equal "$(printf '%s\r' "$restyled_text")" "$(cat "$DB/KINLEX.DCT")" "KINLEX.DCT"
 
 # Alt-F5 in the name browser, after a deletion: the same. The second run

@@ -93,13 +93,13 @@ mkdir "$E2E_TMP/first"
 cp "$DB"/*.DAT "$E2E_TMP/first/"
 
 # The second run replaces the .OLD files of the first by the files that
-# the first run wrote; nothing else is kept.
+# the first run wrote; besides them only the lock file of the runs is there.
 full_run
 for file in NAME2 INDIV2 MARR2; do
   cmp -s "$E2E_TMP/first/$file.DAT" "$DB/$file.OLD" || fail "after the second run $file.OLD is not the first run's $file.DAT"
   e2e_pass
 done
-assert_equal "INDIV2.DAT INDIV2.OLD KINLEX.LOG MARR2.DAT MARR2.OLD NAME2.DAT NAME2.OLD" \
+assert_equal "INDIV2.DAT INDIV2.OLD KINLEX.LCK KINLEX.LOG MARR2.DAT MARR2.OLD NAME2.DAT NAME2.OLD" \
   "$(ls "$DB" | sort | tr '\n' ' ' | sed 's/ $//')" "files after the second run"
 
 finish

@@ -146,7 +146,7 @@ for file in NAME2 INDIV2 MARR2; do
   cmp -s "$E2E_TMP/original/$file.DAT" "$DB/$file.OLD" || fail "$file.OLD is not the original $file.DAT"
   e2e_pass
 done
-assert_equal "INDIV2.DAT INDIV2.OLD KINLEX.DCT KINLEX.LOG MARR2.DAT MARR2.OLD NAME2.DAT NAME2.OLD" \
+assert_equal "INDIV2.DAT INDIV2.OLD KINLEX.DCT KINLEX.LCK KINLEX.LOG MARR2.DAT MARR2.OLD NAME2.DAT NAME2.OLD" \
   "$(ls "$DB" | sort | tr '\n' ' ' | sed 's/ $//')" "files in the database directory"
 [ ! -e "$DB/CHANGES.LST" ] || fail "CHANGES.LST is left after the run"
 e2e_pass

@@ -254,7 +254,8 @@ TEST_F(HostFileSystemTest, HandleFailuresNameTheFileAndLastAfterClose) {
 TEST_F(HostFileSystemTest, FullDiskIsReported) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   auto rootFs = makeHostFileSystem("/");
-  auto file = rootFs->open("/DEV/FULL", OpenMode::Update);
+  // Append: the modes for the program's own files take plain files only.
+  auto file = rootFs->open("/DEV/FULL", OpenMode::Append);
   ASSERT_NE(file, nullptr) << rootFs->lastError().describe();
   char block[4096] = {};
   ASSERT_NE(file->writeAt(0, block, sizeof block), 0);
@@ -269,6 +270,110 @@ TEST(FileErrorDescribe, NamesOperationFileAndReason) {
             "Could not rename C:\\X\\A.DAT to C:\\X\\A.OLD: File exists");
   EXPECT_EQ((FileError{"append", "C:\\X\\KINLEX.DCT", "Input/output error", EIO, ""}).describe(),
             "Could not write C:\\X\\KINLEX.DCT: Input/output error");
+}
+
+}  // namespace
+}  // namespace kinlex
+
+namespace kinlex {
+namespace {
+
+// The modes for the program's own files never reach a file through a link
+// and take only plain files; reading the user's files still follows links.
+TEST(OwnFiles, LinksAndOtherFilesAreRefusedAndNothingIsWritten) {
+  struct Case {
+    const char* label;
+    OpenMode mode;
+    bool symbolicLink;  // else a second hard link of the target
+    bool refused;
+  };
+  const Case cases[] = {
+      {"truncate through a symbolic link", OpenMode::Truncate, true, true},
+      {"update through a symbolic link", OpenMode::Update, true, true},
+      {"own read through a symbolic link", OpenMode::ReadOwn, true, true},
+      {"truncate a second hard link", OpenMode::Truncate, false, true},
+      {"update a second hard link", OpenMode::Update, false, true},
+      {"own read of a second hard link", OpenMode::ReadOwn, false, false},
+      {"read through a symbolic link", OpenMode::Read, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::TempDir dir;
+    dir.write("outside/target", "someone else's file");
+    if (c.symbolicLink)
+      std::filesystem::create_symlink(dir.file("outside/target"), dir.file("NAME2.NEW"));
+    else
+      std::filesystem::create_hard_link(dir.file("outside/target"), dir.file("NAME2.NEW"));
+    auto fs = makeHostFileSystem("/");
+    auto file = fs->open(dir.file("NAME2.NEW"), c.mode);
+    EXPECT_EQ(file == nullptr, c.refused);
+    if (c.refused)
+      EXPECT_EQ(fs->lastError().describe(), "Could not open " + dir.file("NAME2.NEW") + ": " + kNotOwnFileReason);
+    EXPECT_EQ(dir.read("outside/target"), "someone else's file");
+  }
+}
+
+TEST(OwnFiles, PipesAndDevicesAreRefusedWithoutWaiting) {
+  testing::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("CHANGES.LST").c_str(), 0600), 0);
+  auto fs = makeHostFileSystem("/");
+  for (OpenMode mode : {OpenMode::Update, OpenMode::Truncate, OpenMode::ReadOwn}) {
+    EXPECT_EQ(fs->open(dir.file("CHANGES.LST"), mode), nullptr);
+    EXPECT_EQ(fs->lastError().reason, kNotOwnFileReason);
+  }
+  if (std::filesystem::exists("/dev/null")) EXPECT_EQ(fs->open("/dev/null", OpenMode::Update), nullptr);
+}
+
+TEST(OwnFiles, TruncateEmptiesAPlainFileAndCreatesAMissingOne) {
+  testing::TempDir dir;
+  dir.write("NAME2.NEW", "left over");
+  auto fs = makeHostFileSystem("/");
+  auto file = fs->open(dir.file("NAME2.NEW"), OpenMode::Truncate);
+  ASSERT_NE(file, nullptr);
+  uint64_t bytes = 1;
+  EXPECT_EQ(file->size(&bytes), 0);
+  EXPECT_EQ(bytes, 0u);
+  EXPECT_EQ(file->writeAt(0, "ab", 2), 0);  // blocking again: plain writes
+  EXPECT_NE(fs->open(dir.file("KINLEX.JNT"), OpenMode::Truncate), nullptr);
+  EXPECT_TRUE(dir.exists("KINLEX.JNT"));
+}
+
+TEST(FileInfoAndPermissions, TheNewFileTakesTheModeOfTheOneItReplaces) {
+  testing::TempDir dir;
+  dir.write("NAME2.DAT", "original");
+  dir.write("NAME2.NEW", "new");
+  ASSERT_EQ(::chmod(dir.file("NAME2.DAT").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(dir.file("NAME2.NEW").c_str(), 0644), 0);
+  auto fs = makeHostFileSystem("/");
+  ASSERT_EQ(fs->copyPermissions(dir.file("NAME2.DAT"), dir.file("NAME2.NEW")), 0) << fs->lastError().describe();
+  FileInfo info;
+  ASSERT_EQ(fs->fileInfo(dir.file("NAME2.NEW"), &info), 0);
+  EXPECT_EQ(info.mode, 0600u);
+  EXPECT_EQ(info.owner, static_cast<uint32_t>(::geteuid()));
+  EXPECT_EQ(info.size, 3u);
+  FileInfo original;
+  ASSERT_EQ(fs->fileInfo(dir.file("NAME2.DAT"), &original), 0);
+  EXPECT_NE(original.inode, info.inode);
+  EXPECT_EQ(original.device, info.device);
+}
+
+TEST(FileInfoAndPermissions, FailuresAreReportedAndLinksNotFollowed) {
+  testing::TempDir dir;
+  dir.write("NAME2.DAT", "original");
+  dir.write("outside", "x");
+  ASSERT_EQ(::chmod(dir.file("outside").c_str(), 0640), 0);
+  std::filesystem::create_symlink(dir.file("outside"), dir.file("NAME2.NEW"));
+  auto fs = makeHostFileSystem("/");
+  EXPECT_NE(fs->copyPermissions(dir.file("NAME2.DAT"), dir.file("NAME2.NEW")), 0);
+  EXPECT_EQ(fs->lastError().operation, "permissions");
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.file("outside").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_NE(fs->copyPermissions(dir.file("ABSENT.DAT"), dir.file("outside")), 0);
+  EXPECT_EQ(fs->lastError().describe(),
+            "Could not examine " + dir.file("ABSENT.DAT") + ": " + std::strerror(ENOENT));
+  FileInfo unused;
+  EXPECT_NE(fs->fileInfo(dir.file("ABSENT.DAT"), &unused), 0);
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // The kinlex-check command's exit status as colleagues' terminal tests read it.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "command_line.h"
 #include "database_bytes.h"
+#include "platform/directory_lock.h"
 
 namespace kinlex::dbtools {
 namespace {
@@ -26,6 +32,61 @@ TEST(CheckCommand, ExitStatusTellsSoundDamagedAndUnreadable) {
   std::filesystem::remove(dir.file(kIndividualFile));
   EXPECT_EQ(runTool("kinlex-check", quoted(dir.path())), 2);
   EXPECT_EQ(runTool("kinlex-check", ""), 2);
+}
+
+// The check's output and exit status.
+std::pair<std::string, int> checkOutput(const TempDir& dir, const TempDir& scratch) {
+  const std::string out = scratch.file("out");
+  const int status = runTool("kinlex-check", quoted(dir.path()) + " >" + quoted(out) + " #");
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  return {text.str(), status};
+}
+
+TEST(CheckCommand, SaysWhenARunHoldsTheDirectoryAndTakesNoLock) {
+  if (!toolBuilt("kinlex-check")) GTEST_SKIP() << "kinlex-check is not built in " << KINLEX_BINARY_DIR;
+  TempDir dir, scratch;
+  GeneratorSettings s;
+  s.nameCount = 30, s.individualCount = 10, s.marriageCount = 3;
+  writeFiles(dir, generated(s));
+  const std::string held = "A run of KINLEX (process " + std::to_string(::getpid()) + ") holds this directory";
+
+  auto [free, freeStatus] = checkOutput(dir, scratch);
+  EXPECT_EQ(freeStatus, 0);
+  EXPECT_EQ(free.find("holds this directory"), std::string::npos) << free;
+  EXPECT_FALSE(dir.exists(kLockFile));
+
+  auto fs = makeHostFileSystem("/");
+  DirectoryLock run;
+  ASSERT_EQ(run.acquire(*fs, kinlex::testing::dosDirectory(dir.path())), LockOutcome::Acquired);
+  auto [busy, busyStatus] = checkOutput(dir, scratch);
+  EXPECT_EQ(busyStatus, 0);
+  EXPECT_NE(busy.find(held), std::string::npos) << busy;
+  // The check held nothing: the run's lock is still the only one.
+  DirectoryLock another;
+  EXPECT_EQ(another.acquire(*fs, kinlex::testing::dosDirectory(dir.path())), LockOutcome::Held);
+
+  run.release();
+  auto [after, afterStatus] = checkOutput(dir, scratch);
+  EXPECT_EQ(after.find("holds this directory"), std::string::npos) << after;
+}
+
+TEST(CheckCommand, SaysThatAnInterruptedReplacementIsFinishedByStartingKinlex) {
+  if (!toolBuilt("kinlex-check")) GTEST_SKIP() << "kinlex-check is not built in " << KINLEX_BINARY_DIR;
+  TempDir dir, scratch;
+  GeneratorSettings s;
+  s.nameCount = 30, s.individualCount = 10, s.marriageCount = 3;
+  writeFiles(dir, generated(s));
+  std::filesystem::rename(dir.file(kNameFile), dir.file("NAME2.OLD"));
+  dir.write("KINLEX.JNL", "journal");
+  auto [text, status] = checkOutput(dir, scratch);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(text.find("A replacement of the database files was interrupted (KINLEX.JNL is there); starting "
+                      "KINLEX on this directory finishes or undoes it."),
+            std::string::npos)
+      << text;
+  EXPECT_LT(text.find("interrupted"), text.find("NAME2.DAT"));
 }
 
 }  // namespace

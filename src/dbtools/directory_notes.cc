@@ -1,0 +1,41 @@
+#include "dbtools/directory_notes.h"
+
+#include <memory>
+
+#include "platform/directory_lock.h"
+#include "platform/file_system.h"
+
+namespace kinlex::dbtools {
+namespace {
+
+// The journal's name as the replacement writes it.
+constexpr const char* kJournal = "KINLEX.JNL";
+
+}  // namespace
+
+std::vector<std::string> directoryNotes(const std::string& directory) {
+  std::vector<std::string> notes;
+  std::unique_ptr<FileSystem> fs = makeHostFileSystem("/");
+  std::string path = directory.empty() ? "." : directory;
+  if (path.back() != '/') path += '/';
+  long holder = 0;
+  switch (queryDirectoryLock(*fs, path, &holder)) {
+    case LockState::Free:
+      break;
+    case LockState::Held:
+      notes.push_back("A run of KINLEX" + (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                      " holds this directory: its files may change while they are checked.");
+      break;
+    case LockState::Unknown:
+      notes.push_back("Whether a run of KINLEX holds this directory cannot be told: " +
+                      fs->lastError().describe() + ".");
+      break;
+  }
+  if (fs->fileExists(path + kJournal))
+    notes.push_back(
+        "A replacement of the database files was interrupted (KINLEX.JNL is there); starting KINLEX on this "
+        "directory finishes or undoes it.");
+  return notes;
+}
+
+}  // namespace kinlex::dbtools

@@ -1,0 +1,52 @@
+#!/bin/bash
+# Two runs on one directory: while one run holds it (here in the name
+# browser), a second run started on it is told which process holds it and
+# stops as refused, with nothing in the directory touched; the first run
+# then ends normally and leaves a sound database. kinlex-check says that a
+# run holds the directory.
+source "$(dirname "$0")/lib.sh"
+: "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
+
+DB="$E2E_TMP/db"
+"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 60 --individuals 200 --marriages 70 --seed 45 >/dev/null ||
+  fail "kinlex-mkdb could not write the database"
+
+listing() { (cd "$DB" && for f in *; do printf '%s %s\n' "$f" "$(cksum <"$f")"; done); }
+
+# The first run, in the name browser.
+open_name_browser db
+FIRST_SOCKET=$E2E_SOCKET
+FIRST_PID=$(program_pid)
+[ -n "$FIRST_PID" ] || fail "no process id for the first run"
+"$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1
+grep -qF "A run of KINLEX (process $FIRST_PID) holds this directory" "$E2E_TMP/check" ||
+  fail "kinlex-check did not tell the run: $(cat "$E2E_TMP/check")"
+e2e_pass
+before=$(listing)
+
+# The second run, on its own server; the first one stays as it is.
+E2E_STARTED=0
+start_program --dir "$E2E_TMP" -- db
+wait_for "Push the F1 key to continue"
+send_keys F1
+wait_for "is in use by another run of KINLEX (process $FIRST_PID)."
+assert_screen_contains "Nothing in it has been touched."
+assert_screen_contains "KINLEX has stopped."
+send_keys Enter
+wait_for_exit
+assert_status 3
+assert_equal "$before" "$(listing)" "the directory after the refused run"
+
+# Back to the first run: it goes on to the end.
+E2E_SOCKET=$FIRST_SOCKET
+E2E_STARTED=1
+rm -f "$E2E_STATUS_FILE"
+send_keys Escape
+wait_for "KINLEX has finished."
+wait_for_exit
+assert_status 0
+"$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check: $(cat "$E2E_TMP/check")"
+! grep -qF "holds this directory" "$E2E_TMP/check" || fail "kinlex-check still sees a run: $(cat "$E2E_TMP/check")"
+e2e_pass
+
+finish
