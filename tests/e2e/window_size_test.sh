@@ -12,7 +12,8 @@ DB="$E2E_TMP/db"
 "$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 80 --individuals 300 --marriages 100 --seed 5 >/dev/null ||
   fail "kinlex-mkdb could not write the database"
 cp -r "$DB" "$E2E_TMP/original"
-assert_unchanged() { diff -r "$E2E_TMP/original" "$DB" >/dev/null || fail "the database directory changed ($1)"; e2e_pass; }
+# The lock file a run held the directory by is not part of the database.
+assert_unchanged() { diff -r -x KINLEX.LCK "$E2E_TMP/original" "$DB" >/dev/null || fail "the database directory changed ($1)"; e2e_pass; }
 
 # The default window of most terminals, 80x24: the notice, centred, with the
 # size needed and the size it has; one row more and the warning is there.

@@ -307,8 +307,9 @@ TEST(OwnFiles, LinksAndOtherFilesAreRefusedAndNothingIsWritten) {
     auto fs = makeHostFileSystem("/");
     auto file = fs->open(dir.file("NAME2.NEW"), c.mode);
     EXPECT_EQ(file == nullptr, c.refused);
-    if (c.refused)
+    if (c.refused) {
       EXPECT_EQ(fs->lastError().describe(), "Could not open " + dir.file("NAME2.NEW") + ": " + kNotOwnFileReason);
+    }
     EXPECT_EQ(dir.read("outside/target"), "someone else's file");
   }
 }
@@ -321,7 +322,9 @@ TEST(OwnFiles, PipesAndDevicesAreRefusedWithoutWaiting) {
     EXPECT_EQ(fs->open(dir.file("CHANGES.LST"), mode), nullptr);
     EXPECT_EQ(fs->lastError().reason, kNotOwnFileReason);
   }
-  if (std::filesystem::exists("/dev/null")) EXPECT_EQ(fs->open("/dev/null", OpenMode::Update), nullptr);
+  if (std::filesystem::exists("/dev/null")) {
+    EXPECT_EQ(fs->open("/dev/null", OpenMode::Update), nullptr);
+  }
 }
 
 TEST(OwnFiles, TruncateEmptiesAPlainFileAndCreatesAMissingOne) {
