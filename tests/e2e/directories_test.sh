@@ -53,7 +53,8 @@ e2e_tmux capture-pane -p -J -S - -t "$E2E_SESSION" | grep -qxF "kinlex-check $LO
 e2e_pass
 [ -f "$LONG/NAME2.OLD" ] || fail "the database at the long path was not rebuilt"
 e2e_pass
-diff -r "$E2E_TMP/first-before" "$FIRST" >/dev/null || fail "the first database changed"
+# Only the lock file of the run, which held it until the change of directory, is new.
+diff -r -x KINLEX.LCK "$E2E_TMP/first-before" "$FIRST" >/dev/null || fail "the first database changed"
 e2e_pass
 
 # The same path given as "~/..." with HOME at its start (the database there
