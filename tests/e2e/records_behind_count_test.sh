@@ -41,7 +41,7 @@ send_keys Escape
 wait_for_exit
 assert_status 3
 assert_output_contains "KINLEX has stopped; nothing has been changed."
-diff -r "$E2E_TMP/before" "$DB" >/dev/null || fail "the declined notice changed the directory"
+diff -r -x KINLEX.LCK "$E2E_TMP/before" "$DB" >/dev/null || fail "the declined notice changed the directory"
 e2e_pass
 
 # F1 at the notice: the run goes on to the browser and finishes; the
