@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"tail into a cycle", {N, 2, 3, 2, N}, {0, 0, 0, 0, 9}, {0, 0, 0, 0, 9}},
         ChainCase{"replacement beyond the table", {N, 9, N}, {0, 0, 3}, {0, 0, 3}},
         ChainCase{"long chain", {N, 2, 3, 4, 5, N}, {0, 0, 0, 0, 0, 6}, {0, 6, 6, 6, 6, 6}}),
-    [](const ::testing::TestParamInfo<ChainCase>& info) {
-      std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<ChainCase>& test) {
+      std::string name = test.param.what;
       for (char& ch : name) {
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       }

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"25: Home", 25, {kKeyEnd, kKeyDown, kKeyHome}, 1, 20, 1},
         SequenceCase{"25: Up on the first record stays", 25, {kKeyUp}, 1, 20, 1},
         SequenceCase{"other keys are ignored", 25, {kKeyDown, kKeyLeft, kKeyRight, kKeyEnter, 'x'}, 1, 20, 2}),
-    [](const ::testing::TestParamInfo<SequenceCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<SequenceCase>& test) { return "case" + std::to_string(test.index); });
 
 TEST_F(ChangeBrowserTest, PageUpUsesLastShownMinus39) {
   // Pages 1-20, 21-40, 41-60: from the third page PageUp goes to 60 - 39 = 21.

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"Down on the last name stays", 45, repeat(kKeyDown, 45), {5, 41}},
         MoveCase{"Left onto a blank cell stays", 45, repeat(kKeyDown, 5) + std::vector<int>{kKeyLeft}, {6, 1}},
         MoveCase{"Keys not in the table are ignored", 100, {kKeyDown, 'x', kKeyF1, kKeyDelete}, {2, 1}}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<MoveCase>& test) { return "case" + std::to_string(test.index); });
 
 // --- paging ----------------------------------------------------------------
 
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"one page: PageUp redraws it", 30, {kKeyDown, kKeyPageUp}, 1, {1, 1}},
                       PageCase{"one page: PageDown is ignored", 30, {kKeyDown, kKeyDown, kKeyPageDown}, 1, {3, 1}},
                       PageCase{"exactly 80 names: PageDown is ignored", 80, {kKeyDown, kKeyPageDown}, 1, {2, 1}}),
-    [](const ::testing::TestParamInfo<PageCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<PageCase>& test) { return "case" + std::to_string(test.index); });
 
 TEST_F(NameBrowserTest, ShortLastPageHoldsOnlyTheRemainingNames) {
   makeNumberedTable(100);

@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"ByteValuesKept", std::string("A\0\x81\xE1z\r\n", 7), {std::string("A\0\x81\xE1z", 5)}},
                       TextCase{"CrLfAcrossReads", kLongLine + "\r\nnext", {kLongLine, "next"}},
                       TextCase{"LongLine", std::string(10000, 'q') + "\n", {std::string(10000, 'q')}}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<TextCase>& test) { return std::string(test.param.label); });
 
 TEST_F(FilesTest, TextReadFailureIsReportedNotTakenForTheEnd) {
   put("KINLEX.DCT", std::string(5000, 'a') + "\r\nSmith\r\n");

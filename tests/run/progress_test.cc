@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                  {Op::Step, 200, 1}, {Op::Step, 5000, 1}}})},
         PlayCase{"zeroAndNegative", {{Op::Ruler}, {Op::Step, 0, 10}, {Op::Step, 0, 10}, {Op::Step, -3, 10},
                                      {Op::Step, 1, 0}, {Op::Step, 1, 10}}}),
-    [](const ::testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<PlayCase>& test) { return std::string(test.param.label); });
 
 TEST(ProgressShowing, AScreenWithNothingNewIsNotShownAgain) {
   HeadlessConsole console;

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Esc, Tab and F1 beep and do not leave",
                  std::vector<int>{kKeyEsc, kKeyTab, kKeyF1} + chars("A"), 16, "A", 1, 6, 3},
         EditCase{"bytes above 127 are typed", std::vector<int>{0x8E, 255}, 16, "\x8E\xFF", 2, 6, 0}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<EditCase>& test) { return "case" + std::to_string(test.index); });
 
 TEST(LineEditorScreen, FieldShowsTheTextWhereItBeganAndBackspaceWipesTheLastCharacter) {
   HeadlessConsole console;

@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"\xDA\xC4TITLE\xC4\xBF", "\xB3 a     \xB3", "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9"}},
         LayoutCase{"footer on the bottom edge", 1, 2, 2, {"abcdef"}, "", "ok",
                    {"\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF", "\xB3 abcdef \xB3", "\xC0\xC4\xC4\xC4ok\xC4\xC4\xC4\xD9"}}),
-    [](const auto& info) {
-      std::string n = info.param.name;
+    [](const auto& test) {
+      std::string n = test.param.name;
       for (char& ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"other_keys_ignored", kDigits, 1, {kKeyLeft, kKeyF1, 'x', kKeyDown, kKeyEnter}, 2},
                       MenuCase{"lower_case_hot_key", {"Alpha", "Beta"}, 1, {'b'}, 2},
                       MenuCase{"second_letter_when_first_taken", {"Alpha", "apple"}, 1, {'p'}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Menu, HighlightFollowsTheCurrentItem) {
   HeadlessConsole console;

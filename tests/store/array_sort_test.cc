@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Shape{"twoKeys", 6000, 2}, Shape{"allEqual", 4000, 1}, Shape{"wide", 20000, 100000},
                       // At 262,145 elements only the comb sort runs.
                       Shape{"combOnly", 262145, 50000}),
-    [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<Shape>& test) { return std::string(test.param.label); });
 
 }  // namespace
 }  // namespace kinlex

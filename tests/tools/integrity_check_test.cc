@@ -202,7 +202,9 @@ TEST_P(DamagedDatabase, IsReportedWithTheRecordAndExitStatus) {
   }
   for (const Finding& finding : report.findings) {
     if (severityOf(finding.kind) == Severity::note) continue;
-    if (!c.kind || c.onlyThisKind) EXPECT_EQ(c.kind, finding.kind) << "unexpected: " << finding.text;
+    if (!c.kind || c.onlyThisKind) {
+      EXPECT_EQ(c.kind, finding.kind) << "unexpected: " << finding.text;
+    }
   }
 }
 
