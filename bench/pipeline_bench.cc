@@ -22,7 +22,8 @@
 
 #include "bench_support.h"
 #include "database/counting.h"
-#include "database/new_order.h"
+#include "database/name_clearing.h"
+#include "database/new_numbers.h"
 #include "database/rewrite.h"
 #include "database/validation.h"
 #include "dbtools/check_report.h"

@@ -1,10 +1,11 @@
 // Dropping the names that are no longer required and the last alphabetizing.
 #include <cstring>
 
-#include "database/new_order.h"
+#include "database/name_clearing.h"
 #include "run/phase_message.h"
 #include "store/virtual_array.h"
 #include "table/alphabetize.h"
+#include "table/name_key_request.h"
 
 namespace kinlex {
 
@@ -68,14 +69,7 @@ void checkPass(RunState& state) {
 void alphabetizeKeptNames(RunState& state) {
   showPhaseMessage(state, "Alphabetizing the names");
   fillUpperNames(state);
-  arrayRequest.handle = state.tableHandle;
-  arrayRequest.first = 1;
-  arrayRequest.last = state.keptNameCount;
-  arrayRequest.keyOffset = offsetof(NameEntry, upperName);
-  arrayRequest.keyLength = kNameLength;
-  arrayRequest.keyType = kKeyText;
-  arrayRequest.descending = 0;
-  arrayRequest.exactCase = 1;
+  requestUpperNameKey(state.tableHandle, state.keptNameCount);
   const int16_t code = sortRange(arrayRequest);
   if (code < 0) reportSortFailure(code, true);
   checkPass(state);

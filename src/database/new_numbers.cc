@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "database/identical_merges.h"
-#include "database/new_order.h"
+#include "database/new_numbers.h"
 #include "database/replacement_chains.h"
 #include "editing/change_list.h"
 #include "layout/formats.h"
@@ -13,6 +13,7 @@
 #include "run/phase_message.h"
 #include "store/virtual_array.h"
 #include "table/alphabetize.h"
+#include "table/name_key_request.h"
 
 namespace kinlex {
 
@@ -21,14 +22,7 @@ void reorderNames(RunState& state) {
   // Identical names merge into the first of their group in the order the
   // browser showed; that order ends here.
   rememberIdenticalMerges(state);
-  arrayRequest.handle = state.tableHandle;
-  arrayRequest.first = 1;
-  arrayRequest.last = state.nameCount;
-  arrayRequest.keyOffset = offsetof(NameEntry, oldNumber);
-  arrayRequest.keyLength = 4;
-  arrayRequest.keyType = kKeyInteger;
-  arrayRequest.descending = 0;
-  arrayRequest.exactCase = 0;
+  requestOldNumberKey(state.tableHandle, state.nameCount);
   const int16_t code = sortRange(arrayRequest);
   // Printed over the phase screen: nothing has been written yet.
   if (code < 0) reportSortFailure(code, false);

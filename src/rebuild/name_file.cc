@@ -7,7 +7,7 @@
 #include "database/new_files.h"
 #include "platform/files.h"
 #include "platform/trim_right.h"
-#include "rebuild/report_screen.h"
+#include "run/end_run.h"
 #include "run/progress.h"
 #include "store/virtual_array.h"
 
@@ -29,7 +29,7 @@ std::string numberProblem(const NameEntry& entry, int32_t keptNameCount, const s
 }  // namespace
 
 void stopBeforeReplacement(const std::string& lines) {
-  stopWithReport(lines + "\n\nThe database files have not been changed.\nKINLEX has stopped.");
+  stopWithMessage(lines + "\n\nThe database files have not been changed.\nKINLEX has stopped.");
 }
 
 std::array<uint8_t, kNameRecordLength> composeNameRecord(const NameEntry& entry) {

@@ -14,9 +14,10 @@
 #include "platform/files.h"
 #include "rebuild/database_sets.h"
 #include "rebuild/journal.h"
-#include "rebuild/replacement.h"
+#include "rebuild/recovery.h"
 #include "rebuild/report_screen.h"
 #include "rebuild/signal_hold.h"
+#include "run/end_run.h"
 #include "run/run_state.h"
 
 namespace kinlex {
@@ -28,7 +29,7 @@ constexpr const char* kHandCheck =
     "KINLEX has stopped.";
 
 [[noreturn]] void stopUnreadableJournal(const std::string& why) {
-  stopWithReport(why +
+  stopWithMessage(why +
                   "\n\nKINLEX found the journal of an interrupted replacement of the database files\n"
                   "but cannot read it, so it cannot tell the original files from the new ones.\n" +
                   kHandCheck);
@@ -51,7 +52,7 @@ bool newFilesWhole(FileSystem& fs, const std::string& dataPath, const Replacemen
     const bool inPlace = states[i] == SetState::Done || states[i] == SetState::BothNames;
     const char* name = inPlace ? kDatabaseSets[i].current : kDatabaseSets[i].fresh;
     const int64_t size = fileSize(fs, dataPath + name);
-    if (size < 0) stopWithReport(fs.lastError().describe() + "\n\n" + kHandCheck);
+    if (size < 0) stopWithMessage(fs.lastError().describe() + "\n\n" + kHandCheck);
     if (size != journal.newFileSizes[i]) whole = false;
   }
   return whole;
@@ -82,7 +83,7 @@ void recoverInterruptedReplacement(RunState& state) {
     if (states[i] == SetState::Unknown) {
       std::string listing;
       for (const DatabaseSet& set : kDatabaseSets) listing += describeSetFiles(fs, dir, set) + "\n";
-      stopWithReport(
+      stopWithMessage(
           "KINLEX.JNL tells that a replacement of the database files was interrupted,\n"
           "but the files are not as the replacement leaves them:\n" +
           listing + kHandCheck);
@@ -95,7 +96,7 @@ void recoverInterruptedReplacement(RunState& state) {
     // original bytes or the new ones.
     for (int i = 0; i < kDatabaseSetCount; ++i)
       if (states[i] == SetState::BothNames)
-        stopWithReport(std::string("KINLEX.JNL tells that a replacement of the database files was interrupted.\n") +
+        stopWithMessage(std::string("KINLEX.JNL tells that a replacement of the database files was interrupted.\n") +
                        kDatabaseSets[i].current + " and " + kDatabaseSets[i].fresh +
                        " hold the same bytes, and a new file is not whole,\nso the replacement can neither be "
                        "finished nor undone safely.\n\n" + kHandCheck);
@@ -119,7 +120,7 @@ void recoverInterruptedReplacement(RunState& state) {
   }
   hold.release();
   if (failed)
-    stopWithReport(failure.describe() + "\n\nAn interrupted replacement of the database files could not be " +
+    stopWithMessage(failure.describe() + "\n\nAn interrupted replacement of the database files could not be " +
                     (finish ? "completed" : "undone") +
                     ".\nKINLEX.JNL is kept, so the next start of KINLEX tries again.\nKINLEX has stopped.");
   removeStaleDraft(fs, dir);

@@ -11,6 +11,7 @@
 #include "rebuild/name_file.h"
 #include "rebuild/report_screen.h"
 #include "rebuild/signal_hold.h"
+#include "run/end_run.h"
 #include "run/phase_message.h"
 
 namespace kinlex {
@@ -64,7 +65,7 @@ std::string discardJournal(FileSystem& fs, const std::string& dataPath) {
       lines += "\n" + fs.lastError().describe() + "\nThe next start of KINLEX in this directory tidies up.";
   }
   hold.release();
-  stopWithReport(lines + "\nKINLEX has stopped.");
+  stopWithMessage(lines + "\nKINLEX has stopped.");
 }
 
 }  // namespace

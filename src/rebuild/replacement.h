@@ -25,12 +25,4 @@ void replaceDatabaseFiles(RunState& state);
 // from keptNameCount, individualCount and marriageCount.
 ReplacementJournal plannedNewFiles(const RunState& state);
 
-// Called once the database directory is chosen, before anything else reads
-// the database: when KINLEX.JNL tells that a replacement was interrupted,
-// finishes it (once a rename was made and every new file is whole) or undoes
-// it (otherwise), tells the user which, and returns. A journal that cannot
-// be read, or files in a state the replacement never makes, end the run with
-// a message and nothing changed.
-void recoverInterruptedReplacement(RunState& state);
-
 }  // namespace kinlex

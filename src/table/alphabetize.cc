@@ -40,7 +40,6 @@ void reportSortFailure(int code, bool clearScreenFirst) {
 
 void alphabetizeNames(RunState& state) {
   showPhaseMessage(state, "Alphabetizing the names");
-  // Left set afterwards for the name searches of the dictionary and the browser.
   requestNameKey(state.tableHandle, state.nameCount);
   const int16_t code = sortRange(arrayRequest);
   if (code < 0) reportSortFailure(code, true);

@@ -6,9 +6,7 @@
 
 namespace kinlex {
 
-// Sorts entries 1..nameCount by name (folded case). On success the shared
-// arrayRequest is left set for name searches: first 1, last nameCount,
-// key offset 0, length 16, text, ascending, folded case.
+// Sorts entries 1..nameCount by name (folded case).
 void alphabetizeNames(RunState& state);
 
 // The message for a sort's negative code, an empty line and "Hit any key to

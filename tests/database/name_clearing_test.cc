@@ -1,5 +1,6 @@
 // Clearing the names no longer required and the last alphabetizing.
-#include "database/new_order.h"
+#include "database/name_clearing.h"
+#include "database/new_numbers.h"
 
 #include <gtest/gtest.h>
 

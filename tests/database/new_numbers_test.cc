@@ -1,6 +1,7 @@
 // New numbers: the root, used and unused names, change records, and what the
 // rewritten records then carry.
-#include "database/new_order.h"
+#include "database/name_clearing.h"
+#include "database/new_numbers.h"
 
 #include <gtest/gtest.h>
 

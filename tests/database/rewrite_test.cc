@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "database/counting.h"
-#include "database/new_order.h"
+#include "database/name_clearing.h"
+#include "database/new_numbers.h"
 #include "database/validation.h"
 #include "database_fixture.h"
 #include "editing/change_list.h"

@@ -15,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "database/new_order.h"
+#include "database/name_clearing.h"
+#include "database/new_numbers.h"
 #include "database/replacement_chains.h"
 #include "editing/change_list.h"
 #include "fuzz/support/database_bytes.h"

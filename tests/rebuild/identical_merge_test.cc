@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "database/new_order.h"
+#include "database/name_clearing.h"
+#include "database/new_numbers.h"
 #include "database/rewrite.h"
 #include "dbtools/integrity_check.h"
 #include "editing/change_list.h"

@@ -9,6 +9,7 @@
 #include "platform/exit_status.h"
 #include "platform/key_codes.h"
 #include "rebuild/journal.h"
+#include "rebuild/recovery.h"
 #include "rebuild/replacement.h"
 
 namespace kinlex {

@@ -12,6 +12,7 @@
 #include "platform/key_codes.h"
 #include "platform/signals.h"
 #include "rebuild/journal.h"
+#include "rebuild/recovery.h"
 
 namespace kinlex {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "database/new_order.h"
+#include "database/name_clearing.h"
 #include "name_table_fixture.h"
 #include "platform/exit_status.h"
 #include "rebuild/maintainer_contact.h"

@@ -11,6 +11,7 @@
 #include "run/backdrop.h"
 #include "support/headless_console.h"
 #include "support/table_fixture.h"
+#include "table/name_key_request.h"
 
 namespace kinlex {
 namespace {
@@ -72,29 +73,19 @@ class AlphabetizeTest : public testing::NameTableTest {
   }
 };
 
-TEST_F(AlphabetizeTest, SortsByFoldedNameAndLeavesTheRequestSetForNameSearches) {
+TEST_F(AlphabetizeTest, SortsByFoldedNameSoThatANameSearchFindsAnyCase) {
   state.tableHandle = makeTable({{"Smithson", 1}, {"b", 2}, {"Smith", 3}, {"A", 4}, {"a", 5}, {"B", 6}});
   state.nameCount = 6;
-  arrayRequest.removeCount = 3;  // a field of another operation: kept as it was
-  arrayRequest.elementSize = 52;
   EXPECT_EQ(runUntilExit([&] { alphabetizeNames(state); }), -1);
   // Worked by hand from the partition steps: B ends before b here.
   EXPECT_EQ(tags(0, 6), (std::vector<int32_t>{0, 4, 5, 6, 2, 3, 1}));
 
-  EXPECT_EQ(arrayRequest.handle, state.tableHandle);
-  EXPECT_EQ(arrayRequest.first, 1);
-  EXPECT_EQ(arrayRequest.last, 6);
-  EXPECT_EQ(arrayRequest.keyOffset, 0);
-  EXPECT_EQ(arrayRequest.keyLength, 16);
-  EXPECT_EQ(arrayRequest.keyType, kKeyText);
-  EXPECT_EQ(arrayRequest.descending, 0);
-  EXPECT_EQ(arrayRequest.exactCase, 0);
-  EXPECT_EQ(arrayRequest.removeCount, 3);
-
   EXPECT_EQ(state.phaseMessage, "Alphabetizing the names");
   EXPECT_NE(testing::screenDump().find("Alphabetizing the names"), std::string::npos);
 
-  // The settings find a name typed in any case.
+  // Every name search sets its own request: the order lets it find a name
+  // typed in any case.
+  requestNameKey(state.tableHandle, state.nameCount);
   NameEntry probe{};
   setEntryName(probe, "SMITH");
   EXPECT_EQ(searchRange(arrayRequest, &probe), 5);

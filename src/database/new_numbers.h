@@ -1,9 +1,6 @@
-// The new name order: the table back in name-file order, the new number of
-// every name, the clearing of names no longer required and the last
-// alphabetizing by the upper-case text.
+// The table back in name-file order and the new number of every name.
 #pragma once
 
-#include "run/name_entry.h"
 #include "run/run_state.h"
 
 namespace kinlex {
@@ -37,18 +34,5 @@ void reorderNames(RunState& state);
 // deletions and unused names of state.edits. Ends the run when the
 // used names need more than 65,535 numbers.
 void assignNewNumbers(RunState& state);
-
-// Phase "Clearing names no longer required": keeps the entries whose
-// useCount is above 0, in their order, at indices 1..keptNameCount (one
-// pass); the elements behind keptNameCount are stale. Sets keptNameCount
-// and summary.restyled: the kept names whose text differs from the one
-// loaded (state.edits.loadedNames).
-void clearUnusedNames(RunState& state);
-
-// Phase "Alphabetizing the names" (the last one): fills upperName of
-// entries 1..keptNameCount and sorts them on it, bytes compared as they are;
-// a check pass then swaps neighbours that are still out of order. A sort
-// failure is reported on a cleared screen and ends the run.
-void alphabetizeKeptNames(RunState& state);
 
 }  // namespace kinlex

@@ -1,0 +1,22 @@
+// The clearing of names no longer required and the last alphabetizing by
+// the upper-case text.
+#pragma once
+
+#include "run/run_state.h"
+
+namespace kinlex {
+
+// Phase "Clearing names no longer required": keeps the entries whose
+// useCount is above 0, in their order, at indices 1..keptNameCount (one
+// pass); the elements behind keptNameCount are stale. Sets keptNameCount
+// and summary.restyled: the kept names whose text differs from the one
+// loaded (state.edits.loadedNames).
+void clearUnusedNames(RunState& state);
+
+// Phase "Alphabetizing the names" (the last one): fills upperName of
+// entries 1..keptNameCount and sorts them on it, bytes compared as they are;
+// a check pass then swaps neighbours that are still out of order. A sort
+// failure is reported on a cleared screen and ends the run.
+void alphabetizeKeptNames(RunState& state);
+
+}  // namespace kinlex
