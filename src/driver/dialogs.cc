@@ -7,7 +7,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/directory_lock.h"
-#include "rebuild/replacement.h"
+#include "rebuild/recovery.h"
 #include "run/backdrop.h"
 #include "run/end_run.h"
 #include "screen/key_input.h"
