@@ -1,7 +1,5 @@
 #include "rebuild/database_sets.h"
 
-#include <cstring>
-#include <memory>
 
 namespace kinlex {
 namespace {
@@ -12,25 +10,16 @@ int renameChecked(FileSystem& fs, const std::string& from, const std::string& to
   return -1;
 }
 
-enum class Comparison { Same, Different, Failed };
+// Whether two names lead to one file (a rename made as a hard link and an
+// unlink that stopped between the two), told by the file's identity and
+// never by its bytes: a run that changes only the letter case of names
+// writes new files byte for byte the same as the ones they replace.
+enum class Identity { Same, Different, Failed };
 
-Comparison compareFiles(FileSystem& fs, const std::string& first, const std::string& second) {
-  std::unique_ptr<FileHandle> a = fs.open(first, OpenMode::Read);
-  std::unique_ptr<FileHandle> b = fs.open(second, OpenMode::Read);
-  if (!a || !b) return Comparison::Failed;
-  uint64_t sizeA = 0, sizeB = 0;
-  if (a->size(&sizeA) != 0 || b->size(&sizeB) != 0) return Comparison::Failed;
-  if (sizeA != sizeB) return Comparison::Different;
-  std::vector<char> bufferA(1 << 16), bufferB(1 << 16);
-  for (uint64_t offset = 0; offset < sizeA;) {
-    size_t gotA = 0, gotB = 0;
-    if (a->readAt(offset, bufferA.data(), bufferA.size(), &gotA) != 0 ||
-        b->readAt(offset, bufferB.data(), bufferB.size(), &gotB) != 0 || gotA != gotB || gotA == 0)
-      return Comparison::Failed;
-    if (std::memcmp(bufferA.data(), bufferB.data(), gotA) != 0) return Comparison::Different;
-    offset += gotA;
-  }
-  return Comparison::Same;
+Identity compareIdentity(FileSystem& fs, const std::string& first, const std::string& second) {
+  FileInfo a, b;
+  if (fs.fileInfo(first, &a) != 0 || fs.fileInfo(second, &b) != 0) return Identity::Failed;
+  return a.device == b.device && a.inode == b.inode ? Identity::Same : Identity::Different;
 }
 
 }  // namespace
@@ -40,12 +29,12 @@ SetState inspectSet(FileSystem& fs, const std::string& dataPath, const DatabaseS
   const bool fresh = fs.fileExists(dataPath + set.fresh);
   const bool previous = fs.fileExists(dataPath + set.previous);
   if (current && fresh && previous) {
-    switch (compareFiles(fs, dataPath + set.current, dataPath + set.fresh)) {
-      case Comparison::Same:
+    switch (compareIdentity(fs, dataPath + set.current, dataPath + set.fresh)) {
+      case Identity::Same:
         return SetState::BothNames;
-      case Comparison::Different:
+      case Identity::Different:
         return SetState::Untouched;
-      case Comparison::Failed:
+      case Identity::Failed:
         return SetState::Unknown;
     }
   }

@@ -33,10 +33,12 @@ constexpr std::array<DatabaseSet, 3> kDatabaseSets = {{
 //   BothNames  Done, with .NEW still a second name of the new .DAT: a
 //              rename made as a hard link and an unlink (on file systems
 //              without an atomic no-replace rename) stopped between the two;
-//              told apart from Untouched by .DAT and .NEW holding the same
-//              bytes while an .OLD is there;
+//              told apart from Untouched by .DAT and .NEW being one file
+//              (one device and inode) while an .OLD is there, never by
+//              their bytes (a run that changes only letter case writes
+//              .NEW files equal to the .DAT files);
 //   Unknown    any other combination (not made by the replacement), or
-//              files that could not be compared.
+//              files whose identity could not be read.
 enum class SetState { Untouched, Half, Done, BothNames, Unknown };
 
 SetState inspectSet(FileSystem& fs, const std::string& dataPath, const DatabaseSet& set);

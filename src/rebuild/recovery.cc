@@ -2,7 +2,9 @@
 // failure). The replacement records its plan in KINLEX.JNL before the first
 // rename and deletes it when done, and every step is a single delete or
 // rename, so each database file stands Untouched, Half or Done (or, after a
-// rename made as link and unlink, under both names). The rule:
+// rename made as link and unlink, under both names). Where a set stands is
+// told by which of its names exist (and whether two of them are one file),
+// never by comparing bytes. The rule:
 //   - a rename was made and every new file is whole: finish, all new;
 //   - no rename was made, or a new file is not whole: undo, all original.
 // Both directions only ever move a set one step further the same way, so a
@@ -98,7 +100,7 @@ void recoverInterruptedReplacement(RunState& state) {
       if (states[i] == SetState::BothNames)
         stopWithMessage(std::string("KINLEX.JNL tells that a replacement of the database files was interrupted.\n") +
                        kDatabaseSets[i].current + " and " + kDatabaseSets[i].fresh +
-                       " hold the same bytes, and a new file is not whole,\nso the replacement can neither be "
+                       " are one file under two names, and a new file is not whole,\nso the replacement can neither be "
                        "finished nor undone safely.\n\n" + kHandCheck);
   }
 

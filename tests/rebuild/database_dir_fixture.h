@@ -23,6 +23,11 @@ inline std::string patternBytes(size_t length, char seed) {
   return bytes;
 }
 
+// What the rewriting phases wrote: files of their own bytes, or (a run that
+// changed only the letter case of names) INDIV2.NEW and MARR2.NEW byte for
+// byte the same as INDIV2.DAT and MARR2.DAT.
+enum class NewFiles { Rewritten, SameBytes };
+
 struct DatabaseDir {
   TempDir dir;
   std::string dataPath = dosDirectory(dir.path());
@@ -32,7 +37,11 @@ struct DatabaseDir {
   std::string newIndividuals = patternBytes((kFixtureIndividuals + 1) * kIndividualRecordLength, 'I');
   std::string newMarriages = patternBytes((kFixtureMarriages + 1) * kMarriageRecordLength, 'M');
 
-  explicit DatabaseDir(bool withEarlierOldFiles = true) {
+  explicit DatabaseDir(bool withEarlierOldFiles = true, NewFiles newFiles = NewFiles::Rewritten) {
+    if (newFiles == NewFiles::SameBytes) {
+      newIndividuals = oldIndividuals;
+      newMarriages = oldMarriages;
+    }
     dir.write(kNameFile, oldName);
     dir.write(kIndividualFile, oldIndividuals);
     dir.write(kMarriageFile, oldMarriages);

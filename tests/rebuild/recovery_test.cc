@@ -18,6 +18,7 @@ namespace {
 using testing::contains;
 using testing::Crash;
 using testing::DatabaseDir;
+using testing::NewFiles;
 using testing::HeadlessConsole;
 using testing::newNameFileOfARun;
 using testing::prepareRun;
@@ -70,6 +71,9 @@ class RecoveryTest : public ::testing::Test {
 
   // All three files old or all three new, no journal left, and the user told
   // which whenever there was a journal to act on.
+  // A completed replacement keeps the files the run started from as the
+  // whole .OLD set; an undone one keeps the new files as .NEW, each a file
+  // of its own beside its .DAT.
   static void expectConsistentAfterRecovery(const DatabaseDir& db, const std::string& newName) {
     const bool hadJournal = db.dir.exists(kJournalFile);
     const Outcome outcome = recover(db);
@@ -82,18 +86,26 @@ class RecoveryTest : public ::testing::Test {
     } else {
       EXPECT_EQ(outcome.shown, "");
     }
-    if (replaced) {
+    if (replaced && !original) {
       EXPECT_EQ(db.dir.read(kOldNameFile), db.oldName);
+      EXPECT_EQ(db.dir.read(kOldIndividualFile), db.oldIndividuals);
       EXPECT_EQ(db.dir.read(kOldMarriageFile), db.oldMarriages);
+      for (const char* fresh : {kNewNameFile, kNewIndividualFile, kNewMarriageFile})
+        EXPECT_FALSE(db.dir.exists(fresh)) << fresh;
     } else {
       EXPECT_EQ(db.dir.read(kNewIndividualFile), db.newIndividuals);
+      EXPECT_EQ(db.dir.read(kNewMarriageFile), db.newMarriages);
+      for (auto [fresh, current] : {std::pair{kNewIndividualFile, kIndividualFile}, {kNewMarriageFile, kMarriageFile}}) {
+        std::error_code error;
+        EXPECT_FALSE(std::filesystem::equivalent(db.dir.file(fresh), db.dir.file(current), error)) << fresh;
+      }
     }
     EXPECT_FALSE(db.dir.exists(kJournalFile));
     EXPECT_FALSE(db.dir.exists(kJournalDraftFile));
   }
 
-  static int changesOfAWholeRun() {
-    DatabaseDir db;
+  static int changesOfAWholeRun(NewFiles newFiles = NewFiles::Rewritten) {
+    DatabaseDir db(true, newFiles);
     auto host = makeHostFileSystem("/");
     FaultyFileSystem fs(*host);
     RunState state;
@@ -104,49 +116,59 @@ class RecoveryTest : public ::testing::Test {
   }
 };
 
+// Also for a run that changed only letter case, whose INDIV2.NEW and
+// MARR2.NEW equal the .DAT files byte for byte: recovery goes by the
+// journal and the names present, so equal bytes never pass for a finished
+// rename, and the .OLD set kept is always the files the run started from.
 TEST_F(RecoveryTest, ACrashAtAnyMomentEndsAllOldOrAllNew) {
   const std::string newName = newNameFileOfARun();
-  const int total = changesOfAWholeRun();
-  ASSERT_GT(total, 15);
-  int journalled = 0;
-  for (int n = 1; n < total; ++n) {
-    SCOPED_TRACE("crash after " + std::to_string(n) + " of " + std::to_string(total) + " changes");
-    DatabaseDir db;
-    ASSERT_TRUE(crashPhase15(db, n));
-    if (db.dir.exists(kJournalFile)) ++journalled;
-    expectConsistentAfterRecovery(db, newName);
+  for (NewFiles newFiles : {NewFiles::Rewritten, NewFiles::SameBytes}) {
+    SCOPED_TRACE(newFiles == NewFiles::SameBytes ? "new files equal to the old ones" : "new files rewritten");
+    const int total = changesOfAWholeRun(newFiles);
+    ASSERT_GT(total, 15);
+    int journalled = 0;
+    for (int n = 1; n < total; ++n) {
+      SCOPED_TRACE("crash after " + std::to_string(n) + " of " + std::to_string(total) + " changes");
+      DatabaseDir db(true, newFiles);
+      ASSERT_TRUE(crashPhase15(db, n));
+      if (db.dir.exists(kJournalFile)) ++journalled;
+      expectConsistentAfterRecovery(db, newName);
+    }
+    EXPECT_GE(journalled, 8);  // the crash points that needed repair were among them
+    // The last change done, nothing is left to repair.
+    DatabaseDir db(true, newFiles);
+    EXPECT_FALSE(crashPhase15(db, total));
+    EXPECT_TRUE(db.allNew(newName));
   }
-  EXPECT_GE(journalled, 8);  // the crash points that needed repair were among them
-  // The last change done, nothing is left to repair.
-  DatabaseDir db;
-  EXPECT_FALSE(crashPhase15(db, total));
-  EXPECT_TRUE(db.allNew(newName));
 }
 
 TEST_F(RecoveryTest, ARecoveryThatIsItselfInterruptedIsRunAgain) {
   const std::string newName = newNameFileOfARun();
-  const int total = changesOfAWholeRun();
-  for (int n = 1; n < total; ++n) {
-    int recoveryChanges = 0;
-    {
-      DatabaseDir db;
-      crashPhase15(db, n);
-      if (!db.dir.exists(kJournalFile)) continue;
-      auto host = makeHostFileSystem("/");
-      FaultyFileSystem fs(*host);
-      recover(db, &fs);
-      recoveryChanges = fs.changesSoFar();
-    }
-    for (int m = 1; m < recoveryChanges; ++m) {
-      SCOPED_TRACE("crash after " + std::to_string(n) + " changes, then after " + std::to_string(m) +
-                   " changes of the recovery");
-      DatabaseDir db;
-      crashPhase15(db, n);
-      auto host = makeHostFileSystem("/");
-      FaultyFileSystem fs(*host);
-      fs.crashAfter(m, [] { throw Crash{}; });
-      EXPECT_THROW(recover(db, &fs), Crash);
-      expectConsistentAfterRecovery(db, newName);
+  for (NewFiles newFiles : {NewFiles::Rewritten, NewFiles::SameBytes}) {
+    SCOPED_TRACE(newFiles == NewFiles::SameBytes ? "new files equal to the old ones" : "new files rewritten");
+    const int total = changesOfAWholeRun(newFiles);
+    for (int n = 1; n < total; ++n) {
+      int recoveryChanges = 0;
+      {
+        DatabaseDir db(true, newFiles);
+        crashPhase15(db, n);
+        if (!db.dir.exists(kJournalFile)) continue;
+        auto host = makeHostFileSystem("/");
+        FaultyFileSystem fs(*host);
+        recover(db, &fs);
+        recoveryChanges = fs.changesSoFar();
+      }
+      for (int m = 1; m < recoveryChanges; ++m) {
+        SCOPED_TRACE("crash after " + std::to_string(n) + " changes, then after " + std::to_string(m) +
+                     " changes of the recovery");
+        DatabaseDir db(true, newFiles);
+        crashPhase15(db, n);
+        auto host = makeHostFileSystem("/");
+        FaultyFileSystem fs(*host);
+        fs.crashAfter(m, [] { throw Crash{}; });
+        EXPECT_THROW(recover(db, &fs), Crash);
+        expectConsistentAfterRecovery(db, newName);
+      }
     }
   }
 }
