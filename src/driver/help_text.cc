@@ -14,13 +14,16 @@ constexpr OptionHelp kOptions[] = {
 
 constexpr KeyHelp kKeys[] = {
     {"warning", "F1", "go on; any other key ends the program"},
+    {"records notice", "F1", "go on past records behind a file's count; any other key stops, nothing changed"},
     {"too small", "Esc, Q", "quit (status 1, nothing touched) while a window too small waits at the start"},
     {"menus", "digit, Up/Down + Enter", "choose an item; Esc leaves the menu"},
     {"directory \"Other\"", "characters, Backspace, Enter", "type the directory (a leading ~ is the home directory)"},
     {"name browser", "arrows", "move the highlight"},
     {"name browser", "PageUp / PageDown, Home / End", "other pages, first / last page"},
     {"name browser", "Enter", "type a new spelling of the highlighted name"},
-    {"name browser", "Ctrl-F10", "mark the highlighted name for deletion"},
+    {"name browser", "Ctrl-F10",
+     "mark the highlighted name for deletion; when other names are to be replaced by it, a notice asks "
+     "first: F1 deletes, any other key keeps it"},
     {"name browser", "Esc", "go on (to the change browser when changes exist)"},
     {"name browser", "Alt-F5", "quit; the database is not changed"},
     {"line editor", "Insert", "insert / overwrite"},

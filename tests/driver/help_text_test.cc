@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "platform/exit_status.h"
@@ -77,15 +78,14 @@ TEST(HelpText, ListsEveryExitStatusTheProgramUses) {
   EXPECT_NE(std::find(listed.begin(), listed.end(), "128+n"), listed.end());
 }
 
-// Each row of the README's key table ("| screen | key | what it does |",
-// a blank screen cell meaning the one above) has its screen and key in the
-// help's key table, so a key added to the one is added to the other.
-TEST(HelpText, HoldsEveryKeyOfTheReadmeKeyTable) {
+// The rows of the README's key table ("| screen | key | what it does |", a
+// blank screen cell meaning the one above) as screen and key.
+std::vector<std::pair<std::string, std::string>> readmeKeyRows() {
+  std::vector<std::pair<std::string, std::string>> rows;
   const std::vector<std::string> readme = linesOf(readSourceFile("README.md"));
   auto section = std::find(readme.begin(), readme.end(), "## Keys");
-  ASSERT_NE(section, readme.end()) << "README.md has no \"## Keys\" section";
+  if (section == readme.end()) return rows;
   std::string screen;
-  int rows = 0;
   for (auto line = section + 1; line != readme.end() && line->rfind("## ", 0) != 0; ++line) {
     if (line->rfind("| ", 0) != 0 || line->rfind("|---", 0) == 0 || line->rfind("| screen |", 0) == 0) continue;
     std::vector<std::string> cells;
@@ -94,15 +94,32 @@ TEST(HelpText, HoldsEveryKeyOfTheReadmeKeyTable) {
       const size_t first = cell.find_first_not_of(' ');
       cells.push_back(first == std::string::npos ? "" : cell.substr(first, cell.find_last_not_of(' ') - first + 1));
     }
-    ASSERT_GE(cells.size(), 2u) << *line;
+    if (cells.size() < 2) {
+      rows.emplace_back("", *line);  // a row the test reports as not in the help
+      continue;
+    }
     if (!cells[0].empty()) screen = cells[0];
-    bool found = false;
-    for (const KeyHelp& k : keyHelp()) found = found || (screen == k.screen && cells[1] == k.keys);
-    EXPECT_TRUE(found) << "README key \"" << cells[1] << "\" of the " << screen
-                       << " is not in the help's key table (src/driver/help_text.cc)";
-    ++rows;
+    rows.emplace_back(screen, cells[1]);
   }
-  EXPECT_GT(rows, 10) << "the README's key table was not read";
+  return rows;
+}
+
+// The help and the README's key table list the same keys of the same
+// screens, in the same order, so a key added to the one is added to the
+// other.
+TEST(HelpText, HoldsTheKeysOfTheReadmeKeyTableInItsOrder) {
+  const auto readme = readmeKeyRows();
+  ASSERT_GT(readme.size(), 10u) << "the README's key table (\"## Keys\") was not read";
+  std::vector<std::pair<std::string, std::string>> help;
+  for (const KeyHelp& k : keyHelp()) help.emplace_back(k.screen, k.keys);
+  for (const auto& [screen, keys] : readme)
+    EXPECT_NE(std::find(help.begin(), help.end(), std::make_pair(screen, keys)), help.end())
+        << "README key \"" << keys << "\" of the " << screen
+        << " is not in the help's key table (src/driver/help_text.cc)";
+  for (const auto& [screen, keys] : help)
+    EXPECT_NE(std::find(readme.begin(), readme.end(), std::make_pair(screen, keys)), readme.end())
+        << "help key \"" << keys << "\" of the " << screen << " is not in the README's key table";
+  EXPECT_EQ(readme, help) << "the two key tables list the keys in different orders";
 }
 
 }  // namespace

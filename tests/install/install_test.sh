@@ -49,8 +49,8 @@ for p in "${programs[@]}"; do
 done
 version=$("$destdir/usr/bin/kinlex" --version </dev/null) || fail "the installed kinlex --version does not run"
 
-have_man=1
-command -v man >/dev/null || have_man=0
+command -v man >/dev/null || fail "man is missing (scripts/install-deps.sh installs man-db)"
+command -v groff >/dev/null || fail "groff is missing (scripts/install-deps.sh installs groff-base)"
 for p in "${programs[@]}"; do
   page="$destdir/usr/share/man/man1/$p.1"
   for section in NAME SYNOPSIS DESCRIPTION KEYS FILES "EXIT STATUS" EXAMPLES; do
@@ -63,13 +63,11 @@ for p in "${programs[@]}"; do
   [ -z "$warnings" ] || fail "groff warns about $p.1:
 $warnings"
   pass
-  if [ "$have_man" = 1 ]; then
-    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >"$work/$p.txt")
-    [ -z "$warnings" ] || fail "man -l warns about $p.1:
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >"$work/$p.txt")
+  [ -z "$warnings" ] || fail "man -l warns about $p.1:
 $warnings"
-    grep -q "^NAME" "$work/$p.txt" || fail "man -l gave no NAME heading for $p.1"
-    pass
-  fi
+  grep -q "^NAME" "$work/$p.txt" || fail "man -l gave no NAME heading for $p.1"
+  pass
 done
 
 # The manual page of kinlex names every file and exit status the help names.
@@ -88,5 +86,16 @@ for option in $(printf '%s\n' "$help" | sed -n '/^Options:/,/^$/p' | grep -oE '(
   printf '%s\n' "$rendered" | grep -qF -- "$option" || fail "kinlex.1 does not describe $option"
   pass
 done
+
+# ... and every key of every screen the help lists, in its KEYS section.
+keys_section=$(printf '%s\n' "$rendered" | sed -n '/^KEYS/,/^[A-Z]/p')
+[ -n "$keys_section" ] || fail "no KEYS section in the rendered kinlex.1"
+# A key starts 4 columns in and ends at two blanks or the end of its line.
+keys=$(printf '%s\n' "$help" | sed -n '/^Keys:/,/^$/p' | awk '/^    [^ ]/ { sub(/^    /, ""); sub(/  .*/, ""); print }')
+[ "$(printf '%s\n' "$keys" | grep -c .)" -gt 10 ] || fail "the keys of the help were not read"
+while read -r key; do
+  printf '%s\n' "$keys_section" | grep -qF -- "$key" || fail "kinlex.1 does not list the key \"$key\" of the help"
+  pass
+done <<<"$keys"
 
 echo "PASS: install_test.sh ($checks checks)"
