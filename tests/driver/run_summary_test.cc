@@ -77,6 +77,7 @@ TEST(RunSummary, ClearedReferencesAreToldOnlyWhenThereAreAny) {
 TEST(RunSummary, TheLargestCountsKeepToEightyColumns) {
   RunState state = stateWithCounts(65535, 65535, 65535, 65535, 65535);
   state.summary.merged = 65535;
+  state.summary.clearedReferences = 65535;
   const std::vector<std::string> lines = runSummaryLines(state);
   ASSERT_EQ(lines.size(), 2u);
   std::string joined;
@@ -86,8 +87,8 @@ TEST(RunSummary, TheLargestCountsKeepToEightyColumns) {
   }
   EXPECT_EQ(lines[0].substr(0, 22), "Names 65535 -> 65535: ");
   // Nothing lost in the break: every count and the kept files are there.
-  for (const char* piece : {"65535 replaced,", "65535 deleted,", "65535 identical merged,", "65535 unused dropped;",
-                            "originals in .OLD"})
+  for (const char* piece : {"65535 replaced,", "65535 deleted,", "65535 identical merged,", "65535 unused dropped,",
+                            "65535 references to no name cleared;", "originals in .OLD"})
     EXPECT_NE(joined.find(piece), std::string::npos) << piece;
   EXPECT_EQ(lines[1].substr(0, 2), "  ");
 }

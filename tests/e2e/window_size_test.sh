@@ -4,6 +4,7 @@
 # middle of a run no key acts until the window is large enough again.
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb}"
+: "${KINLEX_SOURCE_DIR:?KINLEX_SOURCE_DIR must name the source tree}"
 
 PUSH_F1="Push the F1 key to continue, any other key to abort."
 BROWSER_HELP="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
@@ -59,6 +60,30 @@ for key in q Q Escape; do
   assert_screen_lacks "KINLEX needs a window"
   assert_unchanged "$key at the notice"
 done
+
+# `make demo` (scripts/demo.sh) in the default 80x24 window: before the
+# program starts it prints the size it needs; the program then waits in the
+# window, and Q there ends the demo with status 1. The demo database goes
+# to a new folder under TMPDIR, here the test's own.
+printf '#!/bin/bash\nexec bash %q %q\n' "$KINLEX_SOURCE_DIR/scripts/demo.sh" "$KINLEX_TOOLS_DIR" >"$E2E_TMP/demo"
+chmod +x "$E2E_TMP/demo"
+program=$KINLEX_BIN
+KINLEX_BIN="$E2E_TMP/demo"
+start_program --size 80x24 --env "TMPDIR=$E2E_TMP"
+KINLEX_BIN=$program
+wait_for "this one is 80x24."
+send_keys q
+wait_for_exit
+assert_status 1
+wait_for "kinlex needs a terminal of at least 80x25; this one is 80x24."
+told=$(capture_all | grep -nF "kinlex needs a window of at least 80 columns and 25 rows (80x25)." | cut -d: -f1)
+refused=$(capture_all | grep -nF "kinlex needs a terminal of at least 80x25;" | cut -d: -f1)
+[ -n "$told" ] || fail "the demo did not print the window size it needs"
+[ "$told" -lt "$refused" ] || fail "the demo printed the size it needs only after the program had started"
+e2e_pass
+demo_db=$(capture_all | sed -n "s|^Demo database: ||p")
+case $demo_db in "$E2E_TMP"/kinlex-demo-*) [ -f "$demo_db/NAME2.DAT" ] && e2e_pass ||
+  fail "no demo database in $demo_db" ;; *) fail "the demo database is not under TMPDIR: \"$demo_db\"" ;; esac
 
 # In the name browser: the window made too small shows the notice, and
 # Right, Ctrl-F10 and Esc typed then do nothing: when it is large enough
