@@ -21,22 +21,12 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "database/counting.h"
-#include "database/name_clearing.h"
-#include "database/new_numbers.h"
-#include "database/rewrite.h"
-#include "database/validation.h"
+#include "headless_pipeline.h"
 #include "dbtools/check_report.h"
 #include "dbtools/generator.h"
 #include "dbtools/integrity_check.h"
-#include "editing/change_list.h"
 #include "editing/dictionary.h"
 #include "layout/formats.h"
-#include "rebuild/replacement.h"
-#include "rebuild/tree_links.h"
-#include "store/virtual_array.h"
-#include "table/alphabetize.h"
-#include "table/name_loading.h"
 
 namespace kinlex::bench {
 namespace {
@@ -102,37 +92,6 @@ PipelineWorld& world() {
   return w;
 }
 
-// A replacement or deletion as the name browser makes it: the change record
-// with table indices, then the mark (the use count made negative).
-void markChange(RunState& state, int32_t index, int32_t replacement) {
-  ++state.changeCount;
-  writeChange(state, state.changeCount, static_cast<uint16_t>(index), static_cast<uint16_t>(replacement));
-  fetchElement(state.tableHandle, index, &workEntry);
-  workEntry.useCount = -std::abs(workEntry.useCount);
-  storeElement(state.tableHandle, index, &workEntry);
-}
-
-bool editable(RunState& state, int32_t index) {
-  NameEntry e{};
-  fetchElement(state.tableHandle, index, &e);
-  return e.useCount > 0 && !isRootName(e);
-}
-
-// `edits` changes spread evenly over the alphabetized table: a used name
-// replaced by its right neighbour (used as well, so it survives the
-// rebuild), every third one deleted instead. Neither is the root name. The
-// same database always gives the same changes.
-void scriptedEdits(RunState& state, int32_t edits) {
-  const int32_t step = (state.nameCount - 2) / edits;
-  for (int32_t k = 0; k < edits; ++k) {
-    int32_t index = 1 + k * step;
-    const int32_t limit = index + step - 1;
-    while (index < limit && !(editable(state, index) && editable(state, index + 1))) ++index;
-    if (index >= limit) continue;
-    markChange(state, index, k % 3 == 2 ? 0 : index + 1);
-  }
-}
-
 // Time spent in each phase, summed over the runs, for the breakdown.
 struct PhaseClock {
   std::map<std::string, double> seconds;
@@ -144,41 +103,15 @@ struct PhaseClock {
   }
 };
 
-// The phases of a run in the driver's order, with the browsers replaced by
-// the scripted edits. Without a clock the phases run back to back.
+// The phases back to back, or each timed on the clock.
 void runPipeline(RunState& state, int32_t edits, PhaseClock* clock = nullptr) {
-  auto phase = [clock](const char* name, auto&& fn) {
+  runPhases(state, edits, [clock](const char* name, auto&& fn) {
     if (clock) {
       clock->time(name, fn);
     } else {
       fn();
     }
-  };
-  phase("01_checkDatabaseFiles", [&] { checkDatabaseFiles(state); });
-  phase("02_loadNames", [&] { loadNames(state); });
-  phase("03_readRecordCounts", [&] { readRecordCounts(state); });
-  phase("04_countIndividualNames", [&] { countIndividualNames(state); });
-  phase("05_countMarriageNames", [&] { countMarriageNames(state); });
-  phase("06_alphabetizeNames", [&] { alphabetizeNames(state); });
-  phase("07_applyDictionary", [&] { applyDictionary(state); });
-  phase("08_openChangeList", [&] { openChangeList(state); });
-  if (edits > 0) {
-    phase("09_scriptedEdits", [&] { scriptedEdits(state, edits); });
-    phase("10_convertChangeList", [&] { convertChangeList(state); });
-  }
-  phase("11_reorderNames", [&] { reorderNames(state); });
-  phase("12_assignNewNumbers", [&] { assignNewNumbers(state); });
-  phase("13_rewriteIndividuals", [&] { rewriteIndividuals(state); });
-  phase("14_rewriteMarriages", [&] { rewriteMarriages(state); });
-  phase("15_clearUnusedNames", [&] { clearUnusedNames(state); });
-  phase("16_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
-  int linked = 0;
-  phase("17_buildTreeLinks", [&] { linked = buildTreeLinks(state); });
-  if (linked == 1) {
-    phase("16_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
-    phase("17_buildTreeLinks", [&] { buildTreeLinks(state); });
-  }
-  phase("18_writeNameFileAndReplace", [&] { writeNameFileAndReplace(state); });
+  });
 }
 
 // The process's resident memory from /proc/self/status ("VmHWM" peak,

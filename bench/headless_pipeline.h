@@ -1,0 +1,90 @@
+// The phases of a whole run in the driver's order, headless, with the two
+// browsers replaced by scripted edits. The pipeline benchmark times it; the
+// byte-identity runner (bench/identity) runs it once on a directory so that
+// two builds of the program can be compared on the files they write.
+// Uses only the phases' own headers, no benchmark library.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "database/counting.h"
+#include "database/name_clearing.h"
+#include "database/new_numbers.h"
+#include "database/rewrite.h"
+#include "database/validation.h"
+#include "editing/change_list.h"
+#include "editing/dictionary.h"
+#include "rebuild/replacement.h"
+#include "rebuild/tree_links.h"
+#include "run/run_state.h"
+#include "store/virtual_array.h"
+#include "table/alphabetize.h"
+#include "table/name_loading.h"
+
+namespace kinlex::bench {
+
+// A replacement or deletion as the name browser makes it: the change record
+// with table indices, then the mark (the use count made negative).
+inline void markChange(RunState& state, int32_t index, int32_t replacement) {
+  ++state.changeCount;
+  writeChange(state, state.changeCount, static_cast<uint16_t>(index), static_cast<uint16_t>(replacement));
+  fetchElement(state.tableHandle, index, &workEntry);
+  workEntry.useCount = -std::abs(workEntry.useCount);
+  storeElement(state.tableHandle, index, &workEntry);
+}
+
+inline bool editable(RunState& state, int32_t index) {
+  NameEntry e{};
+  fetchElement(state.tableHandle, index, &e);
+  return e.useCount > 0 && !isRootName(e);
+}
+
+// `edits` changes spread evenly over the alphabetized table: a used name
+// replaced by its right neighbour (used as well, so it survives the
+// rebuild), every third one deleted instead. Neither is the root name. The
+// same database always gives the same changes.
+inline void scriptedEdits(RunState& state, int32_t edits) {
+  if (edits <= 0 || state.nameCount < 3) return;
+  const int32_t step = (state.nameCount - 2) / edits;
+  if (step < 2) return;
+  for (int32_t k = 0; k < edits; ++k) {
+    int32_t index = 1 + k * step;
+    const int32_t limit = index + step - 1;
+    while (index < limit && !(editable(state, index) && editable(state, index + 1))) ++index;
+    if (index >= limit) continue;
+    markChange(state, index, k % 3 == 2 ? 0 : index + 1);
+  }
+}
+
+// Runs the phases; `phase(name, fn)` runs each one (and may time it).
+template <typename PhaseRunner>
+void runPhases(RunState& state, int32_t edits, PhaseRunner&& phase) {
+  phase("01_checkDatabaseFiles", [&] { checkDatabaseFiles(state); });
+  phase("02_loadNames", [&] { loadNames(state); });
+  phase("03_readRecordCounts", [&] { readRecordCounts(state); });
+  phase("04_countIndividualNames", [&] { countIndividualNames(state); });
+  phase("05_countMarriageNames", [&] { countMarriageNames(state); });
+  phase("06_alphabetizeNames", [&] { alphabetizeNames(state); });
+  phase("07_applyDictionary", [&] { applyDictionary(state); });
+  phase("08_openChangeList", [&] { openChangeList(state); });
+  if (edits > 0) {
+    phase("09_scriptedEdits", [&] { scriptedEdits(state, edits); });
+    phase("10_convertChangeList", [&] { convertChangeList(state); });
+  }
+  phase("11_reorderNames", [&] { reorderNames(state); });
+  phase("12_assignNewNumbers", [&] { assignNewNumbers(state); });
+  phase("13_rewriteIndividuals", [&] { rewriteIndividuals(state); });
+  phase("14_rewriteMarriages", [&] { rewriteMarriages(state); });
+  phase("15_clearUnusedNames", [&] { clearUnusedNames(state); });
+  phase("16_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
+  int linked = 0;
+  phase("17_buildTreeLinks", [&] { linked = buildTreeLinks(state); });
+  if (linked == 1) {
+    phase("16_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
+    phase("17_buildTreeLinks", [&] { buildTreeLinks(state); });
+  }
+  phase("18_writeNameFileAndReplace", [&] { writeNameFileAndReplace(state); });
+}
+
+}  // namespace kinlex::bench
