@@ -1,5 +1,6 @@
 #include "database/rewrite.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,18 +22,54 @@ uint16_t mapReference(RunState& state, uint32_t r) {
 
 namespace {
 
-template <size_t RefCount, size_t FieldCount>
-void buildRecord(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord, int length, bool deleted,
-                 const std::array<int, RefCount>& refOffsets,
+// `newNumberOf(r)` gives the new value of reference r (mapReference, or the
+// phase's table of its results).
+template <typename NewNumberOf, size_t RefCount, size_t FieldCount>
+void buildRecord(RunState& state, const NewNumberOf& newNumberOf, const uint8_t* oldRecord, uint8_t* newRecord,
+                 int length, bool deleted, const std::array<int, RefCount>& refOffsets,
                  const std::array<ValueFieldSpot, FieldCount>& valueFields) {
   std::memcpy(newRecord, oldRecord, static_cast<size_t>(length));
   if (deleted) return;
   for (int offset : refOffsets) {
     const uint16_t reference = readRef(oldRecord, offset);
     if (reference > state.nameCount) ++state.summary.clearedReferences;
-    encodeWord(mapReference(state, reference), newRecord + offset);
+    encodeWord(newNumberOf(reference), newRecord + offset);
   }
   for (const ValueFieldSpot& field : valueFields) normalizeValueField(newRecord + field.offset, field.length);
+}
+
+// mapReference for every possible reference, worked out once for a whole
+// file: the table does not change while a file is rewritten.
+class NewNumberTable {
+ public:
+  explicit NewNumberTable(RunState& state) : numbers_(65536, 0) {
+    const int64_t last = std::min<int64_t>(state.nameCount, 65535);
+    for (int64_t r = 0; r <= last; ++r) numbers_[static_cast<size_t>(r)] = mapReference(state, static_cast<uint32_t>(r));
+  }
+  uint16_t operator()(uint16_t r) const { return numbers_[r]; }
+
+ private:
+  std::vector<uint16_t> numbers_;
+};
+
+template <size_t RefCount, size_t FieldCount>
+void buildRecordMapped(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord, int length, bool deleted,
+                       const std::array<int, RefCount>& refOffsets,
+                       const std::array<ValueFieldSpot, FieldCount>& valueFields) {
+  buildRecord(state, [&state](uint16_t r) { return mapReference(state, r); }, oldRecord, newRecord, length, deleted,
+              refOffsets, valueFields);
+}
+
+void buildIndividualFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecord,
+                              uint8_t* newRecord) {
+  buildRecord(state, table, oldRecord, newRecord, kIndividualRecordLength, isDeletedIndividual(oldRecord),
+              individualRefOffsets, individualValueFields);
+}
+
+void buildMarriageFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecord,
+                            uint8_t* newRecord) {
+  buildRecord(state, table, oldRecord, newRecord, kMarriageRecordLength, isDeletedMarriage(oldRecord),
+              marriageRefOffsets, marriageValueFields);
 }
 
 struct RewriteJob {
@@ -42,7 +79,7 @@ struct RewriteJob {
   int recordLength;
   int32_t count;
   bool rulerPerRecord;  // the marriages phase draws the ruler before every record
-  void (*build)(RunState&, const uint8_t*, uint8_t*);
+  void (*build)(RunState&, const NewNumberTable&, const uint8_t*, uint8_t*);
 };
 
 // A failure of the file layer while the new files are written.
@@ -79,12 +116,13 @@ void rewriteFile(RunState& state, const RewriteJob& job) {
   noteNewFileBegun(state, newName);
   if (newFile.writeRecord(1, oldRecord.data()) != 0) failWriting(state);
 
+  const NewNumberTable newNumbers(state);
   if (!job.rulerPerRecord) startProgress();
   for (int64_t i = 1; i <= job.count; ++i) {
     if (job.rulerPerRecord) startProgress();
     showProgress(static_cast<int32_t>(i), job.count);
     if (oldFile.readRecord(i + 1, oldRecord.data()) != 0) failWriting(state);
-    job.build(state, oldRecord.data(), newRecord.data());
+    job.build(state, newNumbers, oldRecord.data(), newRecord.data());
     if (newFile.writeRecord(i + 1, newRecord.data()) != 0) failWriting(state);
   }
 
@@ -98,23 +136,23 @@ void rewriteFile(RunState& state, const RewriteJob& job) {
 }  // namespace
 
 void buildIndividualRecord(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord) {
-  buildRecord(state, oldRecord, newRecord, kIndividualRecordLength, isDeletedIndividual(oldRecord),
+  buildRecordMapped(state, oldRecord, newRecord, kIndividualRecordLength, isDeletedIndividual(oldRecord),
               individualRefOffsets, individualValueFields);
 }
 
 void buildMarriageRecord(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord) {
-  buildRecord(state, oldRecord, newRecord, kMarriageRecordLength, isDeletedMarriage(oldRecord), marriageRefOffsets,
+  buildRecordMapped(state, oldRecord, newRecord, kMarriageRecordLength, isDeletedMarriage(oldRecord), marriageRefOffsets,
               marriageValueFields);
 }
 
 void rewriteIndividuals(RunState& state) {
   rewriteFile(state, {"Establishing the new INDIV2.DAT", kIndividualFile, kNewIndividualFile, kIndividualRecordLength,
-                      state.individualCount, false, buildIndividualRecord});
+                      state.individualCount, false, buildIndividualFromTable});
 }
 
 void rewriteMarriages(RunState& state) {
   rewriteFile(state, {"Establishing the new MARR2.DAT", kMarriageFile, kNewMarriageFile, kMarriageRecordLength,
-                      state.marriageCount, true, buildMarriageRecord});
+                      state.marriageCount, true, buildMarriageFromTable});
 }
 
 }  // namespace kinlex

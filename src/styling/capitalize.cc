@@ -13,12 +13,6 @@ namespace {
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-std::string upperCopy(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) c = upper(c);
-  return result;
-}
-
 // Whether the characters from index `at` are, ignoring case, exactly `word`
 // (all of it must fit in the text).
 bool hasAt(const std::string& text, size_t at, std::string_view word) {
@@ -41,8 +35,10 @@ void casePass(std::string& text, bool capitalizeFirst) {
 }
 
 void wholeNameExceptions(std::string& text) {
-  const std::string up = upperCopy(text);
-  if (up == "III" || up == "USA" || up == "IV") text = up;
+  const bool exception = text.size() == 3 ? hasAt(text, 0, "III") || hasAt(text, 0, "USA")
+                                          : text.size() == 2 && hasAt(text, 0, "IV");
+  if (!exception) return;
+  for (char& c : text) c = upper(c);
 }
 
 void wordsAfterBlanks(std::string& text) {
@@ -80,11 +76,11 @@ void lettersAfterApostrophes(std::string& text) {
 
 void firstJoiningWords(std::string& text) {
   for (std::string_view word : {std::string_view(" OF "), std::string_view(" OR "), std::string_view(" AND ")}) {
-    const size_t at = upperCopy(text).find(word);
-    if (at == std::string::npos) continue;
-    std::string lowered(word);
-    for (char& c : lowered) c = lower(c);
-    replaceAt(text, at, lowered);
+    // The first place where the word stands, in any letter case.
+    size_t at = 0;
+    while (at + word.size() <= text.size() && !hasAt(text, at, word)) ++at;
+    if (at + word.size() > text.size()) continue;
+    for (size_t i = 0; i < word.size(); ++i) text[at + i] = lower(word[i]);
   }
 }
 
