@@ -191,6 +191,66 @@ TEST_F(RunTest, NamesMadeIdenticalByRestylingLeaveOneRecordInTheRebuiltFile) {
   EXPECT_EQ(summary[1], "  originals in .OLD");
 }
 
+// Smyth replaced by Smith, then Ctrl-F10 on Smith: the notice names both
+// names and their uses; F1 deletes Smith and with it every use of Smyth,
+// any other key keeps Smith and the replacement stands.
+TEST_F(RunTest, DeletingAReplacementTargetClearsTheUsesOfBothOnlyAfterF1) {
+  struct Case {
+    const char* label;
+    int answer;
+    std::string names;                // the rebuilt name file's texts, by new number
+    std::vector<int> references;      // first two references of individuals 1-3, then marriages 1-2
+    std::string summary;
+  };
+  const std::vector<Case> cases = {
+      {"F1 deletes", kKeyF1, "Name|Jones", {0, 0, 0, 0, 2, 0, 0, 2},
+       "Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD"},
+      {"any other key keeps", 'x', "Name|Smith|Jones", {2, 0, 2, 0, 3, 2, 2, 3},
+       "Names 5 -> 3: 1 replaced, 0 deleted, 1 unused dropped; originals in .OLD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TearDown();
+    SetUp();
+    console_.backend().recordScreens(true);
+    writeSmallDatabase(dir_);
+    state_.commandTail = dir_.path();
+    // Browser order (case folded): Jones, Name, Smith, Smyth, Unused.
+    std::vector<int> keys = {kKeyF1, '0', kKeyDown, kKeyDown, kKeyDown, kKeyEnter};
+    for (char ch : std::string("SMITH")) keys.push_back(ch);
+    keys.insert(keys.end(), {kKeyEnter, kKeyUp, kKeyCtrlF10, c.answer, kKeyEsc, kKeyEsc});
+    EXPECT_EQ(runWith(keys), 0);
+
+    bool asked = false;
+    for (const ScreenBuffer& s : console_.backend().screensAtKeyWaits()) {
+      std::string text;
+      for (int row = 1; row <= kScreenRows; ++row) text += s.rowText(row) + "\n";
+      asked = asked || (text.find("The uses of 1 other name move to this one:") != std::string::npos &&
+                        text.find("deleting it clears 2 names and 4 uses.") != std::string::npos);
+    }
+    EXPECT_TRUE(asked);
+
+    dbtools::CheckReport report;
+    EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
+    for (const auto& finding : report.findings) ADD_FAILURE() << finding.file << " " << finding.record << ": " << finding.text;
+    const std::string names = dir_.read("NAME2.DAT");
+    std::string texts;
+    for (size_t at = 21; at + 21 <= names.size(); at += 21)
+      texts += (texts.empty() ? "" : "|") + nameRecordText(reinterpret_cast<const uint8_t*>(names.data()) + at);
+    EXPECT_EQ(texts, c.names);
+    const std::string people = dir_.read("INDIV2.DAT");
+    const std::string marriages = dir_.read("MARR2.DAT");
+    const std::vector<int> references = {people[92 * 1 + 0], people[92 * 1 + 2], people[92 * 2 + 0],
+                                         people[92 * 2 + 2], people[92 * 3 + 0], people[92 * 3 + 2],
+                                         marriages[28 + 10], marriages[56 + 10]};
+    EXPECT_EQ(references, c.references);
+    EXPECT_EQ(people[92 * 4 + 0], 3);  // a deleted record keeps its old numbers
+    const std::vector<std::string> summary = runSummaryLines(state_);
+    ASSERT_FALSE(summary.empty());
+    EXPECT_EQ(summary[0], c.summary);
+  }
+}
+
 // Browser order (case folded): Jones, Name, Smith, Smyth, Unused. Smith gets
 // a new spelling (a dictionary line), Smyth is replaced by it, Jones deleted.
 std::vector<int> keysForEveryKindOfEdit() {
