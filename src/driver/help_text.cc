@@ -45,6 +45,8 @@ constexpr FileHelp kFiles[] = {
     {"KINLEX.JNL", "the journal of a replacement in progress (KINLEX.JNT while it is written); a run killed "
                    "in the middle is finished or undone from it at the next start"},
     {"CHANGES.LST", "the change list; exists only while a run lasts"},
+    {"KINLEX.LCK", "locked while a run uses the directory, so that a second run is refused; the lock goes "
+                   "with the program, the file stays"},
 };
 
 constexpr ExitStatusHelp kExitStatuses[] = {
@@ -53,7 +55,8 @@ constexpr ExitStatusHelp kExitStatuses[] = {
           "line"},
     {"2", "stopped on a failure (\"KINLEX has stopped.\"): a file operation failed, the database is damaged "
           "or cannot be used"},
-    {"3", "refused with nothing changed (for instance a notice declined)"},
+    {"3", "refused with nothing changed: the directory is held by another run, the database changed since "
+          "it was loaded, a notice declined"},
     {"128+n", "ended by signal n"},
 };
 
