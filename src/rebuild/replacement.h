@@ -1,4 +1,4 @@
-// Phase 15 and its safety net: the new name file, the change list's
+// The new name file and its safety net: the change list's
 // deletion, and the replacement of NAME2.DAT, INDIV2.DAT and MARR2.DAT by
 // the new files with the originals kept as .OLD. The replacement never
 // leaves a mix of old and new database files: a failure puts the originals
@@ -10,7 +10,7 @@
 
 namespace kinlex {
 
-// Phase 15: "Writing the new NAME2.DAT file". Returns when the three files
+// The phase "Writing the new NAME2.DAT file". Returns when the three files
 // are replaced; every failure ends the run with a message.
 void writeNameFileAndReplace(RunState& state);
 

@@ -17,7 +17,7 @@ namespace {
 
 bool notYetPlaced(const NameEntry& entry) { return entry.leftLink == 0 && entry.rightLink == 0; }
 
-// Step 1: the case-folded search over the kept names.
+// The root, first looked for by the case-folded search over the kept names.
 int32_t searchForRoot(const RunState& state) {
   requestNameKey(state.tableHandle, state.keptNameCount);
   std::memset(&workEntry, 0, sizeof workEntry);
@@ -26,7 +26,8 @@ int32_t searchForRoot(const RunState& state) {
   return found >= 1 ? found : 0;
 }
 
-// Step 2: the scan that makes its own comparison before the root is given up.
+// The root, looked for again by a scan that makes its own comparison before
+// the root is given up.
 int32_t scanForRoot(const RunState& state) {
   for (int32_t k = 1; k <= state.keptNameCount; ++k) {
     fetchElement(state.tableHandle, k, &workEntry);

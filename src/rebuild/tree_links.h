@@ -1,4 +1,4 @@
-// Phase 14: gives every kept name its left and right tree links, so that the
+// The tree links: gives every kept name its left and right tree links, so that the
 // new name file holds a binary search tree under the root name "Name".
 #pragma once
 

@@ -1,8 +1,8 @@
 // The slot table and the element store. Each array is one zero-filled piece
 // of memory with element i at byte i * elementSize; this gives the same
 // indexes, contents and codes as a layout in 64 KiB blocks. There is no cap
-// on the total size beyond the 32-bit product of count and size: a table of
-// more than 20,159 names is an ordinary request.
+// on the total size beyond the 32-bit product of count and size: a name table
+// of more than a megabyte is an ordinary request.
 #include "store/virtual_array.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// A database directory for the phase 15 tests: original NAME2.DAT,
+// A database directory for the replacement tests: original NAME2.DAT,
 // INDIV2.DAT and MARR2.DAT, the new INDIV2.NEW and MARR2.NEW that the
 // rewriting phases would have left, a change list, and optionally .OLD files
 // of an earlier run. Every file has its own byte pattern, so a file in the

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "phase15_support.h"
+#include "replacement_run.h"
 #include "platform/exit_status.h"
 #include "platform/key_codes.h"
 #include "rebuild/journal.h"
@@ -21,7 +21,7 @@ using testing::DatabaseDir;
 using testing::NewFiles;
 using testing::HeadlessConsole;
 using testing::newNameFileOfARun;
-using testing::prepareRun;
+using testing::ReplacementRun;
 using testing::runUntilExit;
 using testing::screenBufferText;
 using testing::screenDump;
@@ -33,17 +33,14 @@ class RecoveryTest : public ::testing::Test {
  protected:
   void TearDown() override { releaseAllArrays(); }
 
-  // Runs phase 15 on db until the (changes + 1)-th change of the disk,
-  // where the program stops dead. False when the run got through.
-  static bool crashPhase15(const DatabaseDir& db, int changes) {
-    auto host = makeHostFileSystem("/");
-    FaultyFileSystem fs(*host);
-    fs.crashAfter(changes, [] { throw Crash{}; });
-    RunState state;
-    prepareRun(state, db, fs);
-    HeadlessConsole console;
+  // Runs the new name file and the replacement on db until the
+  // (changes + 1)-th change of the disk, where the program stops dead. False
+  // when the run got through.
+  static bool crashReplacement(const DatabaseDir& db, int changes) {
+    ReplacementRun run(db);
+    run.fs.crashAfter(changes, [] { throw Crash{}; });
     try {
-      writeNameFileAndReplace(state);
+      run.write();
     } catch (const Crash&) {
       return true;
     }
@@ -106,13 +103,9 @@ class RecoveryTest : public ::testing::Test {
 
   static int changesOfAWholeRun(NewFiles newFiles = NewFiles::Rewritten) {
     DatabaseDir db(true, newFiles);
-    auto host = makeHostFileSystem("/");
-    FaultyFileSystem fs(*host);
-    RunState state;
-    prepareRun(state, db, fs);
-    HeadlessConsole console;
-    EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), -1);
-    return fs.changesSoFar();
+    ReplacementRun run(db);
+    EXPECT_EQ(run.write(), -1);
+    return run.fs.changesSoFar();
   }
 };
 
@@ -130,14 +123,14 @@ TEST_F(RecoveryTest, ACrashAtAnyMomentEndsAllOldOrAllNew) {
     for (int n = 1; n < total; ++n) {
       SCOPED_TRACE("crash after " + std::to_string(n) + " of " + std::to_string(total) + " changes");
       DatabaseDir db(true, newFiles);
-      ASSERT_TRUE(crashPhase15(db, n));
+      ASSERT_TRUE(crashReplacement(db, n));
       if (db.dir.exists(kJournalFile)) ++journalled;
       expectConsistentAfterRecovery(db, newName);
     }
     EXPECT_GE(journalled, 8);  // the crash points that needed repair were among them
     // The last change done, nothing is left to repair.
     DatabaseDir db(true, newFiles);
-    EXPECT_FALSE(crashPhase15(db, total));
+    EXPECT_FALSE(crashReplacement(db, total));
     EXPECT_TRUE(db.allNew(newName));
   }
 }
@@ -151,7 +144,7 @@ TEST_F(RecoveryTest, ARecoveryThatIsItselfInterruptedIsRunAgain) {
       int recoveryChanges = 0;
       {
         DatabaseDir db(true, newFiles);
-        crashPhase15(db, n);
+        crashReplacement(db, n);
         if (!db.dir.exists(kJournalFile)) continue;
         auto host = makeHostFileSystem("/");
         FaultyFileSystem fs(*host);
@@ -162,7 +155,7 @@ TEST_F(RecoveryTest, ARecoveryThatIsItselfInterruptedIsRunAgain) {
         SCOPED_TRACE("crash after " + std::to_string(n) + " changes, then after " + std::to_string(m) +
                      " changes of the recovery");
         DatabaseDir db(true, newFiles);
-        crashPhase15(db, n);
+        crashReplacement(db, n);
         auto host = makeHostFileSystem("/");
         FaultyFileSystem fs(*host);
         fs.crashAfter(m, [] { throw Crash{}; });

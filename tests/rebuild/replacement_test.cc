@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "phase15_support.h"
+#include "replacement_run.h"
 #include "platform/exit_status.h"
 #include "platform/key_codes.h"
 #include "platform/signals.h"
@@ -22,6 +22,7 @@ using testing::DatabaseDir;
 using testing::HeadlessConsole;
 using testing::newNameFileOfARun;
 using testing::prepareRun;
+using testing::ReplacementRun;
 using testing::runUntilExit;
 using testing::screenDump;
 
@@ -33,11 +34,8 @@ class ReplacementTest : public ::testing::Test {
 TEST_F(ReplacementTest, PutsTheNewFilesInPlaceAndKeepsOneGenerationOfOldOnes) {
   const std::string newName = newNameFileOfARun();
   DatabaseDir db;
-  auto fs = makeHostFileSystem("/");
-  RunState state;
-  prepareRun(state, db, *fs);
-  HeadlessConsole console;
-  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), -1);
+  ReplacementRun run(db);
+  EXPECT_EQ(run.write(), -1);
   EXPECT_TRUE(db.allNew(newName));
   EXPECT_EQ(newName.size(), 5u * kNameRecordLength);
   EXPECT_EQ(db.dir.read(kOldNameFile), db.oldName);
@@ -50,13 +48,9 @@ TEST_F(ReplacementTest, PutsTheNewFilesInPlaceAndKeepsOneGenerationOfOldOnes) {
 
 TEST_F(ReplacementTest, NoDeleteIsTriedWhenThereAreNoOldFiles) {
   DatabaseDir db(false);
-  auto host = makeHostFileSystem("/");
-  FaultyFileSystem fs(*host);
-  RunState state;
-  prepareRun(state, db, fs);
-  HeadlessConsole console;
-  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), -1);
-  EXPECT_EQ(fs.count("delete", ".OLD"), 0);
+  ReplacementRun run(db);
+  EXPECT_EQ(run.write(), -1);
+  EXPECT_EQ(run.fs.count("delete", ".OLD"), 0);
   EXPECT_EQ(db.dir.read(kOldIndividualFile), db.oldIndividuals);
 }
 
@@ -82,16 +76,12 @@ TEST_F(ReplacementTest, NewFileNotWholeStopsBeforeAnyDatabaseFileIsTouched) {
       bytes.resize(bytes.size() + c.sizeChange, 'x');
       db.dir.write(c.file, bytes);
     }
-    auto host = makeHostFileSystem("/");
-    FaultyFileSystem fs(*host);
-    RunState state;
-    prepareRun(state, db, fs);
-    HeadlessConsole console;
-    console.keys({kKeyEnter});
-    EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), kExitStopped);
+    ReplacementRun run(db);
+    run.console.keys({kKeyEnter});
+    EXPECT_EQ(run.write(), kExitStopped);
     EXPECT_TRUE(contains(screenDump(), c.message)) << screenDump();
     EXPECT_TRUE(contains(screenDump(), "The database files have not been changed."));
-    EXPECT_EQ(fs.count("rename"), 0);
+    EXPECT_EQ(run.fs.count("rename"), 0);
     EXPECT_TRUE(db.allOriginal());
     EXPECT_EQ(db.dir.read(kOldNameFile), "earlier name file");
     EXPECT_FALSE(db.dir.exists(kJournalFile));
@@ -101,16 +91,12 @@ TEST_F(ReplacementTest, NewFileNotWholeStopsBeforeAnyDatabaseFileIsTouched) {
 TEST_F(ReplacementTest, JournalOfAnEarlierReplacementIsLeftToTheRecovery) {
   DatabaseDir db;
   db.dir.write(kJournalFile, "journal of an earlier run");
-  auto host = makeHostFileSystem("/");
-  FaultyFileSystem fs(*host);
-  RunState state;
-  prepareRun(state, db, fs);
-  HeadlessConsole console;
-  console.keys({kKeyEnter});
-  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), kExitStopped);
+  ReplacementRun run(db);
+  run.console.keys({kKeyEnter});
+  EXPECT_EQ(run.write(), kExitStopped);
   EXPECT_TRUE(contains(screenDump(), "Start KINLEX again in this directory")) << screenDump();
   EXPECT_EQ(db.dir.read(kJournalFile), "journal of an earlier run");
-  EXPECT_EQ(fs.count("rename"), 0);
+  EXPECT_EQ(run.fs.count("rename"), 0);
   EXPECT_TRUE(db.allOriginal());
 }
 
@@ -123,13 +109,9 @@ TEST_F(ReplacementTest, EveryFailingCallLeavesTheOriginalFilesAndSaysWhy) {
   std::vector<std::string> log;
   {
     DatabaseDir db;
-    auto host = makeHostFileSystem("/");
-    FaultyFileSystem fs(*host);
-    RunState state;
-    prepareRun(state, db, fs);
-    HeadlessConsole console;
-    ASSERT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), -1);
-    log = fs.log();
+    ReplacementRun run(db);
+    ASSERT_EQ(run.write(), -1);
+    log = run.fs.log();
   }
   const auto faults = testing::faultForEachCall(log);
   ASSERT_GT(faults.size(), 20u);
@@ -143,17 +125,13 @@ TEST_F(ReplacementTest, EveryFailingCallLeavesTheOriginalFilesAndSaysWhy) {
     const Fault& fault = faults[i].first;
     SCOPED_TRACE(faults[i].second + " (call " + std::to_string(fault.occurrence) + ")");
     DatabaseDir db;
-    auto host = makeHostFileSystem("/");
-    FaultyFileSystem fs(*host);
-    fs.addFault(fault);
-    RunState state;
-    prepareRun(state, db, fs);
-    HeadlessConsole console;
-    console.keys({kKeyEnter});
-    const int status = runUntilExit([&] { writeNameFileAndReplace(state); });
+    ReplacementRun run(db);
+    run.fs.addFault(fault);
+    run.console.keys({kKeyEnter});
+    const int status = run.write();
     const std::string screen = screenDump();
     EXPECT_TRUE(contains(screen, "Input/output")) << screen;  // the reason, perhaps wrapped
-    EXPECT_EQ(console.backend().pendingKeys(), 0u);  // the message waited for a key
+    EXPECT_EQ(run.console.backend().pendingKeys(), 0u);  // the message waited for a key
     EXPECT_FALSE(db.dir.exists(kJournalFile));
     EXPECT_FALSE(db.dir.exists(kJournalDraftFile));
     if (i == lastSyncdir) {
@@ -171,14 +149,10 @@ TEST_F(ReplacementTest, EveryFailingCallLeavesTheOriginalFilesAndSaysWhy) {
 
 TEST_F(ReplacementTest, FailedRenameIsUndoneAndNamedWithFileAndReason) {
   DatabaseDir db;
-  auto host = makeHostFileSystem("/");
-  FaultyFileSystem fs(*host);
-  fs.addFault({"rename", "MARR2.NEW", 1, EACCES});
-  RunState state;
-  prepareRun(state, db, fs);
-  HeadlessConsole console;
-  console.keys({kKeyEnter});
-  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), kExitStopped);
+  ReplacementRun run(db);
+  run.fs.addFault({"rename", "MARR2.NEW", 1, EACCES});
+  run.console.keys({kKeyEnter});
+  EXPECT_EQ(run.write(), kExitStopped);
   const std::string screen = screenDump();
   EXPECT_TRUE(contains(screen, "rename")) << screen;
   EXPECT_TRUE(contains(screen, "MARR2.NEW"));
@@ -194,13 +168,9 @@ TEST_F(ReplacementTest, FailedRenameIsUndoneAndNamedWithFileAndReason) {
 // relies on it.
 TEST_F(ReplacementTest, EachStepReachesTheDiskBeforeTheNextReliesOnIt) {
   DatabaseDir db;
-  auto host = makeHostFileSystem("/");
-  FaultyFileSystem fs(*host);
-  RunState state;
-  prepareRun(state, db, fs);
-  HeadlessConsole console;
-  ASSERT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), -1);
-  const auto& log = fs.log();
+  ReplacementRun run(db);
+  ASSERT_EQ(run.write(), -1);
+  const auto& log = run.fs.log();
   auto first = [&](const std::string& operation, const std::string& part, size_t from = 0) {
     for (size_t i = from; i < log.size(); ++i)
       if (log[i].rfind(operation + " ", 0) == 0 && contains(log[i], part)) return i;
@@ -228,16 +198,12 @@ TEST_F(ReplacementTest, EachStepReachesTheDiskBeforeTheNextReliesOnIt) {
 
 TEST_F(ReplacementTest, JournalLeftAfterAnUndoneFailureIsTidiedAtTheNextStart) {
   DatabaseDir db;
-  auto host = makeHostFileSystem("/");
-  FaultyFileSystem fs(*host);
-  fs.addFault({"rename", kNewMarriageFile, 1, EIO});
-  fs.addFault({"delete", kJournalFile, 1, EACCES});
-  RunState state;
-  prepareRun(state, db, fs);
   {
-    HeadlessConsole console;
-    console.keys({kKeyEnter});
-    EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), kExitStopped);
+    ReplacementRun run(db);
+    run.fs.addFault({"rename", kNewMarriageFile, 1, EIO});
+    run.fs.addFault({"delete", kJournalFile, 1, EACCES});
+    run.console.keys({kKeyEnter});
+    EXPECT_EQ(run.write(), kExitStopped);
     EXPECT_TRUE(contains(screenDump(), "are back in place")) << screenDump();
     EXPECT_TRUE(contains(screenDump(), "tidies up"));
   }

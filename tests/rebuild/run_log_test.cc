@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "phase15_support.h"
+#include "replacement_run.h"
 #include "platform/faulty_file_system.h"
 #include "support/temp_dir.h"
 

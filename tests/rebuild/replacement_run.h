@@ -1,6 +1,6 @@
-// Shared pieces of the replacement and recovery tests: a run of phase 15 on
-// a fixture directory, the name file such a run writes, and the calls of a
-// logged run turned into faults.
+// Shared pieces of the replacement and recovery tests: a run of the new name
+// file and the replacement on a fixture directory, the name file such a run
+// writes, and the calls of a logged run turned into faults.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,14 +38,28 @@ inline void prepareRun(RunState& state, const DatabaseDir& db, FileSystem& fs) {
   }
 }
 
+// One run of writeNameFileAndReplace over db: the host file system seen
+// through a FaultyFileSystem (faults and a crash point may be added before
+// write(), its log read after), the run prepared as prepareRun does, and a
+// headless console for the keys and the screen.
+struct ReplacementRun {
+  explicit ReplacementRun(const DatabaseDir& db) : fs(*host) { prepareRun(state, db, fs); }
+  // The exit status, or -1 when the run returned.
+  int write() {
+    return runUntilExit([&] { writeNameFileAndReplace(state); });
+  }
+
+  std::unique_ptr<FileSystem> host = makeHostFileSystem("/");
+  FaultyFileSystem fs;
+  RunState state;
+  HeadlessConsole console;
+};
+
 // The NAME2.DAT a successful run leaves.
 inline std::string newNameFileOfARun() {
   DatabaseDir db;
-  auto fs = makeHostFileSystem("/");
-  RunState state;
-  prepareRun(state, db, *fs);
-  HeadlessConsole console;
-  EXPECT_EQ(runUntilExit([&] { writeNameFileAndReplace(state); }), -1);
+  ReplacementRun run(db);
+  EXPECT_EQ(run.write(), -1);
   return db.dir.read(kNameFile);
 }
 
