@@ -20,6 +20,13 @@ void noteNewFileBegun(RunState& state, const std::string& name) {
     state.newFilesBegun.push_back(name);
 }
 
+void beginNewFile(RunState& state, const std::string& current, const std::string& fresh) {
+  noteNewFileBegun(state, fresh);
+  if (state.files->copyPermissions(current, fresh) != 0)
+    stopWritingNewFiles(state, state.files->lastError().describe() + "\n" + baseName(fresh) +
+                                   " cannot be given the permissions and owner of " + baseName(current) + ".");
+}
+
 void stopWritingNewFiles(RunState& state, const std::string& why) {
   // The failure first: the deletes below may overwrite the last error.
   std::string lines = why + "\n\n";

@@ -12,6 +12,13 @@ namespace kinlex {
 // write it.
 void noteNewFileBegun(RunState& state, const std::string& name);
 
+// Notes the new file `fresh` (just emptied) as begun and gives it the
+// permission bits of the database file `current` it is to replace, and its
+// owner and group where the process may set them, before anything is written
+// into it, so the family data is never readable by more users than before.
+// A failure ends the run as stopWritingNewFiles does, naming the file.
+void beginNewFile(RunState& state, const std::string& current, const std::string& fresh);
+
 // Ends the run (kExitStopped) after a failure while the new files are being
 // written, before any database file is touched: deletes every .NEW file the
 // run has begun (an incomplete one can never be used, the others are of no

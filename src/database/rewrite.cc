@@ -113,7 +113,7 @@ void rewriteFile(RunState& state, const RewriteJob& job) {
   // Emptied first: a longer file left by an interrupted run must not keep
   // its records behind the last one written here.
   openOrStop(state, newFile, newName, job.recordLength, OpenMode::Truncate);
-  noteNewFileBegun(state, newName);
+  beginNewFile(state, oldName, newName);
   if (newFile.writeRecord(1, oldRecord.data()) != 0) failWriting(state);
 
   const NewNumberTable newNumbers(state);

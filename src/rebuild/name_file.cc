@@ -52,7 +52,7 @@ void writeNewNameFile(RunState& state) {
   RecordFile file;
   if (file.open(fs, fileName, kNameRecordLength, OpenMode::Truncate) != 0)
     stopWritingNewFiles(state, fs.lastError().describe());
-  noteNewFileBegun(state, fileName);
+  beginNewFile(state, state.dataPath + kNameFile, fileName);
 
   startProgress();
   std::vector<bool> written(static_cast<size_t>(kept < 0 ? 1 : kept + 1), false);

@@ -1,7 +1,10 @@
 #include "database/rewrite.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <utility>
@@ -436,6 +439,76 @@ TEST_F(RewriteTest, NewFileThatCannotBeRemovedIsNamedWithTheReason) {
   EXPECT_NE(screen.find("have been removed:\nMARR2.NEW\n"), std::string::npos) << screen;
   EXPECT_TRUE(dir.exists(kNewIndividualFile));
   EXPECT_FALSE(dir.exists(kNewMarriageFile));
+}
+
+// Each new file takes the permission bits of the file it replaces before
+// anything is written into it: a database kept private stays private.
+TEST_F(RewriteTest, NewFilesTakeTheModeOfTheFilesTheyReplace) {
+  makeNumberedTable(3);
+  writeIndividuals(1, {individualRecord(allRefs(1))});
+  writeMarriages(1, {marriageRecord({1, 0, 0, 0, 0})});
+  dir.write(kNewMarriageFile, "left by an earlier run");
+  ASSERT_EQ(::chmod(dir.file(kNewMarriageFile).c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir.file(kIndividualFile).c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(dir.file(kMarriageFile).c_str(), 0640), 0);
+  state.individualCount = 1;
+  state.marriageCount = 1;
+  FaultyFileSystem faulty(*hostFiles);
+  state.files = &faulty;
+  rewriteIndividuals(state);
+  rewriteMarriages(state);
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.file(kNewIndividualFile).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  ASSERT_EQ(::stat(dir.file(kNewMarriageFile).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  // Set before the first byte went in.
+  const auto& log = faulty.log();
+  for (const char* fresh : {kNewIndividualFile, kNewMarriageFile}) {
+    SCOPED_TRACE(fresh);
+    const auto set = std::find_if(log.begin(), log.end(),
+                                  [&](const std::string& line) { return line == "permissions " + state.dataPath + fresh; });
+    const auto written = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
+      return line.rfind("write ", 0) == 0 && line.find(fresh) != std::string::npos;
+    });
+    ASSERT_NE(set, log.end());
+    EXPECT_LT(set, written);
+  }
+}
+
+// An owner or mode that cannot be given to a new file stops the run with the
+// file and the system's reason, the new files removed, the database untouched.
+TEST_F(RewriteTest, PermissionsThatCannotBeSetAreReported) {
+  for (const char* fresh : {kNewIndividualFile, kNewMarriageFile}) {
+    SCOPED_TRACE(fresh);
+    makeNumberedTable(3);
+    writeIndividuals(1, {individualRecord(allRefs(1))});
+    writeMarriages(1, {marriageRecord({1, 0, 0, 0, 0})});
+    state.individualCount = 1;
+    state.marriageCount = 1;
+    FaultyFileSystem faulty(*hostFiles);
+    faulty.addFault({"permissions", fresh, 1, EPERM});
+    state.files = &faulty;
+    const auto before = databaseFiles();
+    console.keys({'x'});
+    EXPECT_EQ(runUntilExit([&] {
+                rewriteIndividuals(state);
+                rewriteMarriages(state);
+              }),
+              kExitStopped);
+    const std::string screen = screenDump();
+    std::string unwrapped = screen;
+    std::replace(unwrapped.begin(), unwrapped.end(), '\n', ' ');
+    EXPECT_NE(screen.find("Could not set the permissions of"), std::string::npos) << screen;
+    EXPECT_NE(unwrapped.find("Operation not permitted"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(std::string(fresh) + " cannot be given the permissions and owner of"), std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("The database files have not been changed."), std::string::npos) << screen;
+    EXPECT_EQ(databaseFiles(), before);
+    EXPECT_FALSE(dir.exists(kNewIndividualFile));
+    EXPECT_FALSE(dir.exists(kNewMarriageFile));
+    releaseAllArrays();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

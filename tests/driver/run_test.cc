@@ -4,6 +4,8 @@
 #include "driver/run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -121,6 +123,25 @@ TEST_F(RunTest, RunWithoutEditsRebuildsASoundDatabase) {
   EXPECT_EQ(people[92 * 3 + 0], 4);
   EXPECT_EQ(people[92 * 3 + 2], 2);
   EXPECT_EQ(people[92 * 4 + 0], 3);  // a deleted record keeps its old numbers
+}
+
+// A database kept private (mode 600, or 640 for a group) stays so: each
+// rebuilt file has the mode of the file it replaced.
+TEST_F(RunTest, RebuiltFilesKeepTheModesOfTheOriginals) {
+  writeSmallDatabase(dir_);
+  const std::vector<std::pair<std::string, mode_t>> modes = {
+      {"NAME2", 0600}, {"INDIV2", 0640}, {"MARR2", 0600}};
+  for (const auto& [file, mode] : modes) ASSERT_EQ(::chmod(dir_.file(file + ".DAT").c_str(), mode), 0);
+  state_.commandTail = dir_.path();
+  EXPECT_EQ(runWith({kKeyF1, '0', kKeyEsc}), 0);
+  for (const auto& [file, mode] : modes) {
+    for (const char* extension : {".DAT", ".OLD"}) {
+      struct stat info {};
+      ASSERT_EQ(::stat(dir_.file(file + extension).c_str(), &info), 0) << file << extension;
+      EXPECT_EQ(info.st_mode & 07777, mode) << file << extension;
+      EXPECT_EQ(info.st_uid, ::geteuid()) << file << extension;
+    }
+  }
 }
 
 TEST_F(RunTest, ReplacementAndDeletionReachTheRebuiltFiles) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,16 +160,19 @@ TEST_F(NameFileTest, NumbersThatLeaveAGapStopTheRunWithTheDatabaseUnchanged) {
   }
 }
 
-// A full disk while NAME2.NEW is written: the run stops with the reason and
+// A full disk while NAME2.NEW is written, or permissions that cannot be
+// given to it: the run stops with the reason and
 // removes NAME2.NEW and the INDIV2.NEW and MARR2.NEW it wrote before (none
 // of them can be used without the others); the .DAT files stay as they were.
-TEST_F(NameFileTest, FullDiskAtAnyCallLeavesNoNewFileBehind) {
+TEST_F(NameFileTest, FailureAtAnyCallLeavesNoNewFileBehind) {
   struct Case {
     const char* operation;
     int occurrence;
     const char* removed;
+    int code = ENOSPC;
   };
   const std::vector<Case> cases = {
+      {"permissions", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW", EPERM},  // before the first record
       {"open", 1, "INDIV2.NEW, MARR2.NEW"},  // NAME2.NEW not begun
       {"write", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},  // the first record
       {"write", 3, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},  // the header, last
@@ -182,7 +187,7 @@ TEST_F(NameFileTest, FullDiskAtAnyCallLeavesNoNewFileBehind) {
     initRunState(state);
     db.describeTo(state);
     FaultyFileSystem faulty(*files_);
-    faulty.addFault({c.operation, kNewNameFile, c.occurrence, ENOSPC});
+    faulty.addFault({c.operation, kNewNameFile, c.occurrence, c.code});
     state.files = &faulty;
     noteNewFileBegun(state, state.dataPath + kNewIndividualFile);
     noteNewFileBegun(state, state.dataPath + kNewMarriageFile);
@@ -191,7 +196,9 @@ TEST_F(NameFileTest, FullDiskAtAnyCallLeavesNoNewFileBehind) {
     console_.keys({kKeyEnter});
     EXPECT_EQ(runUntilExit([&] { writeNewNameFile(state); }), kExitStopped);
     const std::string screen = screenDump();
-    EXPECT_NE(screen.find("No space left on"), std::string::npos) << screen;
+    std::string unwrapped = screen;
+    std::replace(unwrapped.begin(), unwrapped.end(), '\n', ' ');
+    EXPECT_NE(unwrapped.find(std::strerror(c.code)), std::string::npos) << screen;
     EXPECT_NE(screen.find(std::string("have been removed:\n") + c.removed + "\n"), std::string::npos) << screen;
     EXPECT_NE(screen.find("The database files have not been changed."), std::string::npos) << screen;
     EXPECT_FALSE(db.dir.exists(kNewNameFile));

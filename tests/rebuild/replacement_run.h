@@ -86,7 +86,7 @@ inline std::string upperCased(std::string text) {
 // matches, as the fault does.
 inline std::vector<std::pair<Fault, std::string>> faultForEachCall(const std::vector<std::string>& log) {
   static const std::vector<std::string> failing = {"open", "read", "write", "append", "size",
-                                                   "sync", "close", "delete", "rename", "syncdir"};
+                                                   "sync", "close", "delete", "rename", "syncdir", "fileinfo", "permissions"};
   std::vector<std::pair<Fault, std::string>> faults;
   for (size_t i = 0; i < log.size(); ++i) {
     const size_t blank = log[i].find(' ');
