@@ -17,7 +17,7 @@
 #include "run/name_entry.h"
 #include "run/run_state.h"
 #include "store/virtual_array.h"
-#include "support/database_bytes.h"
+#include "support/record_bytes.h"
 #include "support/headless_console.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"

@@ -19,7 +19,7 @@
 #include "platform/key_codes.h"
 #include "platform/key_codes.h"
 #include "store/virtual_array.h"
-#include "support/database_bytes.h"
+#include "support/record_bytes.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
 

@@ -19,7 +19,7 @@
 #include "database/new_numbers.h"
 #include "database/replacement_chains.h"
 #include "editing/change_list.h"
-#include "fuzz/support/database_bytes.h"
+#include "fuzz/support/name_bytes.h"
 #include "fuzz/support/fuzz_run.h"
 #include "layout/formats.h"
 #include "store/virtual_array.h"

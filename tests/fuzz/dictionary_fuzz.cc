@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editing/dictionary.h"
-#include "fuzz/support/database_bytes.h"
+#include "fuzz/support/name_bytes.h"
 #include "fuzz/support/fuzz_run.h"
 #include "layout/formats.h"
 #include "store/virtual_array.h"

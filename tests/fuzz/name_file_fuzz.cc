@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/validation.h"
-#include "fuzz/support/database_bytes.h"
+#include "fuzz/support/name_bytes.h"
 #include "fuzz/support/fuzz_run.h"
 #include "layout/formats.h"
 #include "store/virtual_array.h"

@@ -15,7 +15,7 @@
 
 #include "database/counting.h"
 #include "database/rewrite.h"
-#include "fuzz/support/database_bytes.h"
+#include "fuzz/support/name_bytes.h"
 #include "fuzz/support/fuzz_run.h"
 #include "layout/formats.h"
 #include "store/virtual_array.h"

@@ -14,7 +14,7 @@
 #include "layout/formats.h"
 #include "rebuild/replacement.h"
 #include "rebuild/tree_links.h"
-#include "support/database_bytes.h"
+#include "support/record_bytes.h"
 #include "support/run_fixture.h"
 
 namespace kinlex {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "command_line.h"
-#include "database_bytes.h"
 #include "platform/directory_lock.h"
+#include "support/generated_database.h"
 
 namespace kinlex::dbtools {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "database_bytes.h"
 #include "dbtools/integrity_check.h"
 #include "dbtools/name_tree.h"
 #include "dbtools/tree_check.h"
+#include "support/generated_database.h"
 
 namespace kinlex::dbtools {
 namespace {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "database_bytes.h"
 #include "dbtools/name_tree.h"
+#include "support/generated_database.h"
 
 namespace kinlex::dbtools {
 namespace {

@@ -1,5 +1,5 @@
-// Helpers for the tools tests: reading and changing the bytes of a
-// generated database, and writing it into a temporary directory.
+// Helpers for the tests of the database tools: reading and changing the
+// bytes of a generated database, and writing it into a temporary directory.
 #pragma once
 
 #include <cstdint>

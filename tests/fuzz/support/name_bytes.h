@@ -6,7 +6,7 @@
 #include <string>
 
 #include "run/name_entry.h"
-#include "support/database_bytes.h"
+#include "support/record_bytes.h"
 
 namespace kinlex::fuzz {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "database_bytes.h"
+#include "support/generated_database.h"
 
 namespace kinlex::dbtools {
 namespace {

@@ -1,4 +1,4 @@
-#include "fuzz/support/database_bytes.h"
+#include "fuzz/support/name_bytes.h"
 
 #include <cstdio>
 #include <cstring>
