@@ -87,7 +87,17 @@ for option in $(printf '%s\n' "$help" | sed -n '/^Options:/,/^$/p' | grep -oE '(
   pass
 done
 
-# ... and every key of every screen the help lists, in its KEYS section.
+# The pages of the tools describe every option their usage names.
+for p in kinlex-check kinlex-mkdb; do
+  usage=$("$destdir/usr/bin/$p" --help </dev/null)
+  page=$(groff -man -Tutf8 -P-cbou "$destdir/usr/share/man/man1/$p.1" 2>/dev/null)
+  for option in $(printf '%s\n' "$usage" | grep -oE -- '--[a-z-]+' | sort -u); do
+    printf '%s\n' "$page" | grep -qF -- "$option" || fail "$p.1 does not describe $option, which its usage names"
+    pass
+  done
+done
+
+# kinlex.1 lists every key of every screen that the help lists, in its KEYS section.
 keys_section=$(printf '%s\n' "$rendered" | sed -n '/^KEYS/,/^[A-Z]/p')
 [ -n "$keys_section" ] || fail "no KEYS section in the rendered kinlex.1"
 # A key starts 4 columns in and ends at two blanks or the end of its line.
