@@ -47,16 +47,24 @@ void reportUnusedNames(const CheckedFile& names, const std::vector<uint8_t>& rec
 }  // namespace
 
 int checkDatabase(const std::string& directory, CheckReport& report) {
-  CheckedFile names = examineFile(directory, kNameLayout, report);
-  CheckedFile individuals = examineFile(directory, kIndividualLayout, report);
-  CheckedFile marriages = examineFile(directory, kMarriageLayout, report);
+  return checkDatabaseSet(directory, {kNameFile, kIndividualFile, kMarriageFile}, report);
+}
+
+int checkDatabaseSet(const std::string& directory, const std::array<std::string, 3>& files, CheckReport& report) {
+  FileLayout nameLayout = kNameLayout, individualLayout = kIndividualLayout, marriageLayout = kMarriageLayout;
+  nameLayout.name = files[0].c_str();
+  individualLayout.name = files[1].c_str();
+  marriageLayout.name = files[2].c_str();
+  CheckedFile names = examineFile(directory, nameLayout, report);
+  CheckedFile individuals = examineFile(directory, individualLayout, report);
+  CheckedFile marriages = examineFile(directory, marriageLayout, report);
   report.summary = countText(names) + "; " + countText(individuals) + "; " + countText(marriages) + ".";
 
   int32_t available = 0;
   if (names.hasCount) {
     if (names.count > kMaxNameNumber)
-      addFinding(report, FindingKind::countTooLarge, kNameFile, 1,
-                 std::string(kNameFile) + " states " + std::to_string(names.count) +
+      addFinding(report, FindingKind::countTooLarge, files[0], 1,
+                 files[0] + " states " + std::to_string(names.count) +
                      " names, more than the 65535 that name numbers can address.");
     available = static_cast<int32_t>(std::min<int64_t>(names.usableRecords, kMaxNameNumber));
   }

@@ -1,9 +1,11 @@
 // kinlex [directory]: cleans up the names of a genealogy database.
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "driver/dialogs.h"
 #include "driver/help_text.h"
+#include "driver/restore_command.h"
 #include "driver/run.h"
 #include "platform/cp437.h"
 #include "platform/exit_status.h"
@@ -11,6 +13,16 @@
 #include "platform/terminal_startup.h"
 
 int main(int argc, char** argv) {
+  for (const auto& [option, kind] : {std::pair{"--restore", kinlex::RestoreKind::PreviousSet},
+                                     std::pair{"--restore-original", kinlex::RestoreKind::OriginalSet}}) {
+    if (argc < 2 || std::string(argv[1]) != option) continue;
+    if (argc != 3) {
+      std::fprintf(stderr, "kinlex: %s takes one directory.\nUsage: kinlex %s DIRECTORY\n", option, option);
+      return kinlex::kExitCouldNotStart;
+    }
+    auto files = kinlex::makeHostFileSystem("/");
+    return kinlex::runRestoreCommand(kind, argv[2], *files, stdout, stderr);
+  }
   std::string tail;
   for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
   if (tail == "-h" || tail == "--help") {

@@ -8,18 +8,6 @@ namespace {
 
 constexpr const char* kFirstLine = "KINLEX replacement journal 1";
 constexpr const char* kSetLabels[kDatabaseSetCount] = {"NAME2.NEW", "INDIV2.NEW", "MARR2.NEW"};
-constexpr uint64_t kLongestJournal = 4096;
-
-// FNV-1a over the lines before the check line: a torn or altered journal
-// does not pass.
-uint32_t checksum(const std::string& text) {
-  uint32_t hash = 2166136261u;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 16777619u;
-  }
-  return hash;
-}
 
 bool parseSize(const std::string& text, int64_t* value) {
   if (text.empty() || text.size() > 15) return false;
@@ -34,11 +22,20 @@ bool parseSize(const std::string& text, int64_t* value) {
 
 }  // namespace
 
+uint32_t journalChecksum(const std::string& text) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
 std::string encodeJournal(const ReplacementJournal& journal) {
   std::string body = std::string(kFirstLine) + "\n";
   for (int i = 0; i < kDatabaseSetCount; ++i)
     body += std::string(kSetLabels[i]) + " " + std::to_string(journal.newFileSizes[i]) + "\n";
-  return body + "CHECK " + std::to_string(checksum(body)) + "\n";
+  return body + "CHECK " + std::to_string(journalChecksum(body)) + "\n";
 }
 
 bool decodeJournal(const std::string& text, ReplacementJournal* journal) {
@@ -46,7 +43,7 @@ bool decodeJournal(const std::string& text, ReplacementJournal* journal) {
   if (checkAt == std::string::npos || text.empty() || text.back() != '\n') return false;
   const std::string body = text.substr(0, checkAt);
   const std::string checkValue = text.substr(checkAt + 6, text.size() - checkAt - 7);
-  if (checkValue != std::to_string(checksum(body))) return false;
+  if (checkValue != std::to_string(journalChecksum(body))) return false;
 
   std::istringstream lines(body);
   std::string line;

@@ -26,6 +26,12 @@ struct ReplacementJournal {
   std::array<int64_t, kDatabaseSetCount> newFileSizes{};
 };
 
+// FNV-1a over the lines before a journal's check line: a torn or altered
+// journal does not pass.
+uint32_t journalChecksum(const std::string& text);
+// Journals longer than this are damaged.
+constexpr uint64_t kLongestJournal = 4096;
+
 std::string encodeJournal(const ReplacementJournal& journal);
 // False when the text is not a whole, undamaged journal.
 bool decodeJournal(const std::string& text, ReplacementJournal* journal);

@@ -15,9 +15,11 @@
 
 #include "platform/files.h"
 #include "rebuild/database_sets.h"
+#include "rebuild/file_plan.h"
 #include "rebuild/journal.h"
 #include "rebuild/recovery.h"
 #include "rebuild/report_screen.h"
+#include "rebuild/restore.h"
 #include "rebuild/signal_hold.h"
 #include "run/end_run.h"
 #include "run/run_state.h"
@@ -65,10 +67,19 @@ bool newFilesWhole(FileSystem& fs, const std::string& dataPath, const Replacemen
 void recoverInterruptedReplacement(RunState& state) {
   FileSystem& fs = *state.files;
   const std::string& dir = state.dataPath;
+  // The journal of a restore holds a plan of its own.
+  if (journalHoldsFilePlan(fs, dir)) {
+    recoverInterruptedRestore(state);
+    removeStaleDraft(fs, dir);
+    return;
+  }
   ReplacementJournal journal;
   switch (readJournal(fs, dir, &journal)) {
     case JournalRead::Absent:
       removeStaleDraft(fs, dir);
+      if (removeRestoreLeftovers(fs, dir) != 0)
+        showReportAndWait(fs.lastError().describe() +
+                          "\n\nThe file is left over from an interrupted restore and can be deleted by hand.");
       return;
     case JournalRead::Unreadable:
       stopUnreadableJournal(fs.lastError().describe());
