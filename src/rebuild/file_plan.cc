@@ -229,6 +229,15 @@ int findMoment(FileSystem& fs, const std::string& dataPath, const FilePlan& plan
   return -1;
 }
 
+int lastUndoableMoment(const FilePlan& plan) {
+  const std::vector<MomentPlace> places = momentPlaces(plan);
+  size_t steps = plan.steps.size();
+  while (steps > 0 && plan.steps[steps - 1].kind == PlanStep::Kind::Delete) --steps;
+  for (size_t i = 0; i < places.size(); ++i)
+    if (places[i].nextStep == steps && !places[i].midRename) return static_cast<int>(i);
+  return 0;
+}
+
 int runPlanFrom(FileSystem& fs, const std::string& dataPath, const FilePlan& plan, int from, int* reached,
                 FileError* failure) {
   const std::vector<MomentPlace> places = momentPlaces(plan);

@@ -61,6 +61,10 @@ bool journalHoldsFilePlan(FileSystem& fs, const std::string& dataPath);
 // match no moment (or a query failed).
 int findMoment(FileSystem& fs, const std::string& dataPath, const FilePlan& plan);
 
+// The moment after the last rename or creation: from there on only
+// deletions are left, and nothing is undone.
+int lastUndoableMoment(const FilePlan& plan);
+
 // Makes the steps from moment `from` to the end, forcing the directory to
 // disk after each. A moment in the middle of a rename (both names there,
 // one file) is finished by removing the old name. 0; or -1 with *failure,

@@ -220,6 +220,14 @@ RestoreOutcome restoreDatabase(FileSystem& fs, const std::string& dataPath, cons
     // A rename that failed half-way may have left both names: the names
     // present tell where the directory stands.
     const int at = findMoment(fs, dataPath, plan);
+    if (at >= lastUndoableMoment(plan)) {
+      // Every file is in place; only the tidying is left, to the next start.
+      hold.release();
+      return {RestoreOutcome::Done,
+              doneMessage(kind) + "\n" + failure.describe() +
+                  "\nKINLEX.JNL is kept: the next start of KINLEX in this directory tidies up.",
+              "done; " + failure.describe() + "; the tidying left to the next start"};
+    }
     FileError undoFailure;
     if (at < 0 || undoPlanFrom(fs, dataPath, plan, at, &undoFailure) != 0) {
       return failed(failure.describe() + "\n\nPutting the files back failed as well" +
