@@ -5,9 +5,10 @@
 # directory must be byte for byte the same.
 #   scripts/byte_identity.sh BASE_TREE BASE_BUILD [NEW_TREE NEW_BUILD]
 # A tree is a source folder, a build is its build folder holding
-# libkinlex_core.a and kinlex-mkdb (any build type). NEW defaults to this
-# tree and its build/. KINLEX_IDENTITY_LARGE=0 leaves out the largest
-# databases. Exit status 0 when every case matches, 1 otherwise.
+# libkinlex_core.a (and libkinlex_test_doubles.a) and kinlex-mkdb (any
+# build type). NEW defaults to this tree and its build/.
+# KINLEX_IDENTITY_LARGE=0 leaves out the largest databases. Exit status 0
+# when every case matches, 1 otherwise.
 set -euo pipefail
 
 base_tree=$(cd "${1:?usage: scripts/byte_identity.sh BASE_TREE BASE_BUILD [NEW_TREE NEW_BUILD]}" && pwd)
@@ -21,7 +22,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kinlex-identity-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 runner() {  # TREE BUILD OUT
-  g++ -std=c++20 -O2 -I"$1/src" "$here/bench/identity/headless_run.cc" "$2/libkinlex_core.a" \
+  # The headless backend is in libkinlex_test_doubles.a where a build has
+  # one, in libkinlex_core.a in older builds.
+  local doubles=()
+  if [ -f "$2/libkinlex_test_doubles.a" ]; then doubles=("$2/libkinlex_test_doubles.a"); fi
+  g++ -std=c++20 -O2 -I"$1/src" "$here/bench/identity/headless_run.cc" "${doubles[@]}" "$2/libkinlex_core.a" \
     -lncursesw -ltinfo -o "$3"
 }
 runner "$base_tree" "$base_build" "$work/run_base"
