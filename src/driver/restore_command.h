@@ -2,7 +2,9 @@
 // kept files from the command line, without the screens. Prints what was
 // done (standard output) or why not (standard error), adds a line to
 // KINLEX.LOG, and gives the exit status: 0 done, 1 a directory that is not
-// there, 2 a failure, 3 refused with nothing changed.
+// there, 2 a failure, 3 refused with nothing changed. The directory is
+// locked as a run locks it (KINLEX.LCK); one that another run holds is
+// refused (3) with nothing written in it, KINLEX.LOG included.
 #pragma once
 
 #include <cstdio>

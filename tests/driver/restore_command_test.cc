@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <regex>
 #include <string>
 
 #include "dbtools/generator.h"
+#include "platform/directory_lock.h"
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
 #include "rebuild/run_log.h"
@@ -44,6 +48,19 @@ void writeSoundSet(const TempDir& dir, uint64_t seed, const std::string& extensi
   dir.write("NAME2." + extension, text(files.names));
   dir.write("INDIV2." + extension, text(files.individuals));
   dir.write("MARR2." + extension, text(files.marriages));
+}
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// The files of a directory but the lock file, which the restore's lock
+// makes, and but KINLEX.LOG too unless keepLog.
+Files withoutLockFile(Files files, bool keepLog = true) {
+  files.erase(std::remove_if(files.begin(), files.end(),
+                             [keepLog](const auto& f) {
+                               return f.first == kLockFile || (!keepLog && f.first == kRunLogFile);
+                             }),
+              files.end());
+  return files;
 }
 
 class RestoreCommandTest : public ::testing::Test {
@@ -99,10 +116,7 @@ TEST_F(RestoreCommandTest, AFailureIsPrintedLoggedAndExitsTwo) {
   EXPECT_NE(err.text().find("The files are as they were before."), std::string::npos) << err.text();
   const std::string line = lastLogLine();
   EXPECT_NE(line.find(": failed: Could not rename"), std::string::npos) << line;
-  auto after = dir.snapshot();
-  after.erase(std::remove_if(after.begin(), after.end(), [](const auto& f) { return f.first == kRunLogFile; }),
-              after.end());
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(withoutLockFile(dir.snapshot(), false), before);
 }
 
 TEST_F(RestoreCommandTest, ALogThatCannotBeWrittenIsToldAndTheRestoreStands) {
@@ -113,6 +127,38 @@ TEST_F(RestoreCommandTest, ALogThatCannotBeWrittenIsToldAndTheRestoreStands) {
   EXPECT_EQ(dir.read("NAME2.DAT"), oldNames);
   EXPECT_NE(err.text().find("the line for KINLEX.LOG was not added"), std::string::npos) << err.text();
   EXPECT_NE(err.text().find("No space left on device"), std::string::npos) << err.text();
+}
+
+TEST_F(RestoreCommandTest, ADirectoryAnotherRunHoldsIsRefusedWithNothingWritten) {
+  DirectoryLock otherRun;
+  ASSERT_EQ(otherRun.acquire(*host, dir.path() + "/"), LockOutcome::Acquired);
+  const auto before = dir.snapshot();
+  for (RestoreKind kind : {RestoreKind::PreviousSet, RestoreKind::OriginalSet}) {
+    EXPECT_EQ(run(kind), kExitRefused);
+    EXPECT_EQ(out.text(), "");
+    EXPECT_NE(err.text().find("is in use by another run of KINLEX (process " + std::to_string(::getpid()) + ")"),
+              std::string::npos)
+        << err.text();
+    EXPECT_NE(err.text().find("Nothing has been changed."), std::string::npos) << err.text();
+    EXPECT_EQ(dir.snapshot(), before);
+  }
+  // Once that run has ended, the restore goes ahead.
+  otherRun.release();
+  const std::string oldNames = dir.read("NAME2.OLD");
+  EXPECT_EQ(run(RestoreKind::PreviousSet), kExitFinished);
+  EXPECT_EQ(dir.read("NAME2.DAT"), oldNames);
+}
+
+TEST_F(RestoreCommandTest, ALockThatCannotBeTakenStopsWithNothingChanged) {
+  for (const char* operation : {"open", "lock", "write"}) {
+    SCOPED_TRACE(operation);
+    FaultyFileSystem fs(*host);
+    fs.addFault({operation, kLockFile, 1, EIO});
+    const auto before = withoutLockFile(dir.snapshot());
+    EXPECT_EQ(run(RestoreKind::PreviousSet, &fs), kExitStopped);
+    EXPECT_NE(err.text().find("cannot be locked for the restore of the .OLD set"), std::string::npos) << err.text();
+    EXPECT_EQ(withoutLockFile(dir.snapshot()), before);
+  }
 }
 
 TEST_F(RestoreCommandTest, ADirectoryThatIsNotThereIsABadCommandLine) {
