@@ -8,6 +8,11 @@ namespace {
 
 constexpr OptionHelp kOptions[] = {
     {"DIRECTORY", "the database directory (holding NAME2.DAT); without it the directory is chosen from a menu"},
+    {"--restore DIRECTORY", "swap the database files with the .OLD set (run it again to swap back); refused, "
+                            "with nothing changed, when a set is incomplete or kinlex-check calls the .OLD set "
+                            "damaged"},
+    {"--restore-original DIRECTORY", "put back copies of the originals' set NAME2.ORG, INDIV2.ORG, MARR2.ORG (the "
+                                     "set stays); the files they replace become the .OLD set"},
     {"-h, --help", "print this help and end"},
     {"--version", "print the version and end"},
 };
@@ -41,9 +46,11 @@ constexpr FileHelp kFiles[] = {
     {"NAME2.OLD, INDIV2.OLD, MARR2.OLD", "the files from before the last run (the next run replaces them)"},
     {"NAME2.NEW, INDIV2.NEW, MARR2.NEW", "the rebuilt files while they are written; renamed into place"},
     {"KINLEX.DCT", "hand-made spellings, one name per line; kept and read by the next run"},
-    {"KINLEX.LOG", "a plain record of each replacement: the counts and every name changed"},
+    {"KINLEX.LOG", "a plain record of each replacement (the counts and every name changed) and of each restore"},
     {"KINLEX.JNL", "the journal of a replacement in progress (KINLEX.JNT while it is written); a run killed "
                    "in the middle is finished or undone from it at the next start"},
+    {"NAME2.SWP, .RST, .DEL, KINLEX.JNS", "files of a restore in progress, named in its journal KINLEX.JNL; a "
+                                          "restore killed in the middle is finished at the next start"},
     {"CHANGES.LST", "the change list; exists only while a run lasts"},
     {"KINLEX.LCK", "locked while a run uses the directory, so that a second run is refused; the lock goes "
                    "with the program, the file stays"},
@@ -101,6 +108,7 @@ std::string formatDefinition(const std::string& term, const std::string& text, s
 std::string helpText() {
   std::string text =
       "Usage: kinlex [DIRECTORY]\n"
+      "       kinlex --restore DIRECTORY | --restore-original DIRECTORY\n"
       "       kinlex -h | --help | --version\n"
       "Cleans up the names of a genealogy database (NAME2.DAT, INDIV2.DAT, MARR2.DAT):\n"
       "restyles, respells, replaces and deletes names in a full-screen browser, then\n"
