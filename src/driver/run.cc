@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include "database/counting.h"
+#include "database/loaded_files.h"
 #include "database/name_clearing.h"
 #include "database/new_numbers.h"
 #include "database/rewrite.h"
@@ -51,6 +52,7 @@ void run(RunState& state) {
   runStartupDialogs(state);
 
   showPhaseMessage(state, "Gathering information");
+  noteLoadedFiles(state);
   checkDatabaseFiles(state);
   loadNames(state);
   readRecordCounts(state);
@@ -63,6 +65,8 @@ void run(RunState& state) {
   runNameBrowser(state);
   if (state.changeCount > 0) runChangeBrowser(state);
 
+  // The rebuild writes from what was loaded: the files must still be that.
+  checkLoadedFilesUnchanged(state);
   reorderNames(state);
   assignNewNumbers(state);
   rewriteIndividuals(state);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/directory_lock.h"
+#include "platform/file_fingerprint.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "run/name_entry.h"
@@ -74,6 +75,8 @@ struct RunState {
   DirectoryLock directoryLock;        // held on dataPath from its choice to the end of the program
   std::string commandTail;            // leading blanks removed, a-z upper-cased
   bool commandTailUsable = true;      // false after a command-line directory failed a check
+  // NAME2.DAT, INDIV2.DAT and MARR2.DAT as they were loaded, in that order.
+  std::array<FileFingerprint, 3> loadedFiles;
   CapitalizationRules rules;
   int32_t nameCount = 0;
   ArrayHandle tableHandle = 0;

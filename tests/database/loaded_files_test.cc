@@ -1,0 +1,164 @@
+#include "database/loaded_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database_fixture.h"
+#include "platform/exit_status.h"
+#include "platform/faulty_file_system.h"
+#include "platform/key_codes.h"
+
+namespace kinlex {
+namespace {
+
+using testing::allRefs;
+using testing::DatabaseFixture;
+using testing::individualRecord;
+using testing::marriageRecord;
+using testing::runUntilExit;
+using testing::screenDump;
+
+// The screen as one flow of text, rows joined by a blank.
+std::string flow() {
+  std::string all;
+  for (char c : screenDump()) all += c == '\n' ? ' ' : c;
+  std::string squeezed;
+  for (char c : all)
+    if (!(c == ' ' && !squeezed.empty() && squeezed.back() == ' ')) squeezed += c;
+  return squeezed;
+}
+
+class LoadedFilesTest : public DatabaseFixture {
+ protected:
+  void SetUp() override {
+    DatabaseFixture::SetUp();
+    writeNames(3, {"Adams", "Baker", "Name"});
+    writeIndividuals(2, {individualRecord(allRefs(1)), individualRecord(allRefs(2))});
+    writeMarriages(1, {marriageRecord({1, 2, 0, 0, 0})});
+  }
+
+  // Keeps the time of last change as it was: only the bytes tell.
+  void rewriteKeepingTime(const char* name, const std::string& bytes) {
+    const auto when = std::filesystem::last_write_time(dir.file(name));
+    dir.write(name, bytes);
+    std::filesystem::last_write_time(dir.file(name), when);
+  }
+
+  // The check after the change; the run must stop after a key with the
+  // status given and the directory as the change left it.
+  std::string stopAfter(const std::function<void()>& change, int status) {
+    change();
+    const auto before = dir.snapshot();
+    console.keys({kKeyEnter});
+    EXPECT_EQ(runUntilExit([&] { checkLoadedFilesUnchanged(state); }), status);
+    EXPECT_EQ(console.backend().pendingKeys(), 0u);
+    EXPECT_EQ(dir.snapshot(), before);
+    return flow();
+  }
+};
+
+TEST_F(LoadedFilesTest, UnchangedFilesPassAndAChangeToAnyOfThemStopsTheRunNamingIt) {
+  struct Case {
+    const char* label;
+    const char* file;
+    std::function<void()> change;
+    const char* told;
+  };
+  const std::string individual = individualRecord(allRefs(3));
+  const std::vector<Case> cases = {
+      {"records appended with the count raised", kIndividualFile,
+       [&] {
+         writeIndividuals(3, {individualRecord(allRefs(1)), individualRecord(allRefs(2)), individual});
+       },
+       "its size is now 368 bytes instead of 276"},
+      {"bytes changed in place, time kept", kMarriageFile,
+       [this] {
+         std::string bytes = dir.read(kMarriageFile);
+         bytes[30] ^= 1;
+         rewriteKeepingTime(kMarriageFile, bytes);
+       },
+       "its contents differ"},
+      {"touched: the same bytes, a later time", kNameFile,
+       [this] {
+         const std::string name = dir.file(kNameFile);
+         std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) + std::chrono::seconds(5));
+       },
+       "its time of last change is not the one it had"},
+      {"replaced by a copy of itself", kIndividualFile,
+       [this] {
+         const std::string bytes = dir.read(kIndividualFile);
+         dir.write("COPY", bytes);
+         std::filesystem::rename(dir.file("COPY"), dir.file(kIndividualFile));
+       },
+       "it is another file now"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    noteLoadedFiles(state);
+    EXPECT_EQ(runUntilExit([&] { checkLoadedFilesUnchanged(state); }), -1) << "unchanged files stopped the run";
+    const std::string shown = stopAfter(c.change, kExitRefused);
+    EXPECT_NE(shown.find(state.dataPath + c.file + " has been changed since KINLEX read it: " + c.told + "."),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("Nothing has been written"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("KINLEX has stopped."), std::string::npos) << shown;
+  }
+}
+
+TEST_F(LoadedFilesTest, ARemovedFileIsNamed) {
+  noteLoadedFiles(state);
+  const std::string shown = stopAfter([&] { std::filesystem::remove(dir.file(kMarriageFile)); }, kExitRefused);
+  EXPECT_NE(shown.find(state.dataPath + kMarriageFile + " has been removed since KINLEX read it."),
+            std::string::npos)
+      << shown;
+}
+
+// Every call of the fingerprint, at loading and at the check, fails in turn:
+// the run stops with the file layer's message, nothing written.
+TEST_F(LoadedFilesTest, EveryFailingCallIsReportedAndNothingIsWritten) {
+  std::vector<std::string> log;
+  {
+    FaultyFileSystem fs(*state.files);
+    state.files = &fs;
+    noteLoadedFiles(state);
+    EXPECT_EQ(runUntilExit([&] { checkLoadedFilesUnchanged(state); }), -1);
+    log = fs.log();
+    state.files = &fs.inner();
+  }
+  std::vector<Fault> faults;
+  for (const char* operation : {"fileinfo", "open", "read", "close"})
+    for (const char* file : {kNameFile, kIndividualFile, kMarriageFile}) {
+      int calls = 0;
+      for (const std::string& entry : log)
+        calls += entry.rfind(std::string(operation) + " ", 0) == 0 && entry.find(file) != std::string::npos;
+      ASSERT_GT(calls, 0) << operation << " " << file;
+      for (int n = 1; n <= calls; ++n) faults.push_back({operation, file, n, EIO});
+    }
+  ASSERT_GE(faults.size(), 24u);
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.operation + " " + fault.nameContains + " #" + std::to_string(fault.occurrence));
+    FileSystem& host = *hostFiles;
+    FaultyFileSystem fs(host);
+    fs.addFault(fault);
+    state.files = &fs;
+    const auto before = dir.snapshot();
+    console.keys({kKeyEnter});
+    const int status = runUntilExit([&] {
+      noteLoadedFiles(state);
+      checkLoadedFilesUnchanged(state);
+    });
+    state.files = &host;
+    EXPECT_EQ(status, kExitStopped);
+    EXPECT_EQ(console.backend().pendingKeys(), 0u);
+    EXPECT_NE(flow().find("Input/output error"), std::string::npos) << flow();
+    EXPECT_EQ(dir.snapshot(), before);
+  }
+}
+
+}  // namespace
+}  // namespace kinlex
