@@ -85,8 +85,9 @@ struct RewriteJob {
 // A failure of the file layer while the new files are written.
 [[noreturn]] void failWriting(RunState& state) { stopWritingNewFiles(state, state.files->lastError().describe()); }
 
-void openOrStop(RunState& state, RecordFile& file, const std::string& name, int length, OpenMode mode) {
-  if (file.open(*state.files, name, length, mode) != 0) failWriting(state);
+void openOrStop(RunState& state, RecordFile& file, const std::string& name, int length, OpenMode mode,
+                RecordBuffering buffering = RecordBuffering::WriteThrough) {
+  if (file.open(*state.files, name, length, mode, buffering) != 0) failWriting(state);
 }
 
 void checkWritten(RunState& state, const std::string& name, int recordLength, int32_t count) {
@@ -112,7 +113,8 @@ void rewriteFile(RunState& state, const RewriteJob& job) {
   if (oldFile.readRecord(1, oldRecord.data()) != 0) failWriting(state);
   // Emptied first: a longer file left by an interrupted run must not keep
   // its records behind the last one written here.
-  openOrStop(state, newFile, newName, job.recordLength, OpenMode::Truncate);
+  // Written in order, so the records go out in long runs.
+  openOrStop(state, newFile, newName, job.recordLength, OpenMode::Truncate, RecordBuffering::WriteBehind);
   beginNewFile(state, oldName, newName);
   if (newFile.writeRecord(1, oldRecord.data()) != 0) failWriting(state);
 

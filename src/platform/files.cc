@@ -1,11 +1,18 @@
 #include "platform/files.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace kinlex {
 namespace {
 
 constexpr size_t kTextChunk = 4096;
+// The read-ahead window of sequential reads and the most gathered for one
+// write: large enough that the system calls cost little beside the copying,
+// small enough to stay in the processor's cache.
+constexpr size_t kReadAhead = 64 * 1024;
+constexpr size_t kWriteBehind = 128 * 1024;
 
 int reportShort(FileSystem& fs, const std::string& operation, const std::string& name, const std::string& reason) {
   fs.setLastError(FileError{operation, name, reason, 0, ""});
@@ -26,42 +33,128 @@ int ByteStream::open(FileSystem& fs, const std::string& name) {
   fs_ = &fs;
   file_ = fs.open(name, OpenMode::Read);
   position_ = 0;
+  buffer_.clear();
+  bufferPos_ = 0;
+  atEnd_ = false;
   return file_ ? 0 : -1;
 }
 
 int ByteStream::read(size_t n, uint8_t* out) {
   if (!file_) return notOpen(fs_, "read");
-  size_t got = 0;
-  if (file_->readAt(position_, out, n, &got) != 0) return -1;
-  position_ += got;
-  if (got < n) return reportShort(*fs_, "read", file_->name(), "unexpected end of file");
+  size_t copied = 0;
+  while (copied < n) {
+    if (bufferPos_ == buffer_.size()) {
+      if (atEnd_) return reportShort(*fs_, "read", file_->name(), "unexpected end of file");
+      // Larger reads go straight into out, past the buffer.
+      const size_t want = n - copied >= kReadAhead ? n - copied : kReadAhead;
+      uint8_t* into = want == n - copied ? out + copied : nullptr;
+      if (!into) buffer_.resize(kReadAhead);
+      size_t got = 0;
+      if (file_->readAt(position_, into ? into : buffer_.data(), want, &got) != 0) {
+        buffer_.clear();
+        bufferPos_ = 0;
+        return -1;
+      }
+      position_ += got;
+      if (got < want) atEnd_ = true;
+      if (into) {
+        buffer_.clear();
+        bufferPos_ = 0;
+        copied += got;
+        continue;
+      }
+      buffer_.resize(got);
+      bufferPos_ = 0;
+      continue;
+    }
+    const size_t take = std::min(n - copied, buffer_.size() - bufferPos_);
+    std::memcpy(out + copied, buffer_.data() + bufferPos_, take);
+    bufferPos_ += take;
+    copied += take;
+  }
   return 0;
 }
 
 int ByteStream::close() {
   if (!file_) return notOpen(fs_, "close");
   std::unique_ptr<FileHandle> file = std::move(file_);
+  buffer_.clear();
+  bufferPos_ = 0;
   return file->close();
 }
 
 // ---- RecordFile ----
 
-int RecordFile::open(FileSystem& fs, const std::string& name, int recordLength, OpenMode mode) {
+int RecordFile::open(FileSystem& fs, const std::string& name, int recordLength, OpenMode mode,
+                     RecordBuffering buffering) {
   fs_ = &fs;
   file_.reset();
   length_ = recordLength;
+  writeBehind_ = buffering == RecordBuffering::WriteBehind;
+  window_.clear();
+  windowStart_ = 0;
+  haveRead_ = false;
+  pending_.clear();
+  pendingStart_ = 0;
   if (recordLength <= 0 || mode == OpenMode::Append)
     return reportShort(fs, "open", name, "not a record file mode or length");
   file_ = fs.open(name, mode);
   return file_ ? 0 : -1;
 }
 
+// Writes the gathered run of records; on failure it is dropped (the caller
+// reports the failure and ends the run).
+int RecordFile::flushWrites() {
+  if (pending_.empty()) return 0;
+  std::vector<uint8_t> run;
+  run.swap(pending_);
+  const int result = file_->writeAt(pendingStart_, run.data(), run.size());
+  run.clear();
+  pending_.swap(run);  // keeps the capacity for the next run
+  return result;
+}
+
+void RecordFile::forgetWindowOver(uint64_t offset, size_t n) {
+  if (window_.empty()) return;
+  if (offset < windowStart_ + window_.size() && windowStart_ < offset + n) window_.clear();
+}
+
 int RecordFile::readRecord(int64_t k, uint8_t* out) {
   if (!file_) return notOpen(fs_, "read");
   if (k < 1) return reportShort(*fs_, "read", file_->name(), "record number " + std::to_string(k) + " out of range");
   const size_t length = static_cast<size_t>(length_);
+  const uint64_t offset = static_cast<uint64_t>(k - 1) * length;
+  // A read of records still gathered sees them as written.
+  if (!pending_.empty() && offset < pendingStart_ + pending_.size() && pendingStart_ < offset + length &&
+      flushWrites() != 0)
+    return -1;
+  const bool sequential = haveRead_ && offset == nextSequential_;
+  haveRead_ = true;
+  nextSequential_ = offset + length;
+  if (!window_.empty() && offset >= windowStart_ && offset + length <= windowStart_ + window_.size()) {
+    std::memcpy(out, window_.data() + (offset - windowStart_), length);
+    return 0;
+  }
   size_t got = 0;
-  if (file_->readAt(static_cast<uint64_t>(k - 1) * length, out, length, &got) != 0) return -1;
+  if (sequential) {
+    // The records that follow are read with this one.
+    const size_t records = kReadAhead / length > 0 ? kReadAhead / length : 1;
+    window_.resize(records * length);
+    windowStart_ = offset;
+    if (!pending_.empty() && offset < pendingStart_ + pending_.size() && pendingStart_ < offset + window_.size() &&
+        flushWrites() != 0) {
+      window_.clear();
+      return -1;
+    }
+    if (file_->readAt(offset, window_.data(), window_.size(), &got) != 0) {
+      window_.clear();
+      return -1;
+    }
+    window_.resize(got);
+    if (got >= length) std::memcpy(out, window_.data(), length);
+  } else if (file_->readAt(offset, out, length, &got) != 0) {
+    return -1;
+  }
   if (got < length)
     return reportShort(*fs_, "read", file_->name(),
                        "unexpected end of file (record " + std::to_string(k) + ")");
@@ -71,12 +164,22 @@ int RecordFile::readRecord(int64_t k, uint8_t* out) {
 int RecordFile::writeRecord(int64_t k, const uint8_t* data) {
   if (!file_) return notOpen(fs_, "write");
   if (k < 1) return reportShort(*fs_, "write", file_->name(), "record number " + std::to_string(k) + " out of range");
-  return file_->writeAt(static_cast<uint64_t>(k - 1) * static_cast<uint64_t>(length_), data,
-                        static_cast<size_t>(length_));
+  const size_t length = static_cast<size_t>(length_);
+  const uint64_t offset = static_cast<uint64_t>(k - 1) * length;
+  forgetWindowOver(offset, length);
+  if (!writeBehind_) return file_->writeAt(offset, data, length);
+  const bool continues = !pending_.empty() && offset == pendingStart_ + pending_.size();
+  if (!continues || pending_.size() + length > kWriteBehind) {
+    if (flushWrites() != 0) return -1;
+    pendingStart_ = offset;
+  }
+  pending_.insert(pending_.end(), data, data + length);
+  return 0;
 }
 
 int RecordFile::recordCount(int64_t* count) {
   if (!file_) return notOpen(fs_, "size");
+  if (flushWrites() != 0) return -1;
   uint64_t bytes = 0;
   if (file_->size(&bytes) != 0) return -1;
   *count = static_cast<int64_t>(bytes / static_cast<uint64_t>(length_));
@@ -85,12 +188,19 @@ int RecordFile::recordCount(int64_t* count) {
 
 int RecordFile::sync() {
   if (!file_) return notOpen(fs_, "sync");
+  if (flushWrites() != 0) return -1;
   return file_->sync();
 }
 
 int RecordFile::close() {
   if (!file_) return notOpen(fs_, "close");
+  const int flushed = flushWrites();
   std::unique_ptr<FileHandle> file = std::move(file_);
+  window_.clear();
+  if (flushed != 0) {
+    // The write's failure is the one told; the handle closes silently.
+    return -1;
+  }
   return file->close();
 }
 

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
 namespace kinlex {
 
-// Sequential reading from the start of a file.
+// Sequential reading from the start of a file, through a read-ahead buffer
+// (one read of the file layer per 64 KiB, not one per call).
 class ByteStream {
  public:
   int open(FileSystem& fs, const std::string& name);
@@ -24,15 +26,34 @@ class ByteStream {
  private:
   FileSystem* fs_ = nullptr;
   std::unique_ptr<FileHandle> file_;
-  uint64_t position_ = 0;
+  uint64_t position_ = 0;  // of the first byte behind the buffer
+  std::vector<uint8_t> buffer_;
+  size_t bufferPos_ = 0;
+  bool atEnd_ = false;
+};
+
+// How a record file's writes reach the file.
+enum class RecordBuffering {
+  // Each writeRecord is one write of the file layer, done before it returns
+  // (the change list: a record that failed must stop the run at once).
+  WriteThrough,
+  // Runs of consecutive records are gathered and written as one, when the
+  // run ends (a write elsewhere, a read that overlaps it, a full buffer) and
+  // at sync, recordCount and close. A failure is then reported by the call
+  // that wrote the run, with the file layer's operation ("write"), the file
+  // and the reason. A file closed without close() loses what was gathered.
+  WriteBehind,
 };
 
 // Record access with a fixed record length. Record k occupies the bytes
-// (k - 1) * length onward.
+// (k - 1) * length onward. Reads that follow one another record by record
+// are served from a read-ahead window; a record written through this object
+// is always read back as written.
 class RecordFile {
  public:
   // mode Read, Update (created when absent, never shortened) or Truncate.
-  int open(FileSystem& fs, const std::string& name, int recordLength, OpenMode mode);
+  int open(FileSystem& fs, const std::string& name, int recordLength, OpenMode mode,
+           RecordBuffering buffering = RecordBuffering::WriteThrough);
   int readRecord(int64_t k, uint8_t* out);  // fails behind the end of the file
   int writeRecord(int64_t k, const uint8_t* data);
   int recordCount(int64_t* count);  // whole records in the file
@@ -42,9 +63,22 @@ class RecordFile {
   int recordLength() const { return length_; }
 
  private:
+  int flushWrites();
+  void forgetWindowOver(uint64_t offset, size_t n);
+
   FileSystem* fs_ = nullptr;
   std::unique_ptr<FileHandle> file_;
   int length_ = 0;
+  bool writeBehind_ = false;
+  // Read-ahead: the bytes from windowStart_, and where the next record of a
+  // sequential read would start.
+  std::vector<uint8_t> window_;
+  uint64_t windowStart_ = 0;
+  uint64_t nextSequential_ = 0;
+  bool haveRead_ = false;
+  // Write-behind: the consecutive bytes from pendingStart_ not yet written.
+  std::vector<uint8_t> pending_;
+  uint64_t pendingStart_ = 0;
 };
 
 // Text lines, read without their line end. A line ends at CR LF, at LF

@@ -50,12 +50,16 @@ void writeNewNameFile(RunState& state) {
                                    std::to_string(kMaxNameNumber) + ".");
 
   RecordFile file;
-  if (file.open(fs, fileName, kNameRecordLength, OpenMode::Truncate) != 0)
+  if (file.open(fs, fileName, kNameRecordLength, OpenMode::Truncate, RecordBuffering::WriteBehind) != 0)
     stopWritingNewFiles(state, fs.lastError().describe());
   beginNewFile(state, state.dataPath + kNameFile, fileName);
 
+  // The names come in table order, not in the order of their new numbers:
+  // the file is put together in memory first and then written in order.
+  const size_t records = static_cast<size_t>(kept < 0 ? 0 : kept) + 1;
+  std::vector<uint8_t> image(records * kNameRecordLength);
   startProgress();
-  std::vector<bool> written(static_cast<size_t>(kept < 0 ? 1 : kept + 1), false);
+  std::vector<bool> written(records, false);
   for (int32_t i = 1; i <= kept; ++i) {
     showProgress(i, kept);
     fetchElement(state.tableHandle, i, &workEntry);
@@ -63,14 +67,16 @@ void writeNewNameFile(RunState& state) {
     if (!problem.empty()) stopWritingNewFiles(state, problem);
     written[static_cast<size_t>(workEntry.newNumber)] = true;
     const auto record = composeNameRecord(workEntry);
-    if (file.writeRecord(workEntry.newNumber + 1, record.data()) != 0)
-      stopWritingNewFiles(state, fs.lastError().describe());
+    std::memcpy(&image[static_cast<size_t>(workEntry.newNumber) * kNameRecordLength], record.data(), record.size());
   }
   // Every number 1..kept was given exactly once (kept names, kept distinct
-  // numbers in range), so no record between header and end is left unwritten.
-
+  // numbers in range), so no record between header and end is left unset.
   const auto header = composeNameHeader(kept);
-  if (file.writeRecord(1, header.data()) != 0) stopWritingNewFiles(state, fs.lastError().describe());
+  std::memcpy(image.data(), header.data(), header.size());
+
+  for (size_t k = 0; k < records; ++k)
+    if (file.writeRecord(static_cast<int64_t>(k) + 1, &image[k * kNameRecordLength]) != 0)
+      stopWritingNewFiles(state, fs.lastError().describe());
   if (file.sync() != 0) stopWritingNewFiles(state, fs.lastError().describe());
   if (file.close() != 0) stopWritingNewFiles(state, fs.lastError().describe());
 

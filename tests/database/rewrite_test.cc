@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,8 +37,9 @@ using testing::screenRow;
 
 using Bytes = std::vector<uint8_t>;
 
-// A file system whose writes at one offset of one file report success but
-// never reach the file: a lost write that only the size check can find.
+// A file system whose writes of one file report success but leave out
+// everything from one offset on: a lost write that only the size check can
+// find.
 class LostWriteHandle : public FileHandle {
  public:
   LostWriteHandle(std::unique_ptr<FileHandle> inner, uint64_t lostOffset)
@@ -46,7 +48,8 @@ class LostWriteHandle : public FileHandle {
     return inner_->readAt(offset, buffer, n, got);
   }
   int writeAt(uint64_t offset, const void* data, size_t n) override {
-    return offset == lostOffset_ ? 0 : inner_->writeAt(offset, data, n);
+    if (offset >= lostOffset_) return 0;
+    return inner_->writeAt(offset, data, offset + n > lostOffset_ ? static_cast<size_t>(lostOffset_ - offset) : n);
   }
   int append(const void* data, size_t n) override { return inner_->append(data, n); }
   int size(uint64_t* bytes) override { return inner_->size(bytes); }
@@ -396,6 +399,58 @@ TEST_P(RewriteFaultTest, StopsWithTheFileNamedAndTheDatabaseFilesUntouched) {
   }
 }
 
+// A file long enough to go out in several runs of records and to be read in
+// several windows: each write of the new file and each read of the old one
+// is failed in turn, and each stops the run with the file and the reason
+// named, the new file removed and the database files as they were. Without
+// a fault the new file holds every record rebuilt.
+TEST_F(RewriteTest, EveryWriteAndReadOfALargeFileFailedInTurn) {
+  constexpr int32_t kRecords = 4000;  // about 360 KiB
+  makeNumberedTable(3);
+  std::vector<std::string> records;
+  std::string expected = headerRecord(kRecords, kIndividualRecordLength);
+  for (int32_t i = 0; i < kRecords; ++i) {
+    records.push_back(individualRecord(allRefs(1 + i % 3)));
+    expected += built(true, records.back());
+  }
+  writeIndividuals(kRecords, records);
+  state.individualCount = kRecords;
+  const auto before = databaseFiles();
+
+  int writes = 0;
+  int reads = 0;
+  {
+    FaultyFileSystem counting(*hostFiles);
+    state.files = &counting;
+    ASSERT_EQ(runUntilExit([&] { rewriteIndividuals(state); }), -1);
+    writes = counting.count("write", kNewIndividualFile);
+    reads = counting.count("read", kIndividualFile);
+    EXPECT_EQ(dir.read(kNewIndividualFile), expected);
+  }
+  EXPECT_GE(writes, 3);
+  EXPECT_GE(reads, 5);
+  std::vector<Fault> faults;
+  for (int n = 1; n <= writes; ++n) faults.push_back({"write", kNewIndividualFile, n, ENOSPC});
+  for (int n = 1; n <= reads; ++n) faults.push_back({"read", kIndividualFile, n, ENOSPC});
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.operation + " " + std::to_string(fault.occurrence));
+    std::filesystem::remove(dir.file(kNewIndividualFile));
+    testing::HeadlessConsole fresh;
+    FaultyFileSystem faulty(*hostFiles);
+    faulty.addFault(fault);
+    state.files = &faulty;
+    fresh.keys({'x'});
+    EXPECT_EQ(runUntilExit([&] { rewriteIndividuals(state); }), kExitStopped);
+    const std::string screen = screenDump();
+    EXPECT_NE(screen.find("Could not " + fault.operation), std::string::npos) << screen;
+    EXPECT_NE(screen.find(fault.nameContains), std::string::npos) << screen;
+    EXPECT_NE(screen.find("No space left on"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("The database files have not been changed."), std::string::npos) << screen;
+    EXPECT_FALSE(dir.exists(kNewIndividualFile));
+    EXPECT_EQ(databaseFiles(), before);
+  }
+}
+
 // A .NEW file the run has not begun is not the run's to remove: one left by
 // an earlier run stays when the writing fails.
 TEST_F(RewriteTest, NewFileTheRunDidNotBeginStaysWhenTheWritingFails) {
@@ -405,7 +460,7 @@ TEST_F(RewriteTest, NewFileTheRunDidNotBeginStaysWhenTheWritingFails) {
   dir.write(kNewMarriageFile, "left by an earlier run");
   state.individualCount = 1;
   FaultyFileSystem faulty(*hostFiles);
-  faulty.addFault({"write", kNewIndividualFile, 2, ENOSPC});
+  faulty.addFault({"write", kNewIndividualFile, 1, ENOSPC});
   state.files = &faulty;
   console.keys({'x'});
   EXPECT_EQ(runUntilExit([&] { rewriteIndividuals(state); }), kExitStopped);
@@ -513,8 +568,10 @@ TEST_F(RewriteTest, PermissionsThatCannotBeSetAreReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RewriteFaultTest,
-    ::testing::Values(FaultCase{"write", "INDIV2.NEW", 1, "INDIV2.NEW"},  // the header
-                      FaultCase{"write", "INDIV2.NEW", 3, "INDIV2.NEW"},  // a record
+    // The header and the records of a small file go out in one write;
+    // EveryWriteAndReadOfALargeFileFailedInTurn takes the writes of a file
+    // of several runs.
+    ::testing::Values(FaultCase{"write", "INDIV2.NEW", 1, "INDIV2.NEW"},
                       FaultCase{"sync", "INDIV2.NEW", 1, "INDIV2.NEW"},
                       FaultCase{"close", "INDIV2.NEW", 1, "INDIV2.NEW"},
                       FaultCase{"size", "INDIV2.NEW", 1, "INDIV2.NEW"},
@@ -522,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"read", "INDIV2.DAT", 2, "INDIV2.NEW"},
                       FaultCase{"open", "MARR2.NEW", 1, "INDIV2.NEW"},
                       FaultCase{"read", "MARR2.DAT", 1, "INDIV2.NEW"},  // before MARR2.NEW is opened
-                      FaultCase{"write", "MARR2.NEW", 2, "INDIV2.NEW, MARR2.NEW"},
+                      FaultCase{"write", "MARR2.NEW", 1, "INDIV2.NEW, MARR2.NEW"},
                       FaultCase{"sync", "MARR2.NEW", 1, "INDIV2.NEW, MARR2.NEW"}));
 
 }  // namespace

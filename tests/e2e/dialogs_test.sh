@@ -14,7 +14,6 @@ NOT_THERE="The directory you have selected does not exist."
 NO_NAME_FILE="The directory you have selected does not contain NAME2.DAT."
 TRY_AGAIN="Hit any key to try again."
 HELP_ROW_23="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
-RULER="   %  1                       50                     100"
 
 # A database big enough for the counting of individuals to last a while,
 # so that its progress display can be seen on the screen.
@@ -96,13 +95,22 @@ assert_screen_contains "The letter following Mac is NOT capitalized"
 assert_screen_contains "$RULES_MENU"
 
 # Proceeding: the messages of phases 1 to 5 in their order, the progress
-# display while the individuals are counted, then the name browser.
+# display while the individuals are counted, then the name browser. The
+# counting may be over before the pane is looked at, so the progress display
+# is found in what the program wrote: the ruler's text (the blanks between
+# its numbers may be sent as cursor moves) and the bar's blocks, after the
+# counting's message and before the next phase's.
 record_output
 send_keys 0
 wait_for "Search each individual and count the names"
-wait_for_row 24 "^$RULER\$"
-wait_for_row 25 '^ {2,4}[0-9]{1,3}( (▀){1,50})?$'
 wait_for "$HELP_ROW_23"
+counted=$(recorded_text | grep -aboF -- "Search each individual and count the names" | head -n 1 | cut -d: -f1)
+marriages=$(recorded_text | grep -aboF -- "Search the marriages and count the names" | head -n 1 | cut -d: -f1)
+progress=$(recorded_text | tail -c +"$((counted + 1))" | head -c "$((marriages - counted))")
+printf '%s' "$progress" | grep -aqE -- '%  1 *50 *100' || fail "no ruler drawn while the individuals were counted"
+e2e_pass
+printf '%s' "$progress" | grep -aqF -- '▀' || fail "no progress bar drawn while the individuals were counted"
+e2e_pass
 messages=("Gathering information" "Search each individual and count the names"
   "Search the marriages and count the names" "Alphabetizing the names")
 previous=-1

@@ -72,7 +72,8 @@ TEST_F(FaultyFileSystemTest, OccurrenceZeroFailsEveryMatchingCall) {
   ASSERT_EQ(names.open(faulty_, dos("NAME2.DAT"), 1, OpenMode::Read), 0);
   ASSERT_EQ(marriages.open(faulty_, dos("MARR2.DAT"), 1, OpenMode::Read), 0);
   uint8_t byte = 0;
-  for (int k = 1; k <= 3; ++k) {
+  // Backwards: each record is a read of its own, none read ahead.
+  for (int k = 3; k >= 1; --k) {
     EXPECT_NE(names.readRecord(k, &byte), 0) << k;
     EXPECT_EQ(marriages.readRecord(k, &byte), 0) << k;
   }

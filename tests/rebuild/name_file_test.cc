@@ -160,6 +160,63 @@ TEST_F(NameFileTest, NumbersThatLeaveAGapStopTheRunWithTheDatabaseUnchanged) {
   }
 }
 
+// A name file of several runs of records, its names in the table in the
+// reverse order of their new numbers: the file is written in order, and
+// each of its writes failed in turn stops the run and removes it.
+TEST_F(NameFileTest, EveryWriteOfALongNameFileFailedInTurn) {
+  constexpr int32_t kNames = 9000;  // about 190 KB
+  std::vector<KeptName> kept;
+  for (int32_t i = 0; i < kNames; ++i) kept.push_back({"N" + std::to_string(100000 + i), kNames - i});
+  std::string expected;
+  {
+    std::vector<std::string> byNumber(static_cast<size_t>(kNames) + 1);
+    for (const KeptName& k : kept) {
+      NameEntry e{};
+      setEntryName(e, k.name);
+      const auto record = composeNameRecord(e);
+      byNumber[static_cast<size_t>(k.newNumber)] = std::string(record.begin(), record.end());
+    }
+    const auto header = composeNameHeader(kNames);
+    expected.assign(header.begin(), header.end());
+    for (int32_t n = 1; n <= kNames; ++n) expected += byNumber[static_cast<size_t>(n)];
+  }
+  int writes = 0;
+  {
+    DatabaseDir db;
+    RunState state;
+    initRunState(state);
+    db.describeTo(state);
+    FaultyFileSystem counting(*files_);
+    state.files = &counting;
+    buildNameTable(state, kept, kNames);
+    ASSERT_EQ(runUntilExit([&] { writeNewNameFile(state); }), -1);
+    EXPECT_EQ(db.dir.read(kNewNameFile), expected);
+    writes = counting.count("write", kNewNameFile);
+    // In order: each write begins where the one before it ended.
+    EXPECT_GE(writes, 2);
+    EXPECT_LE(writes, 4);
+  }
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n));
+    DatabaseDir db;
+    RunState state;
+    initRunState(state);
+    db.describeTo(state);
+    FaultyFileSystem faulty(*files_);
+    faulty.addFault({"write", kNewNameFile, n, ENOSPC});
+    state.files = &faulty;
+    buildNameTable(state, kept, kNames);
+    const auto datBefore = db.datFiles();
+    console_.keys({kKeyEnter});
+    EXPECT_EQ(runUntilExit([&] { writeNewNameFile(state); }), kExitStopped);
+    const std::string screen = screenDump();
+    EXPECT_NE(screen.find("Could not write"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("No space left on"), std::string::npos) << screen;
+    EXPECT_FALSE(db.dir.exists(kNewNameFile));
+    EXPECT_EQ(db.datFiles(), datBefore);
+  }
+}
+
 // A full disk while NAME2.NEW is written, or permissions that cannot be
 // given to it: the run stops with the reason and
 // removes NAME2.NEW and the INDIV2.NEW and MARR2.NEW it wrote before (none
@@ -174,8 +231,7 @@ TEST_F(NameFileTest, FailureAtAnyCallLeavesNoNewFileBehind) {
   const std::vector<Case> cases = {
       {"permissions", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW", EPERM},  // before the first record
       {"open", 1, "INDIV2.NEW, MARR2.NEW"},  // NAME2.NEW not begun
-      {"write", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},  // the first record
-      {"write", 3, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},  // the header, last
+      {"write", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},  // the header and the names, in one run
       {"sync", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},
       {"close", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},
       {"size", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},

@@ -174,12 +174,42 @@ TEST_F(NameLoadingTest, FileFailuresEndTheRunNamingTheFile) {
   EXPECT_EQ(dir.read("NAME2.DAT"), header("2") + nameRecord("ANN"));
 }
 
+// A name file longer than one read: the read of the names behind the first
+// ones fails.
+TEST_F(NameLoadingTest, FailingReadOfLaterNamesEndsTheRun) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 4000; ++i) names.push_back("N" + std::to_string(10000 + i));
+  writeNameFile("4000", names);
+  const std::string before = dir.read("NAME2.DAT");
+  int reads = 0;
+  {
+    FaultyFileSystem counting(*files);
+    state.files = &counting;
+    ASSERT_EQ(runUntilExit([&] { loadNames(state); }), -1);
+    EXPECT_EQ(state.nameCount, 4000);
+    reads = counting.count("read", "NAME2.DAT");
+  }
+  ASSERT_GE(reads, 2);
+  for (int n = 2; n <= reads; ++n) {
+    SCOPED_TRACE("read " + std::to_string(n));
+    releaseAllArrays();
+    FaultyFileSystem faulty(*files);
+    faulty.addFault(Fault{"read", "NAME2.DAT", n, EIO});
+    state.files = &faulty;
+    console.keys({'x'});
+    EXPECT_EQ(runUntilExit([&] { loadNames(state); }), kExitStopped);
+    const std::string screen = testing::screenDump();
+    EXPECT_NE(screen.find("NAME2.DAT"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Input/output error"), std::string::npos) << screen;
+  }
+  EXPECT_EQ(dir.read("NAME2.DAT"), before);
+}
+
 TEST_F(NameLoadingTest, FailingReadsAndCloseEndTheRun) {
   writeNameFile("3", {"ANN", "BOB", "CY"});
   const std::string before = dir.read("NAME2.DAT");
-  // The header read, the second name's read, and the close.
-  for (const Fault& fault : {Fault{"read", "NAME2.DAT", 1, EIO}, Fault{"read", "NAME2.DAT", 3, EIO},
-                             Fault{"close", "NAME2.DAT", 1, EIO}}) {
+  // The read of the header (with the names behind it), and the close.
+  for (const Fault& fault : {Fault{"read", "NAME2.DAT", 1, EIO}, Fault{"close", "NAME2.DAT", 1, EIO}}) {
     SCOPED_TRACE(fault.operation + std::to_string(fault.occurrence));
     releaseAllArrays();
     FaultyFileSystem faulty(*files);

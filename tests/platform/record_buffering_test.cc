@@ -1,0 +1,269 @@
+// The read-ahead and write-behind of record files: every record reads back
+// as last written whatever the order of reads and writes, runs of records
+// go out as few writes of the file layer, the write-through mode writes at
+// once, and a failed or interrupted write of a run is always told.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/faulty_file_system.h"
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
+namespace kinlex {
+namespace {
+
+using testing::TempDir;
+
+constexpr int kLength = 7;  // records of an odd length never fill a window exactly
+
+struct Crash {};
+
+class RecordBufferingTest : public ::testing::Test {
+ protected:
+  RecordBufferingTest() : host_(makeHostFileSystem(dir_.path())), faulty_(*host_) {
+    std::filesystem::create_directory(dir_.file("DB"));
+  }
+
+  static std::string dos(const std::string& fileName) { return "C:\\DB\\" + fileName; }
+  std::string content(const std::string& fileName) const { return dir_.read("DB/" + fileName); }
+  void put(const std::string& fileName, const std::string& bytes) const { dir_.write("DB/" + fileName, bytes); }
+
+  static std::string record(int64_t k, int version) {
+    std::string r = std::to_string(k * 10 + version);
+    r.resize(kLength, static_cast<char>('a' + version % 26));
+    return r;
+  }
+  static const uint8_t* bytes(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+
+  TempDir dir_;
+  std::unique_ptr<FileSystem> host_;
+  FaultyFileSystem faulty_;
+};
+
+// A model of the file beside the record file: random runs of sequential
+// reads and writes, jumps, overlapping reads of records just written,
+// recordCount and sync, in both modes. Every read must give what the
+// model holds, and the file after close must equal the model.
+TEST_F(RecordBufferingTest, ReadsGiveWhatWasLastWrittenInAnyOrder) {
+  constexpr int64_t kRecords = 40000;  // several windows and runs
+  for (RecordBuffering buffering : {RecordBuffering::WriteThrough, RecordBuffering::WriteBehind}) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (buffering == RecordBuffering::WriteBehind ? " behind" : " through"));
+      std::string model;
+      for (int64_t k = 1; k <= kRecords; ++k) model += record(k, 0);
+      put("FILE.DAT", model);
+      RecordFile file;
+      ASSERT_EQ(file.open(*host_, dos("FILE.DAT"), kLength, OpenMode::Update, buffering), 0);
+      std::mt19937 random(seed);
+      int64_t k = 1;
+      uint8_t out[kLength];
+      for (int step = 0; step < 3000; ++step) {
+        const unsigned choice = random() % 100;
+        if (choice < 8) {
+          k = 1 + static_cast<int64_t>(random() % (kRecords + 20));  // a jump, sometimes behind the end
+        } else if (choice < 12) {
+          k = std::max<int64_t>(1, k - static_cast<int64_t>(random() % 50));  // back over recent records
+        }
+        const int run = 1 + static_cast<int>(random() % 400);
+        const bool writing = random() % 2 == 0;
+        for (int i = 0; i < run; ++i, ++k) {
+          const size_t at = static_cast<size_t>(k - 1) * kLength;
+          if (writing) {
+            const std::string r = record(k, 1 + step);
+            ASSERT_EQ(file.writeRecord(k, bytes(r)), 0);
+            if (model.size() < at + kLength) model.resize(at + kLength, '\0');  // a gap reads as zeros
+            model.replace(at, kLength, r);
+          } else if (at + kLength <= model.size()) {
+            ASSERT_EQ(file.readRecord(k, out), 0) << k;
+            ASSERT_EQ(std::string(out, out + kLength), model.substr(at, kLength)) << "record " << k;
+          } else {
+            ASSERT_NE(file.readRecord(k, out), 0) << k;
+            break;
+          }
+        }
+        if (choice >= 98) {
+          int64_t count = 0;
+          ASSERT_EQ(file.recordCount(&count), 0);
+          ASSERT_EQ(count, static_cast<int64_t>(model.size() / kLength));
+        } else if (choice == 97) {
+          ASSERT_EQ(file.sync(), 0);
+          ASSERT_EQ(content("FILE.DAT"), model);
+        }
+      }
+      ASSERT_EQ(file.close(), 0);
+      EXPECT_EQ(content("FILE.DAT"), model);
+    }
+  }
+}
+
+TEST_F(RecordBufferingTest, SequentialReadsAreReadAheadAndOthersReadAlone) {
+  std::string data;
+  for (int64_t k = 1; k <= 20000; ++k) data += record(k, 0);
+  put("INDIV2.DAT", data);
+  RecordFile file;
+  ASSERT_EQ(file.open(faulty_, dos("INDIV2.DAT"), kLength, OpenMode::Read), 0);
+  uint8_t out[kLength];
+  for (int64_t k = 1; k <= 20000; ++k) ASSERT_EQ(file.readRecord(k, out), 0);
+  const int sequential = faulty_.count("read", "INDIV2");
+  EXPECT_GE(sequential, 2);
+  EXPECT_LE(sequential, 5);  // 140,000 bytes in windows of 64 KiB
+  // Backwards, two apart, far from the window: one read each.
+  for (int64_t k = 5000; k > 4980; k -= 2) ASSERT_EQ(file.readRecord(k, out), 0);
+  EXPECT_EQ(faulty_.count("read", "INDIV2"), sequential + 10);
+  EXPECT_EQ(file.close(), 0);
+}
+
+// The change list's mode: each record is on the file when writeRecord
+// returns, and each is one write.
+TEST_F(RecordBufferingTest, WriteThroughWritesEachRecordAtOnce) {
+  RecordFile file;
+  ASSERT_EQ(file.open(faulty_, dos("CHANGES.LST"), kLength, OpenMode::Update), 0);
+  std::string expected;
+  for (int64_t k = 1; k <= 5; ++k) {
+    ASSERT_EQ(file.writeRecord(k, bytes(record(k, 1))), 0);
+    expected += record(k, 1);
+    EXPECT_EQ(content("CHANGES.LST"), expected);
+  }
+  EXPECT_EQ(faulty_.count("write", "CHANGES"), 5);
+  EXPECT_EQ(file.close(), 0);
+}
+
+TEST_F(RecordBufferingTest, WriteBehindGathersRunsAndWritesThemWhenTheRunEnds) {
+  RecordFile file;
+  ASSERT_EQ(file.open(faulty_, dos("INDIV2.NEW"), kLength, OpenMode::Truncate, RecordBuffering::WriteBehind), 0);
+  std::string expected;
+  for (int64_t k = 1; k <= 10; ++k) {
+    ASSERT_EQ(file.writeRecord(k, bytes(record(k, 1))), 0);
+    expected += record(k, 1);
+  }
+  EXPECT_EQ(faulty_.count("write", "INDIV2"), 0);
+  EXPECT_EQ(content("INDIV2.NEW"), "");
+  // A write elsewhere ends the run: the ten records go out as one write.
+  ASSERT_EQ(file.writeRecord(20, bytes(record(20, 1))), 0);
+  EXPECT_EQ(faulty_.count("write", "INDIV2"), 1);
+  EXPECT_EQ(content("INDIV2.NEW"), expected);
+  // A read of a gathered record writes the run first and sees it.
+  uint8_t out[kLength];
+  ASSERT_EQ(file.readRecord(20, out), 0);
+  EXPECT_EQ(std::string(out, out + kLength), record(20, 1));
+  EXPECT_EQ(faulty_.count("write", "INDIV2"), 2);
+  // A long run is written in pieces of a bounded size, the rest at sync.
+  for (int64_t k = 21; k <= 60000; ++k) ASSERT_EQ(file.writeRecord(k, bytes(record(k, 2))), 0);
+  const int writes = faulty_.count("write", "INDIV2");
+  EXPECT_GE(writes, 2 + 3);    // 420,000 bytes
+  EXPECT_LE(writes, 2 + 100);  // not one a record
+  ASSERT_EQ(file.sync(), 0);
+  EXPECT_EQ(content("INDIV2.NEW").size(), 60000u * kLength);
+  ASSERT_EQ(file.close(), 0);
+}
+
+// Only close (or sync) writes what was gathered, so that every failure is
+// told to a caller: a file given up without close keeps none of it.
+TEST_F(RecordBufferingTest, GatheredRecordsOfAFileGivenUpAreNotWritten) {
+  {
+    RecordFile file;
+    ASSERT_EQ(file.open(faulty_, dos("MARR2.NEW"), kLength, OpenMode::Truncate, RecordBuffering::WriteBehind), 0);
+    for (int64_t k = 1; k <= 3; ++k) ASSERT_EQ(file.writeRecord(k, bytes(record(k, 1))), 0);
+  }
+  EXPECT_EQ(faulty_.count("write"), 0);
+  EXPECT_EQ(content("MARR2.NEW"), "");
+}
+
+// Writes a file of several runs with write-behind, then syncs and closes it;
+// -1 at the first call that fails.
+int writeRuns(FileSystem& fs, const std::string& name, int64_t records) {
+  RecordFile file;
+  if (file.open(fs, name, kLength, OpenMode::Truncate, RecordBuffering::WriteBehind) != 0) return -1;
+  for (int64_t k = 1; k <= records; ++k) {
+    std::string r = std::to_string(k);
+    r.resize(kLength, '.');
+    if (file.writeRecord(k, reinterpret_cast<const uint8_t*>(r.data())) != 0) return -1;
+  }
+  if (file.sync() != 0) return -1;
+  return file.close();
+}
+
+// Each write, the sync and the close of a file of several runs failed in
+// turn: the failure reaches the caller with the operation, the file and the
+// reason, and nothing reports success over a lost run.
+TEST_F(RecordBufferingTest, EachFailingCallOfAWrittenFileIsTold) {
+  constexpr int64_t kRecords = 50000;  // 350,000 bytes
+  ASSERT_EQ(writeRuns(faulty_, dos("INDIV2.NEW"), kRecords), 0);
+  const std::string whole = content("INDIV2.NEW");
+  ASSERT_EQ(whole.size(), static_cast<size_t>(kRecords) * kLength);
+  const int writes = faulty_.count("write", "INDIV2.NEW");
+  ASSERT_GE(writes, 3);
+  std::vector<Fault> faults;
+  for (int n = 1; n <= writes; ++n) faults.push_back({"write", "INDIV2.NEW", n, ENOSPC});
+  faults.push_back({"sync", "INDIV2.NEW", 1, ENOSPC});
+  faults.push_back({"close", "INDIV2.NEW", 1, ENOSPC});
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.operation + " " + std::to_string(fault.occurrence));
+    FaultyFileSystem fs(*host_);
+    fs.addFault(fault);
+    EXPECT_EQ(writeRuns(fs, dos("INDIV2.NEW"), kRecords), -1);
+    EXPECT_EQ(fs.lastError().operation, fault.operation);
+    EXPECT_EQ(fs.lastError().name, dos("INDIV2.NEW"));
+    EXPECT_EQ(fs.lastError().code, ENOSPC);
+  }
+}
+
+// A crash at every change of the writing: what reached the file is always
+// the first records as written, never a record out of place, and the run
+// never got to report success.
+TEST_F(RecordBufferingTest, ACrashAtAnyWriteLeavesTheRecordsBeforeIt) {
+  constexpr int64_t kRecords = 50000;
+  FaultyFileSystem counting(*host_);
+  ASSERT_EQ(writeRuns(counting, dos("INDIV2.NEW"), kRecords), 0);
+  const std::string whole = content("INDIV2.NEW");
+  const int changes = counting.changesSoFar();
+  ASSERT_GE(changes, 4);  // the open, writes, the sync
+  for (int n = 1; n < changes; ++n) {
+    SCOPED_TRACE("crash after " + std::to_string(n) + " of " + std::to_string(changes));
+    std::filesystem::remove(dir_.file("DB/INDIV2.NEW"));
+    FaultyFileSystem fs(*host_);
+    fs.crashAfter(n, [] { throw Crash{}; });
+    bool crashed = false;
+    try {
+      writeRuns(fs, dos("INDIV2.NEW"), kRecords);
+    } catch (const Crash&) {
+      crashed = true;
+    }
+    EXPECT_TRUE(crashed);
+    const std::string left = content("INDIV2.NEW");
+    EXPECT_LE(left.size(), whole.size());  // all of it when only the sync was left
+    EXPECT_EQ(left.size() % kLength, 0u);
+    EXPECT_EQ(left, whole.substr(0, left.size()));
+  }
+}
+
+TEST_F(RecordBufferingTest, ByteStreamReadsAheadAndSplitsNothing) {
+  std::string data;
+  for (int k = 0; k < 20000; ++k) data += record(k, 3);
+  put("NAME2.DAT", data);
+  ByteStream stream;
+  ASSERT_EQ(stream.open(faulty_, dos("NAME2.DAT")), 0);
+  std::string got;
+  std::mt19937 random(7);
+  while (got.size() < data.size()) {
+    const size_t n = std::min<size_t>(data.size() - got.size(), 1 + random() % (random() % 10 == 0 ? 100000 : 30));
+    std::vector<uint8_t> out(n);
+    ASSERT_EQ(stream.read(n, out.data()), 0) << got.size();
+    got.append(out.begin(), out.end());
+  }
+  EXPECT_EQ(got, data);
+  EXPECT_LE(faulty_.count("read", "NAME2"), 10);
+  uint8_t byte = 0;
+  EXPECT_NE(stream.read(1, &byte), 0);
+  EXPECT_EQ(faulty_.lastError().reason, "unexpected end of file");
+  EXPECT_EQ(stream.close(), 0);
+}
+
+}  // namespace
+}  // namespace kinlex
