@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,15 @@ struct NameFates {
   int32_t rootIndex = 0;            // the root: the first root-named entry in file order
 };
 
+class SoundAlikeIndex;
+
+// A find by first letters (editing/name_find.h).
+struct NameFind {
+  bool active = false;   // row 25 is the find's
+  std::string text;      // typed so far; kept after the find for F3
+  bool noMatch = false;  // no name starts with the text
+};
+
 struct NameBrowser {
   int32_t pageFirst = 1;   // entry in the top-left cell
   int32_t lastShown = 0;   // last entry drawn on the page
@@ -52,6 +63,12 @@ struct NameBrowser {
   bool restoreHighlight = false;
   NameFates fates;
   std::string editReport;  // what the last edit did; on the status line until the next key
+  NameFind find;
+  // The names the browser started with, of the entries renamed since: the
+  // table stays sorted on them.
+  std::map<int32_t, std::string> renamedFrom;
+  // Built at the first F2 or F4; follows the renames.
+  std::shared_ptr<SoundAlikeIndex> soundAlikes;
 };
 
 // The entry shown in a cell of the current page.

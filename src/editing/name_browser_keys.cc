@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "editing/name_browser.h"
+#include "editing/name_find.h"
 #include "editing/paging.h"
 #include "platform/key_codes.h"
 
@@ -73,6 +74,7 @@ void moveHighlight(RunState& state, NameBrowser& browser, int key) {
 
 BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int key) {
   browser.editReport.clear();  // an edit's report lasts until the next key
+  if (auto action = handleFindKey(state, browser, key)) return *action;
   switch (key) {
     case kKeyUp:
     case kKeyDown:

@@ -6,6 +6,7 @@
 #include "editing/change_list.h"
 #include "editing/dictionary.h"
 #include "editing/name_browser.h"
+#include "editing/name_find.h"
 #include "editing/name_status.h"
 #include "editing/notice.h"
 #include "platform/console.h"
@@ -125,6 +126,7 @@ void replaceName(RunState& state, NameBrowser& browser, const NameEntry& shown) 
   const int32_t target = searchRange(arrayRequest, &workEntry);
   if (target < 1) {
     storeName(state, index, newName);
+    rememberRename(browser, index, entryName(shown), newName);
     browser.editReport = trimRight(entryName(shown)) + " renamed to " + trimRight(newName);
     return;
   }

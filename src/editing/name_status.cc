@@ -4,6 +4,7 @@
 
 #include "editing/change_list.h"
 #include "editing/identical_names.h"
+#include "editing/name_find.h"
 #include "editing/status_line.h"
 #include "platform/trim_right.h"
 #include "run/name_entry.h"
@@ -88,7 +89,9 @@ std::string nameStatusText(RunState& state, const NameBrowser& browser, int32_t 
 void drawNameStatus(RunState& state, NameBrowser& browser) {
   if (!fatesMatchTable(state, browser)) learnNameFates(state, browser);
   const int32_t index = browser.highlight.index;
-  if (!browser.editReport.empty()) {
+  if (browser.find.active) {
+    drawStatusRow(state, findRowText(browser));
+  } else if (!browser.editReport.empty()) {
     drawStatusRow(state, browser.editReport);
   } else if (index >= 1 && index <= state.nameCount) {
     drawStatusRow(state, nameStatusText(state, browser, index));

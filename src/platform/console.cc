@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/mouse_event.h"
+
 namespace kinlex {
 namespace {
 
@@ -131,10 +133,20 @@ void textMode80() {
 int pollKeyboard() {
   if (!backend) return 0;
   presentScreenThrottled();
-  return backend->pollKey();
+  for (;;) {
+    const int key = backend->pollKey();
+    if (!isMouseCode(key)) return key;
+  }
 }
 
 int waitKeyboard() {
+  for (;;) {
+    const int key = waitInput();
+    if (!isMouseCode(key)) return key;
+  }
+}
+
+int waitInput() {
   if (!backend) return 27;
   presentScreen();
   return backend->waitKey();

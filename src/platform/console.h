@@ -37,10 +37,14 @@ void clearScreen();
 int cursorRow();
 int cursorColumn();
 void textMode80();
-// A key code, or 0 when none is waiting; never waits.
+// A key code, or 0 when none is waiting; never waits. Mouse reports are
+// passed by.
 int pollKeyboard();
-// Waits for a key (shows the screen first).
+// Waits for a key (shows the screen first); mouse reports are passed by.
 int waitKeyboard();
+// Waits for a key or a mouse report (shows the screen first): a key code or
+// a mouse code of platform/mouse_event.h.
+int waitInput();
 // The longest line readTypedLine takes (paths on the host may be long).
 constexpr size_t kTypedLineLength = 1024;
 // Echoed line input ended by Enter, in a field from the cursor to the right

@@ -14,10 +14,10 @@ class ConsoleBackend {
   // when a phase message is shown, and at most ~30 times a second from the
   // progress display.
   virtual void present(const ScreenBuffer& screen) = 0;
-  // A key code (character code 1-255, or scan code x 256), or 0 when no key
-  // is waiting. Never blocks.
+  // A key code (character code 1-255, or scan code x 256) or a mouse code
+  // (platform/mouse_event.h), or 0 when nothing is waiting. Never blocks.
   virtual int pollKey() = 0;
-  // Waits for a key and returns its code (never 0).
+  // Waits for a key or a mouse report and returns its code (never 0).
   virtual int waitKey() = 0;
   virtual void bell() = 0;
   // Called once when the program ends: give the device back in its normal

@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_codes.h"
+#include "platform/mouse_event.h"
 
 namespace kinlex {
 namespace {
@@ -142,10 +143,40 @@ std::optional<std::vector<int>> parseParameters(std::string_view text) {
   return numbers;
 }
 
+// The code of a mouse report: button bits as xterm sends them (0 left,
+// 1 middle, 2 right, 3 a release in the old form; 32 motion; 64 the wheel,
+// 0 up and 1 down), the cell from 1,1. Presses of the left button and
+// turns of the wheel over the screen count; releases, motion, the other
+// buttons and cells off the screen give 0, and the report is swallowed.
+int mouseReportCode(int button, int column, int row, bool release) {
+  if (release || (button & 32) || (button & 128)) return 0;
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return 0;
+  const int low = button & 3;
+  if (button & 64) {
+    if (low == 0) return mouseCode(MouseAction::kWheelUp, row, column);
+    if (low == 1) return mouseCode(MouseAction::kWheelDown, row, column);
+    return 0;
+  }
+  return low == 0 ? mouseCode(MouseAction::kClick, row, column) : 0;
+}
+
+// "ESC [ < button ; column ; row M" (press) or "... m" (release): the
+// extended form, which any terminal that knows it sends when asked.
+int sgrMouseCode(std::string_view parameters, uint8_t final) {
+  if (final != 'M' && final != 'm') return 0;
+  auto numbers = parseParameters(parameters.substr(1));
+  if (!numbers || numbers->size() != 3) return 0;
+  return mouseReportCode((*numbers)[0], (*numbers)[1], (*numbers)[2], final == 'm');
+}
+
 // The key of a complete "ESC [ parameters final" sequence, or 0.
 int csiKey(std::string_view parameters, std::string_view intermediates, uint8_t final) {
   if (!intermediates.empty()) return 0;
+  if (!parameters.empty() && parameters[0] == '<') return sgrMouseCode(parameters, final);
   auto numbers = parseParameters(parameters);
+  // "ESC [ button+32 ; column ; row M": the decimal form of the old report.
+  if (numbers && numbers->size() == 3 && final == 'M')
+    return mouseReportCode((*numbers)[0] - 32, (*numbers)[1], (*numbers)[2], false);
   if (!numbers || numbers->size() > 2) return 0;
   int first = numbers->empty() ? 1 : (*numbers)[0];
   auto modifier = modifierOf(numbers->size() == 2 ? (*numbers)[1] : 1);
@@ -189,6 +220,16 @@ int ss3Key(std::string_view parameters, uint8_t final) {
 Step decodeCsi(std::string_view bytes, bool complete) {
   size_t n = bytes.size();
   if (n == 2) return complete ? key(2, altCode('[')) : needMore();
+  // The old mouse report: ESC [ M and three bytes, each 32 more than the
+  // button bits, the column and the row.
+  if (bytes[2] == 'M') {
+    if (n < 6) return complete ? swallowed(n) : needMore();
+    const int button = static_cast<uint8_t>(bytes[3]) - 32;
+    const int column = static_cast<uint8_t>(bytes[4]) - 32;
+    const int row = static_cast<uint8_t>(bytes[5]) - 32;
+    const int code = mouseReportCode(button, column, row, (button & 3) == 3 && !(button & 64));
+    return code ? key(6, code) : swallowed(6);
+  }
   // The Linux console's F1-F5: ESC [ [ A .. E.
   if (bytes[2] == '[') {
     if (n == 3) return complete ? swallowed(3) : needMore();

@@ -8,8 +8,11 @@
 // flushPending() when nothing more arrived within the escape delay, and the
 // waiting bytes are then decoded as they stand (a lone Esc is the Esc key).
 // Esc followed by a letter or digit is the Alt combination; Esc followed by
-// another Esc or a sequence is the Esc key and then that key. Unknown escape
-// sequences are swallowed whole. Any input is accepted.
+// another Esc or a sequence is the Esc key and then that key. Mouse reports
+// (the old "ESC [ M" form, its decimal form and the extended "ESC [ <" form)
+// give the mouse codes of platform/mouse_event.h; a double click is not
+// known here, it takes the time between clicks. Unknown escape sequences
+// are swallowed whole. Any input is accepted.
 #pragma once
 
 #include <cstddef>

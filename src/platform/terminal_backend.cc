@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -127,6 +128,10 @@ bool TerminalBackend::open(std::string* error) {
     }
     initColourPairs(depth_);
   }
+  // Mouse reports where the terminal has them: ncurses sends the request
+  // its terminal description names; the reports arrive as bytes for the
+  // KeyDecoder like the keys. A terminal without a mouse ignores it.
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
   rows_ = LINES;
   columns_ = COLS;
   redrawAll_ = true;
@@ -258,7 +263,7 @@ int TerminalBackend::takeKey() {
       bell();
       continue;
     }
-    return key->code;
+    return clicks_.classify(key->code, std::chrono::steady_clock::now());
   }
   return 0;
 }
@@ -330,6 +335,7 @@ void TerminalBackend::shutdown(const ScreenBuffer& screen) {
     if (const char* reset = capability("Se")) restoreShape = reset;
   }
   curs_set(1);
+  mousemask(0, nullptr);
   endwin();
   // The full-screen display is gone; the last screen is printed on the
   // normal one so it can still be read.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/console_backend.h"
+#include "platform/double_click.h"
 #include "platform/key_decoder.h"
 #include "platform/screen_text.h"
 
@@ -63,6 +64,7 @@ class TerminalBackend : public ConsoleBackend {
   bool open_ = false;
   ColourDepth depth_ = ColourDepth::kNone;
   KeyDecoder decoder_;
+  DoubleClickDetector clicks_;
   ScreenBuffer latest_{};   // what the program last presented
   ScreenBuffer shown_{};    // what the terminal shows
   bool havePresented_ = false;

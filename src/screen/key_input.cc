@@ -12,6 +12,13 @@ int readKey() {
   }
 }
 
+int readInput() {
+  for (;;) {
+    int input = waitInput();
+    if (input != kKeyNone) return input;
+  }
+}
+
 int pollKey() { return pollKeyboard(); }
 
 }  // namespace kinlex

@@ -5,8 +5,11 @@
 
 namespace kinlex {
 
-// Waits for a key; never 0.
+// Waits for a key; never 0. Mouse reports are passed by.
 int readKey();
+// Waits for a key or a mouse report: a key code or a mouse code of
+// platform/mouse_event.h; never 0. For the screens that take the mouse.
+int readInput();
 // The code of a key already waiting, or 0 at once.
 int pollKey();
 

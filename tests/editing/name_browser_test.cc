@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {5, 1}},
         MoveCase{"Down on the last name stays", 45, repeat(kKeyDown, 45), {5, 41}},
         MoveCase{"Left onto a blank cell stays", 45, repeat(kKeyDown, 5) + std::vector<int>{kKeyLeft}, {6, 1}},
-        MoveCase{"Keys not in the table are ignored", 100, {kKeyDown, 'x', kKeyF1, kKeyDelete}, {2, 1}}),
+        MoveCase{"Keys not in the table are ignored", 100, {kKeyDown, '!', kKeyTab, kKeyF1, kKeyDelete}, {2, 1}}),
     [](const ::testing::TestParamInfo<MoveCase>& test) { return "case" + std::to_string(test.index); });
 
 // --- paging ----------------------------------------------------------------

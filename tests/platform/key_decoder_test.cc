@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/key_codes.h"
+#include "platform/mouse_event.h"
 
 namespace kinlex {
 namespace {
@@ -117,7 +118,34 @@ const std::vector<Case>& keyCases() {
       {"unknown tilde key", "\033[99~x", {'x'}},
       {"unknown csi final", "\033[1;5Xy", {'y'}},
       {"device attributes report", "\033[?1;2c", {}},
-      {"mouse report", "\033[<0;10;5M", {}},
+      // Mouse reports: the extended form, the old one (bytes 32 above the
+      // values) and its decimal form.
+      {"click extended", "\033[<0;10;5M", {mouseCode(MouseAction::kClick, 5, 10)}},
+      {"release extended", "\033[<0;10;5m", {}},
+      {"click bottom right extended", "\033[<0;80;25M", {mouseCode(MouseAction::kClick, 25, 80)}},
+      {"click with Shift or Ctrl extended", "\033[<4;1;1M\033[<16;2;1M",
+       {mouseCode(MouseAction::kClick, 1, 1), mouseCode(MouseAction::kClick, 1, 2)}},
+      {"wheel up extended", "\033[<64;3;4M", {mouseCode(MouseAction::kWheelUp, 4, 3)}},
+      {"wheel down extended", "\033[<65;3;4M", {mouseCode(MouseAction::kWheelDown, 4, 3)}},
+      {"wheel sideways extended", "\033[<66;3;4M\033[<67;3;4M", {}},
+      {"middle and right buttons extended", "\033[<1;3;4M\033[<2;3;4M", {}},
+      {"drag extended", "\033[<32;3;4M", {}},
+      {"motion without button extended", "\033[<35;3;4M", {}},
+      {"extra buttons extended", "\033[<128;3;4M", {}},
+      {"off the screen extended", "\033[<0;81;5M\033[<0;5;26M\033[<0;0;5M", {}},
+      {"short extended report", "\033[<0;5M", {}},
+      {"extended then a key", "\033[<0;10;5Mx", {mouseCode(MouseAction::kClick, 5, 10), 'x'}},
+      {"click old form", "\033[M *%", {mouseCode(MouseAction::kClick, 5, 10)}},
+      {"release old form", "\033[M#*%", {}},
+      {"wheel up old form", "\033[M`#$", {mouseCode(MouseAction::kWheelUp, 4, 3)}},
+      {"wheel down old form", "\033[Ma#$", {mouseCode(MouseAction::kWheelDown, 4, 3)}},
+      {"right button old form", "\033[M\"#$", {}},
+      {"bottom right old form", "\033[M p9", {mouseCode(MouseAction::kClick, 25, 80)}},
+      {"off the screen old form", "\033[M q%", {}},
+      {"old form then a key", "\033[M *%\r", {mouseCode(MouseAction::kClick, 5, 10), kKeyEnter}},
+      {"cut-off old form", "\033[M *", {}},
+      {"click decimal form", "\033[32;10;5M", {mouseCode(MouseAction::kClick, 5, 10)}},
+      {"wheel decimal form", "\033[97;10;5M", {mouseCode(MouseAction::kWheelDown, 5, 10)}},
       {"modifyOtherKeys", "\033[27;5;9~", {}},
       {"bad modifier", "\033[1;99P", {}},
       {"huge number", "\033[123456789~", {}},
@@ -181,7 +209,7 @@ TEST(KeyDecoderTest, APauseEndsAnOverlongSequence) {
 // every byte, and gives only key codes of the PC's form.
 TEST(KeyDecoderTest, AnyInputDecodesToValidKeys) {
   std::mt19937 random(437);
-  const std::string alphabet = "\033[O;~0123456789ABCDPQRSHFZ?<\x7f\x08\r\n\xC3\xA9\xE2\x98\xF0\x80\xBF\xFF\x01 a";
+  const std::string alphabet = "\033[O;~0123456789ABCDPQRSHFZ?<Mm\x7f\x08\r\n\xC3\xA9\xE2\x98\xF0\x80\xBF\xFF\x01 a";
   for (int round = 0; round < 3000; ++round) {
     std::string bytes;
     int length = static_cast<int>(random() % 24);
@@ -197,7 +225,8 @@ TEST(KeyDecoderTest, AnyInputDecodesToValidKeys) {
       if (key->refused) continue;
       bool character = key->code >= 1 && key->code <= 255;
       bool scanCode = (key->code & 0xFF) == 0 && key->code > 0 && key->code <= 0xFF00;
-      ASSERT_TRUE(character || scanCode) << key->code;
+      bool mouse = mouseEventOf(key->code).has_value();
+      ASSERT_TRUE(character || scanCode || mouse) << key->code;
     }
   }
 }
@@ -214,6 +243,27 @@ TEST(KeyDecoderTest, DiscardForgetsWaitingBytesAndKeys) {
     decoder.feed("5D\033OP");
     EXPECT_EQ(decodeAll(decoder), (std::vector<int>{'5', 'D', kKeyF1})) << before;
   }
+}
+
+
+// Mouse codes stand apart from every key code and carry their cell.
+TEST(MouseCodeTest, EncodesActionAndCell) {
+  const std::vector<MouseEvent> events = {{MouseAction::kClick, 1, 1},
+                                          {MouseAction::kDoubleClick, 25, 80},
+                                          {MouseAction::kWheelUp, 12, 40},
+                                          {MouseAction::kWheelDown, 3, 7}};
+  for (const MouseEvent& event : events) {
+    const int code = mouseCode(event);
+    EXPECT_TRUE(isMouseCode(code));
+    EXPECT_EQ(mouseEventOf(code), event);
+  }
+  for (int key : {0, int{'a'}, 255, kKeyF1, kKeyAltF5, 0xFF00}) {
+    EXPECT_FALSE(isMouseCode(key)) << key;
+    EXPECT_FALSE(mouseEventOf(key).has_value()) << key;
+  }
+  EXPECT_FALSE(mouseEventOf(mouseCode(MouseAction::kClick, 26, 1)).has_value());
+  EXPECT_FALSE(mouseEventOf(mouseCode(MouseAction::kClick, 1, 81)).has_value());
+  EXPECT_FALSE(mouseEventOf(kMouseCodeBase | 9 << 16 | 1 << 8 | 1).has_value());
 }
 
 }  // namespace
