@@ -29,6 +29,15 @@ constexpr KeyHelp kKeys[] = {
     {"name browser", "Ctrl-F10",
      "mark the highlighted name for deletion; when other names are to be replaced by it, a notice asks "
      "first: F1 deletes, any other key keeps it"},
+    {"name browser", "letter or digit",
+     "find: highlight the first name that starts with what is typed (letter case folded); row 25 shows "
+     "\"Find: \" and the letters"},
+    {"name browser", "(during a find) more characters / Backspace",
+     "narrow / widen the find; on the last letter, Backspace ends it"},
+    {"name browser", "F3",
+     "the next name that starts with the find's letters (wrapping to the first); after a find ended, takes it "
+     "up again"},
+    {"name browser", "(during a find) Esc or Enter", "end the find, keeping the highlight; nothing else is done"},
     {"name browser", "Esc", "go on (to the change browser when changes exist)"},
     {"name browser", "Alt-F5", "quit; the database is not changed"},
     {"line editor", "Insert", "insert / overwrite"},
