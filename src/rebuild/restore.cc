@@ -32,14 +32,18 @@ std::string missingFiles(FileSystem& fs, const std::string& dataPath, const char
 }
 
 // Copies a file whole and forces the copy to disk; the copy's length is
-// checked against the original's. 0, or -1 with fs.lastError().
-int copyFile(FileSystem& fs, const std::string& from, const std::string& to) {
+// checked against the original's. Before a byte is written the copy takes
+// the permissions and owner of `replaced`, the database file it is to
+// replace, so the family data is never readable by more users than before.
+// 0, or -1 with fs.lastError().
+int copyFile(FileSystem& fs, const std::string& from, const std::string& to, const std::string& replaced) {
   std::unique_ptr<FileHandle> in = fs.open(from, OpenMode::Read);
   if (!in) return -1;
   uint64_t size = 0;
   if (in->size(&size) != 0) return -1;
   std::unique_ptr<FileHandle> out = fs.open(to, OpenMode::Truncate);
   if (!out) return -1;
+  if (fs.copyPermissions(replaced, to) != 0) return -1;
   std::vector<char> buffer(1 << 16);
   for (uint64_t offset = 0; offset < size;) {
     size_t got = 0;
@@ -191,7 +195,8 @@ RestoreOutcome restoreDatabase(FileSystem& fs, const std::string& dataPath, cons
     std::array<bool, 3> previousPresent{};
     for (size_t i = 0; i < kRestoreNames.size(); ++i) {
       previousPresent[i] = fs.fileExists(dataPath + kRestoreNames[i].previous);
-      if (copyFile(fs, dataPath + kRestoreNames[i].original, dataPath + kRestoreNames[i].copy) != 0) {
+      if (copyFile(fs, dataPath + kRestoreNames[i].original, dataPath + kRestoreNames[i].copy,
+                   dataPath + kRestoreNames[i].current) != 0) {
         const FileError failure = fs.lastError();
         return failed(failure.describe() + removeCopies(fs, dataPath) + "\nNothing has been changed.",
                       "failed: " + failure.describe());

@@ -4,6 +4,7 @@
 #include "rebuild/restore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <map>
@@ -132,6 +133,24 @@ TEST_F(RestoreTest, OriginalsAreCopiedIntoPlaceAndTheCurrentFilesBecomeTheOldSet
   }
 }
 
+// The copies of the originals take the permissions of the files they
+// replace, not those of the originals: never readable by more users.
+TEST_F(RestoreTest, TheOriginalsPutBackKeepThePermissionsOfTheFilesTheyReplace) {
+  RestoreDir db;
+  for (const RestoreNames& names : kRestoreNames) {
+    ASSERT_EQ(::chmod(db.dir.file(names.current).c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(db.dir.file(names.original).c_str(), 0644), 0);
+  }
+  ASSERT_EQ(restore(db, *host, RestoreKind::OriginalSet).status, RestoreOutcome::Done);
+  for (const RestoreNames& names : kRestoreNames) {
+    struct stat info {};
+    ASSERT_EQ(::stat(db.dir.file(names.current).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << names.current;
+    ASSERT_EQ(::stat(db.dir.file(names.original).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u) << names.original;
+  }
+}
+
 // Each refusal leaves every file as it was and says why.
 TEST_F(RestoreTest, IncompleteOrDamagedSetsAreRefusedWithNothingChanged) {
   struct Case {
@@ -207,7 +226,13 @@ std::vector<std::pair<Fault, std::string>> faultsOfARestore(RestoreKind kind) {
   auto host = makeHostFileSystem("/");
   FaultyFileSystem fs(*host);
   EXPECT_EQ(restore(db, fs, kind).status, RestoreOutcome::Done);
-  return testing::faultForEachCall(fs.log());
+  auto faults = testing::faultForEachCall(fs.log());
+  // And each copy's taking of the permissions of the file it replaces.
+  int permissions = 0;
+  for (const std::string& call : fs.log())
+    if (call.rfind("permissions ", 0) == 0) faults.push_back({{"permissions", "", ++permissions, EIO}, call});
+  EXPECT_EQ(permissions, kind == RestoreKind::OriginalSet ? 3 : 0);
+  return faults;
 }
 
 // Every call fails once, in turn: the restore says so and why, and the files
