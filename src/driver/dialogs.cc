@@ -128,7 +128,8 @@ bool lockChosenDirectory(RunState& state, bool fromCommandLine) {
     case LockOutcome::Acquired:
       return true;
     case LockOutcome::Held:
-      refusal = heldDirectoryMessage(state.dataPath, state.directoryLock.holderProcess()) +
+      // Named as the host knows it, like a directory that failed its check.
+      refusal = heldDirectoryMessage(directoryTried(state, state.dataPath), state.directoryLock.holderProcess()) +
                 "\nNothing in it has been touched.";
       if (fromCommandLine) stopWithMessage(refusal + "\nKINLEX has stopped.", kExitRefused);
       showLockRefusal(refusal + "\nChoose another directory, or try again once that run has ended.");

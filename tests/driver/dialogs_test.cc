@@ -150,7 +150,22 @@ class HeldDirectoryTest : public DialogFixture {
     ASSERT_EQ(otherRun_.acquire(*files_, "C:\\PAF\\DATA\\"), LockOutcome::Acquired);
     before_ = dir_.snapshot();
   }
-  std::string holder() const { return "(process " + std::to_string(::getpid()) + ")."; }
+  // The directory as the host names it, and the process holding it.
+  std::string told() const {
+    return "The directory " + dir_.path() + "/PAF/DATA is in use by another run of KINLEX (process " +
+           std::to_string(::getpid()) + ").";
+  }
+  // The rows that hold text, each without its trailing blanks, joined by a
+  // blank: a sentence wrapped over two rows reads whole.
+  static std::string flow(const ScreenBuffer& screen) {
+    std::string all;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      std::string text = screen.rowText(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      if (!text.empty()) all += (all.empty() ? "" : " ") + text;
+    }
+    return all;
+  }
   DirectoryLock otherRun_;
   std::vector<std::pair<std::string, std::string>> before_;
 };
@@ -159,9 +174,10 @@ TEST_F(HeldDirectoryTest, FromTheCommandLineTheRunStopsAsRefusedWithNothingChang
   state_.commandTail = "C:\\PAF\\DATA";
   console_.keys({kKeyEnter});
   EXPECT_EQ(runUntilExit([&] { chooseDataLocation(state_); }), kExitRefused);
-  EXPECT_EQ(screenRow(1), "The directory C:\\PAF\\DATA\\ is in use by another run of KINLEX " + holder());
-  EXPECT_EQ(screenRow(2), "Nothing in it has been touched.");
-  EXPECT_EQ(screenRow(3), "KINLEX has stopped.");
+  // The message over the title screen, from row 1.
+  const std::string shown = flow(screenBuffer());
+  const std::string expected = told() + " Nothing in it has been touched. KINLEX has stopped. Hit any key to continue.";
+  EXPECT_EQ(shown.substr(0, expected.size()), expected);
   EXPECT_EQ(dir_.snapshot(), before_);
   EXPECT_FALSE(state_.directoryLock.held());
 }
@@ -172,11 +188,8 @@ TEST_F(HeldDirectoryTest, FromTheMenuTheUserChoosesAgain) {
   EXPECT_EQ(runUntilExit([&] { chooseDataLocation(state_); }), 0);
   const auto& screens = console_.backend().screensAtKeyWaits();
   ASSERT_EQ(screens.size(), 3u);  // the menu, the refusal, the menu again
-  const std::string first = screens[1].rowText(1);
-  EXPECT_EQ(first.substr(0, first.find_last_not_of(' ') + 1),
-            "The directory C:\\PAF\\DATA\\ is in use by another run of KINLEX " + holder());
-  EXPECT_EQ(screens[1].rowText(3).substr(0, 63),
-            "Choose another directory, or try again once that run has ended.");
+  EXPECT_EQ(flow(screens[1]), told() + " Nothing in it has been touched. Choose another directory, or try again "
+                                       "once that run has ended. Hit any key to try again.");
   EXPECT_EQ(dir_.snapshot(), before_);
 }
 

@@ -98,6 +98,10 @@ start_program() {
   [ -x "$KINLEX_BIN" ] || fail "KINLEX_BIN=$KINLEX_BIN is not an executable program"
   # The program runs from a script; the pane then stays open (tail) so tmux
   # reads all of the program's last output before the test looks at it.
+  # Each start has a script of its own: a shell still running an earlier
+  # one (a test may keep two runs going) reads its script as it goes.
+  E2E_RUNS=$((E2E_RUNS + 1))
+  local script="$E2E_TMP/run-$E2E_RUNS.sh"
   {
     echo 'cd' "$(printf '%q' "$dir")" '|| exit 1'
     local setting
@@ -106,12 +110,11 @@ start_program() {
     echo
     echo "echo \$? > $(printf '%q' "$E2E_STATUS_FILE.tmp") && mv $(printf '%q' "$E2E_STATUS_FILE.tmp") $(printf '%q' "$E2E_STATUS_FILE")"
     echo 'exec tail -f /dev/null'
-  } >"$E2E_TMP/run.sh"
+  } >"$script"
   rm -f "$E2E_STATUS_FILE"
   EXIT_STATUS=
-  E2E_RUNS=$((E2E_RUNS + 1))
   E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_RUNS"
-  e2e_tmux new-session -d -s "$E2E_SESSION" -x "${size%x*}" -y "${size#*x}" "bash $E2E_TMP/run.sh" ||
+  e2e_tmux new-session -d -s "$E2E_SESSION" -x "${size%x*}" -y "${size#*x}" "bash $(printf '%q' "$script")" ||
     fail "tmux could not start the session"
   E2E_STARTED=1
 }
