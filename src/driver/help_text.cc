@@ -54,6 +54,8 @@ constexpr FileHelp kFiles[] = {
     {"NAME2.DAT, INDIV2.DAT, MARR2.DAT", "the database: read, then replaced by the rebuilt files"},
     {"NAME2.OLD, INDIV2.OLD, MARR2.OLD", "the files from before the last run (the next run replaces them)"},
     {"NAME2.NEW, INDIV2.NEW, MARR2.NEW", "the rebuilt files while they are written; renamed into place"},
+    {"NAME2.ORG, INDIV2.ORG, MARR2.ORG", "the originals' set, which --restore-original copies into place; "
+                                         "the program never changes or deletes it"},
     {"KINLEX.DCT", "hand-made spellings, one name per line; kept and read by the next run"},
     {"KINLEX.LOG", "a plain record of each replacement (the counts and every name changed) and of each restore"},
     {"KINLEX.JNL", "the journal of a replacement in progress (KINLEX.JNT while it is written); a run killed "
@@ -68,11 +70,11 @@ constexpr FileHelp kFiles[] = {
 constexpr ExitStatusHelp kExitStatuses[] = {
     {"0", "the run finished, or was ended by the user's choice with nothing changed"},
     {"1", "could not start: no usable terminal, Esc or Q while the window was too small, a wrong command "
-          "line"},
+          "line, a directory for --restore that is not there"},
     {"2", "stopped on a failure (\"KINLEX has stopped.\"): a file operation failed, the database is damaged "
-          "or cannot be used"},
+          "or cannot be used, a restore failed"},
     {"3", "refused with nothing changed: the directory is held by another run, the database changed since "
-          "it was loaded, a notice declined"},
+          "it was loaded, a notice declined, a restore of a set incomplete or damaged"},
     {"128+n", "ended by signal n"},
 };
 

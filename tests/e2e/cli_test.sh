@@ -44,7 +44,7 @@ assert_equal "$USAGE" "$(head -n 1 "$E2E_TMP/out")" "first line of --help"
 cmp -s "$E2E_TMP/out" "$E2E_TMP/out-h" || fail "-h and --help print different texts"
 e2e_pass
 # The help names the other programs, the files and the exit statuses.
-for text in kinlex-check kinlex-mkdb NAME2.OLD KINLEX.DCT KINLEX.LOG KINLEX.JNL KINLEX.LCK CHANGES.LST "Exit status:" \
+for text in kinlex-check kinlex-mkdb NAME2.OLD KINLEX.DCT KINLEX.LOG KINLEX.JNL KINLEX.LCK CHANGES.LST NAME2.ORG --restore --restore-original "Exit status:" \
   "128+n" "Ctrl-F10" "Alt-F5"; do
   grep -qF -- "$text" "$E2E_TMP/out" || fail "the help does not name $text"
   e2e_pass
