@@ -72,7 +72,13 @@ void showProgress(int32_t step, int32_t total) {
     drawn.attribute = attribute;
     noteDrawn();
   }
-  presentScreenThrottled();
+  // The last step is shown at once: a phase shorter than the throttle's
+  // interval still shows its ruler and its full bar before the next one.
+  if (step == total) {
+    presentScreen();
+  } else {
+    presentScreenThrottled();
+  }
   actOnTerminationSignal();
 }
 

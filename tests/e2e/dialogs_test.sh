@@ -96,13 +96,14 @@ assert_screen_contains "$RULES_MENU"
 
 # Proceeding: the messages of phases 1 to 5 in their order, the progress
 # display while the individuals are counted, then the name browser. The
-# counting may be over before the pane is looked at, so the progress display
-# is found in what the program wrote: the ruler's text (the blanks between
-# its numbers may be sent as cursor moves) and the bar's blocks, after the
-# counting's message and before the next phase's.
+# counting may be over before the pane is looked at (and within one interval
+# of the output's throttle, when only its last step is shown), so the progress
+# display is found in what the program wrote: the ruler's text (the blanks
+# between its numbers may be sent as cursor moves) and the bar's blocks,
+# after the counting's message and before the next phase's.
 record_output
 send_keys 0
-wait_for "Search each individual and count the names"
+wait_for_output "Search each individual and count the names"
 wait_for "$HELP_ROW_23"
 counted=$(recorded_text | grep -aboF -- "Search each individual and count the names" | head -n 1 | cut -d: -f1)
 marriages=$(recorded_text | grep -aboF -- "Search the marriages and count the names" | head -n 1 | cut -d: -f1)

@@ -205,6 +205,18 @@ INSTANTIATE_TEST_SUITE_P(
                                      {Op::Step, 1, 0}, {Op::Step, 1, 10}}}),
     [](const ::testing::TestParamInfo<PlayCase>& test) { return std::string(test.param.label); });
 
+TEST(ProgressShowing, TheLastStepIsShownAtOnce) {
+  HeadlessConsole console;
+  startProgress();
+  showProgress(1, 3);
+  presentScreen();
+  const int before = console.backend().presents();
+  showProgress(2, 3);
+  EXPECT_EQ(console.backend().presents(), before);  // within the interval
+  showProgress(3, 3);
+  EXPECT_EQ(console.backend().presents(), before + 1);
+}
+
 TEST(ProgressShowing, AScreenWithNothingNewIsNotShownAgain) {
   HeadlessConsole console;
   startProgress();
