@@ -1,0 +1,116 @@
+#!/bin/bash
+# The run killed (SIGKILL, by strace at the rename) between NAME2.DAT ->
+# NAME2.OLD and NAME2.NEW -> NAME2.DAT leaves no NAME2.DAT. kinlex-check
+# says a replacement was interrupted and that starting KINLEX finishes or
+# undoes it; the next start, from the command line and from the menu,
+# finishes the replacement before it judges the directory, and the result is
+# sound, with the files from before the run as the .OLD set.
+source "$(dirname "$0")/lib.sh"
+: "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
+command -v strace >/dev/null || fail "strace is not installed (scripts/install-deps.sh lists it)"
+if ! strace -o /dev/null true 2>/dev/null; then
+  echo "SKIP: strace may not trace here (ptrace not permitted)"
+  exit 77
+fi
+
+REAL_BIN=$KINLEX_BIN
+RULES_MENU="     Rules to follow in capitalizing     "
+BROWSER_HELP="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
+
+# The renames of a whole run on a copy, in order, to find the one to kill at.
+"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$E2E_TMP/traced" --names 60 --individuals 150 --marriages 40 --seed 8 >/dev/null ||
+  fail "kinlex-mkdb could not write the database"
+cp -r "$E2E_TMP/traced" "$E2E_TMP/pristine"
+cat >"$E2E_TMP/traced-kinlex" <<SCRIPT
+#!/bin/bash
+exec strace -f -qq -o $(printf '%q' "$E2E_TMP/renames") -e trace=rename,renameat,renameat2,link,linkat $(printf '%q' "$REAL_BIN") "\$@"
+SCRIPT
+chmod +x "$E2E_TMP/traced-kinlex"
+
+# One run up to the end: F1, the rules menu, Esc in the browser.
+whole_run() {
+  start_program --dir "$E2E_TMP" -- "$1"
+  wait_for "Push the F1 key to continue"
+  send_keys F1
+  wait_for "$RULES_MENU"
+  send_keys 0
+  wait_for "$BROWSER_HELP"
+  send_keys Escape
+}
+
+KINLEX_BIN="$E2E_TMP/traced-kinlex"
+whole_run traced
+wait_for "KINLEX has finished."
+wait_for_exit
+assert_status 0
+# Number of the rename call that puts NAME2.NEW in place of NAME2.DAT.
+AT=$(grep -E '^[0-9]+ +(rename|renameat2?|link|linkat)\(' "$E2E_TMP/renames" |
+  grep -nE 'NAME2\.NEW", .*NAME2\.DAT"' | head -n 1 | cut -d: -f1)
+[ -n "$AT" ] || fail "no rename of NAME2.NEW to NAME2.DAT in the trace: $(cat "$E2E_TMP/renames")"
+e2e_pass
+
+cat >"$E2E_TMP/killed-kinlex" <<SCRIPT
+#!/bin/bash
+exec strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2,link,linkat \\
+  -e inject=rename,renameat,renameat2,link,linkat:signal=SIGKILL:when=\$KILL_AT $(printf '%q' "$REAL_BIN") "\$@"
+SCRIPT
+chmod +x "$E2E_TMP/killed-kinlex"
+
+# kill_run DIR N: a run on a fresh copy of the database, killed at rename N.
+kill_run() {
+  rm -rf "${E2E_TMP:?}/$1"
+  cp -r "$E2E_TMP/pristine" "$E2E_TMP/$1"
+  KINLEX_BIN="$E2E_TMP/killed-kinlex"
+  export KILL_AT=$2
+  whole_run "$1"
+  wait_for_exit
+  assert_status 137
+  KINLEX_BIN=$REAL_BIN
+}
+
+for way in command-line menu; do
+  kill_run "$way" "$AT"
+  DB="$E2E_TMP/$way"
+  [ ! -e "$DB/NAME2.DAT" ] && [ -e "$DB/NAME2.OLD" ] && [ -e "$DB/NAME2.NEW" ] && [ -e "$DB/KINLEX.JNL" ] ||
+    fail "the kill did not stop the run between the renames of NAME2: $(ls "$DB")"
+  e2e_pass
+  "$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1
+  grep -qF "A replacement of the database files was interrupted (KINLEX.JNL is there); starting KINLEX on this directory finishes or undoes it." \
+    "$E2E_TMP/check" || fail "kinlex-check did not tell the interrupted replacement: $(cat "$E2E_TMP/check")"
+  e2e_pass
+
+  if [ "$way" = command-line ]; then
+    start_program --dir "$E2E_TMP" -- "$way"
+    wait_for "Push the F1 key to continue"
+    send_keys F1
+  else
+    start_program --dir "$E2E_TMP"
+    wait_for "Push the F1 key to continue"
+    send_keys F1
+    wait_for " Where is NAME2.DAT located? "
+    send_keys 4
+    wait_for "Location of NAME2.DAT:"
+    send_text "$DB"
+    send_keys Enter
+  fi
+  wait_for "An interrupted replacement of the database files was completed."
+  assert_screen_lacks "does not contain NAME2.DAT"
+  send_keys Enter
+  wait_for "$RULES_MENU"
+  # Back to the directory menu and out: nothing more is done here.
+  send_keys 4
+  wait_for " Where is NAME2.DAT located? "
+  send_keys 0
+  wait_for_exit
+  assert_status 0
+  [ ! -e "$DB/KINLEX.JNL" ] || fail "the journal is still there"
+  for f in NAME2 INDIV2 MARR2; do
+    cmp -s "$E2E_TMP/pristine/$f.DAT" "$DB/$f.OLD" || fail "$f.OLD is not the file from before the run"
+    cmp -s "$E2E_TMP/traced/$f.DAT" "$DB/$f.DAT" || fail "$f.DAT is not the rebuilt file"
+  done
+  e2e_pass
+  "$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check after the recovery: $(cat "$E2E_TMP/check")"
+  e2e_pass
+done
+
+finish
