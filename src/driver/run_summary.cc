@@ -20,7 +20,15 @@ std::vector<std::string> runSummaryCounts(const RunState& state) {
   return counts;
 }
 
-std::vector<std::string> runSummaryKeptFiles(const RunState&) { return {"originals in .OLD"}; }
+std::vector<std::string> runSummaryKeptFiles(const RunState& state) {
+  switch (state.firstOriginals) {
+    case FirstOriginals::Made: return {"originals in .OLD, .ORG"};
+    case FirstOriginals::Kept: return {"originals in .OLD", "first originals in .ORG"};
+    case FirstOriginals::Incomplete: return {"originals in .OLD", ".ORG set incomplete, none made"};
+    case FirstOriginals::Unknown: break;
+  }
+  return {"originals in .OLD"};
+}
 
 std::vector<std::string> breakBetweenPieces(const std::vector<std::string>& pieces, size_t width) {
   std::vector<std::string> lines;

@@ -8,6 +8,8 @@ namespace {
 
 constexpr const char* kFirstLine = "KINLEX replacement journal 1";
 constexpr const char* kSetLabels[kDatabaseSetCount] = {"NAME2.NEW", "INDIV2.NEW", "MARR2.NEW"};
+// Lines only a replacement that makes the first originals has.
+constexpr const char* kOriginalLabels[kDatabaseSetCount] = {"NAME2.ORG", "INDIV2.ORG", "MARR2.ORG"};
 
 bool parseSize(const std::string& text, int64_t* value) {
   if (text.empty() || text.size() > 15) return false;
@@ -35,6 +37,9 @@ std::string encodeJournal(const ReplacementJournal& journal) {
   std::string body = std::string(kFirstLine) + "\n";
   for (int i = 0; i < kDatabaseSetCount; ++i)
     body += std::string(kSetLabels[i]) + " " + std::to_string(journal.newFileSizes[i]) + "\n";
+  if (journal.makesOriginals)
+    for (int i = 0; i < kDatabaseSetCount; ++i)
+      body += std::string(kOriginalLabels[i]) + " " + std::to_string(journal.originalSizes[i]) + "\n";
   return body + "CHECK " + std::to_string(journalChecksum(body)) + "\n";
 }
 
@@ -54,6 +59,16 @@ bool decodeJournal(const std::string& text, ReplacementJournal* journal) {
     const std::string label = std::string(kSetLabels[i]) + " ";
     if (line.compare(0, label.size(), label) != 0) return false;
     if (!parseSize(line.substr(label.size()), &parsed.newFileSizes[i])) return false;
+  }
+  for (int i = 0; i < kDatabaseSetCount; ++i) {
+    if (!std::getline(lines, line)) {
+      if (i == 0) break;  // a journal without the originals
+      return false;
+    }
+    const std::string label = std::string(kOriginalLabels[i]) + " ";
+    if (line.compare(0, label.size(), label) != 0) return false;
+    if (!parseSize(line.substr(label.size()), &parsed.originalSizes[i])) return false;
+    parsed.makesOriginals = true;
   }
   if (std::getline(lines, line)) return false;  // nothing else before the check line
   *journal = parsed;

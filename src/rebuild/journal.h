@@ -24,6 +24,10 @@ constexpr int kDatabaseSetCount = 3;
 struct ReplacementJournal {
   // Bytes of NAME2.NEW, INDIV2.NEW and MARR2.NEW as written and checked.
   std::array<int64_t, kDatabaseSetCount> newFileSizes{};
+  // Whether the replacement also makes the set of first originals
+  // (NAME2.ORG, ...) from its drafts, and the bytes of each copy.
+  bool makesOriginals = false;
+  std::array<int64_t, kDatabaseSetCount> originalSizes{};
 };
 
 // FNV-1a over the lines before a journal's check line: a torn or altered

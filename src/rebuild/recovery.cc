@@ -7,6 +7,10 @@
 // never by comparing bytes. The rule:
 //   - a rename was made and every new file is whole: finish, all new;
 //   - no rename was made, or a new file is not whole: undo, all original.
+// A replacement that makes the first originals renames their copies
+// (NAME2.ORT, ...) to NAME2.ORG, ... before any set; they count as new files
+// that must be whole, go forward when the replacement is finished and are
+// removed when it is undone (sets first, then the copies).
 // Both directions only ever move a set one step further the same way, so a
 // recovery that is itself interrupted is simply run again.
 #include <array>
@@ -17,6 +21,7 @@
 #include "rebuild/database_sets.h"
 #include "rebuild/file_plan.h"
 #include "rebuild/journal.h"
+#include "rebuild/original_set.h"
 #include "rebuild/recovery.h"
 #include "rebuild/report_screen.h"
 #include "rebuild/restore.h"
@@ -62,6 +67,28 @@ bool newFilesWhole(FileSystem& fs, const std::string& dataPath, const Replacemen
   return whole;
 }
 
+// Copies for the first originals without a journal were never renamed:
+// a replacement stopped before its journal was complete left them.
+void removeStaleOriginalDrafts(FileSystem& fs, const std::string& dataPath) {
+  const std::string trouble = removeOriginalDrafts(fs, dataPath);
+  if (!trouble.empty())
+    showReportAndWait(trouble + "\nThe file is left over from an interrupted run and can be deleted by hand.");
+}
+
+// Whether every copy for the first originals has the length the journal
+// recorded, under whichever name it has.
+bool originalCopiesWhole(FileSystem& fs, const std::string& dataPath, const ReplacementJournal& journal,
+                         const std::array<OriginalState, kDatabaseSetCount>& states) {
+  for (int i = 0; i < kDatabaseSetCount; ++i) {
+    if (states[i] == OriginalState::Gone) return false;
+    const char* name = states[i] == OriginalState::Draft ? kOriginalNames[i].draft : kOriginalNames[i].kept;
+    const int64_t size = fileSize(fs, dataPath + name);
+    if (size < 0) stopWithMessage(fs.lastError().describe() + "\n\n" + kHandCheck);
+    if (size != journal.originalSizes[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void recoverInterruptedReplacement(RunState& state) {
@@ -80,6 +107,7 @@ void recoverInterruptedReplacement(RunState& state) {
       if (removeRestoreLeftovers(fs, dir) != 0)
         showReportAndWait(fs.lastError().describe() +
                           "\n\nThe file is left over from an interrupted restore and can be deleted by hand.");
+      removeStaleOriginalDrafts(fs, dir);
       return;
     case JournalRead::Unreadable:
       stopUnreadableJournal(fs.lastError().describe());
@@ -103,7 +131,19 @@ void recoverInterruptedReplacement(RunState& state) {
     }
     if (states[i] != SetState::Untouched) anyMoved = true;
   }
-  const bool finish = anyMoved && newFilesWhole(fs, dir, journal, states);
+  std::array<OriginalState, kDatabaseSetCount> originals{};
+  if (journal.makesOriginals) {
+    for (int i = 0; i < kDatabaseSetCount; ++i) {
+      originals[i] = inspectOriginal(fs, dir, kOriginalNames[i]);
+      if (originals[i] == OriginalState::Unknown)
+        stopWithMessage(std::string("KINLEX.JNL tells that a replacement of the database files was interrupted,\n"
+                                    "but ") +
+                        kOriginalNames[i].draft + " and " + kOriginalNames[i].kept +
+                        " are two different files, which the replacement never leaves.\n" + kHandCheck);
+    }
+  }
+  const bool finish = anyMoved && newFilesWhole(fs, dir, journal, states) &&
+                      (!journal.makesOriginals || originalCopiesWhole(fs, dir, journal, originals));
   if (!finish) {
     // A set under both names can only go forward: its .DAT may hold the
     // original bytes or the new ones.
@@ -120,11 +160,20 @@ void recoverInterruptedReplacement(RunState& state) {
   std::vector<FileMove> renamed;
   bool failed = false;
   if (finish) {
+    for (int i = 0; i < kDatabaseSetCount && !failed && journal.makesOriginals; ++i)
+      failed = keepOriginal(fs, dir, kOriginalNames[i], originals[i], &renamed, &failure) != 0;
     for (int i = 0; i < kDatabaseSetCount && !failed; ++i)
       failed = completeSet(fs, dir, kDatabaseSets[i], states[i], &renamed, &failure) != 0;
   } else {
     for (int i = kDatabaseSetCount - 1; i >= 0 && !failed; --i)
       failed = undoSet(fs, dir, kDatabaseSets[i], states[i], &failure) != 0;
+    // The sets are back on the disk before the copies go.
+    if (!failed && journal.makesOriginals && fs.syncDirectory(dir) != 0) {
+      failure = fs.lastError();
+      failed = true;
+    }
+    for (int i = kDatabaseSetCount - 1; i >= 0 && !failed && journal.makesOriginals; --i)
+      failed = dropOriginal(fs, dir, kOriginalNames[i], originals[i], &failure) != 0;
   }
   // The renames must be on the disk before the journal goes.
   if (!failed && (fs.syncDirectory(dir) != 0 || removeJournal(fs, dir) != 0)) {
@@ -140,9 +189,10 @@ void recoverInterruptedReplacement(RunState& state) {
 
   if (finish)
     showReportAndWait(
-        "An interrupted replacement of the database files was completed.\n\n"
-        "NAME2.DAT, INDIV2.DAT and MARR2.DAT now hold the rebuilt files; the files the\n"
-        "run started from are kept as NAME2.OLD, INDIV2.OLD and MARR2.OLD.");
+        std::string("An interrupted replacement of the database files was completed.\n\n"
+                    "NAME2.DAT, INDIV2.DAT and MARR2.DAT now hold the rebuilt files; the files the\n"
+                    "run started from are kept as NAME2.OLD, INDIV2.OLD and MARR2.OLD") +
+        (journal.makesOriginals ? ",\nand for good as NAME2.ORG, INDIV2.ORG and MARR2.ORG." : "."));
   else
     showReportAndWait(
         "An interrupted replacement of the database files was undone;\n"

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "rebuild/database_sets.h"
 #include "rebuild/name_file.h"
+#include "rebuild/original_set.h"
 #include "rebuild/report_screen.h"
 #include "rebuild/signal_hold.h"
 #include "run/end_run.h"
@@ -61,8 +62,14 @@ std::string discardJournal(FileSystem& fs, const std::string& dataPath) {
         "The original files NAME2.DAT, INDIV2.DAT and MARR2.DAT are back in place;\n"
         "the new files NAME2.NEW, INDIV2.NEW and MARR2.NEW are kept for inspection.";
     // The renames back must be on the disk before the journal goes.
-    if (fs.syncDirectory(state.dataPath) != 0 || removeJournal(fs, state.dataPath) != 0)
+    if (fs.syncDirectory(state.dataPath) != 0 || removeJournal(fs, state.dataPath) != 0) {
       lines += "\n" + fs.lastError().describe() + "\nThe next start of KINLEX in this directory tidies up.";
+    } else {
+      // The copies for the first originals go with the replacement they
+      // belonged to; one left over is removed at the next start.
+      const std::string trouble = removeOriginalDrafts(fs, state.dataPath);
+      if (!trouble.empty()) lines += "\n" + trouble + "The next start of KINLEX in this directory tidies up.";
+    }
   }
   hold.release();
   stopWithMessage(lines + "\nKINLEX has stopped.");
@@ -81,7 +88,7 @@ ReplacementJournal plannedNewFiles(const RunState& state) {
 void replaceDatabaseFiles(RunState& state) {
   FileSystem& fs = *state.files;
   const std::string& dir = state.dataPath;
-  const ReplacementJournal plan = plannedNewFiles(state);
+  ReplacementJournal plan = plannedNewFiles(state);
   for (int i = 0; i < kDatabaseSetCount; ++i) {
     checkNewFile(fs, dir + kDatabaseSets[i].fresh, plan.newFileSizes[i]);
     if (!fs.fileExists(dir + kDatabaseSets[i].current))
@@ -95,16 +102,39 @@ void replaceDatabaseFiles(RunState& state) {
                           " of an earlier, interrupted replacement is still there.\n"
                           "Start KINLEX again in this directory to repair the database files first.");
 
+  // The first replacement in a directory keeps the files it starts from as
+  // the first originals; a set already there, whole or not, is left alone.
+  const OriginalsPresence originals = findOriginals(fs, dir);
+  plan.makesOriginals = originals == OriginalsPresence::None;
+  if (plan.makesOriginals) {
+    FileError failure;
+    if (writeOriginalDrafts(fs, dir, &plan.originalSizes, &failure) != 0) {
+      const std::string trouble = removeOriginalDrafts(fs, dir);
+      stopBeforeReplacement(failure.describe() +
+                            "\nThe copies of the files as they are, to be kept as NAME2.ORG, INDIV2.ORG and\n"
+                            "MARR2.ORG, could not be made." +
+                            (trouble.empty() ? "" : "\n" + trouble.substr(0, trouble.size() - 1)));
+    }
+  }
+
   TerminationSignalHold hold;
   if (writeJournal(fs, dir, plan) != 0) {
     const FileError failure = fs.lastError();
-    const std::string trouble = discardJournal(fs, dir);
+    std::string trouble = discardJournal(fs, dir);
+    if (plan.makesOriginals) {
+      const std::string drafts = removeOriginalDrafts(fs, dir);
+      if (!drafts.empty()) trouble += "\n" + drafts.substr(0, drafts.size() - 1);
+    }
     hold.release();
     stopBeforeReplacement(failure.describe() + trouble);
   }
 
   std::vector<FileMove> renamed;
   FileError failure;
+  if (plan.makesOriginals)
+    for (const OriginalNames& names : kOriginalNames)
+      if (keepOriginal(fs, dir, names, OriginalState::Draft, &renamed, &failure) != 0)
+        failReplacement(state, hold, failure, renamed);
   for (const DatabaseSet& set : kDatabaseSets)
     if (completeSet(fs, dir, set, SetState::Untouched, &renamed, &failure) != 0)
       failReplacement(state, hold, failure, renamed);
@@ -120,6 +150,9 @@ void replaceDatabaseFiles(RunState& state) {
                       "\n\nThe database files have been replaced, but the directory could not be\n"
                       "forced to disk.  Check the files with your disk utilities.");
   }
+  state.firstOriginals = plan.makesOriginals                          ? FirstOriginals::Made
+                         : originals == OriginalsPresence::Complete ? FirstOriginals::Kept
+                                                                    : FirstOriginals::Incomplete;
   // Explicitly, not from the destructor: a signal that waited ends the
   // program here.
   hold.release();

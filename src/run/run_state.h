@@ -69,6 +69,14 @@ struct EditRecord {
   std::vector<std::string> droppedUnused;   // in file order
 };
 
+// The set of first originals (NAME2.ORG, ...) as the replacement left it.
+enum class FirstOriginals {
+  Unknown,     // no replacement yet
+  Made,        // this run's replacement made it from the files it started from
+  Kept,        // an earlier replacement made it; it stays as it is
+  Incomplete,  // some of the three are there: left as they are, none made
+};
+
 struct RunState {
   FileSystem* files = nullptr;        // every file access goes through it
   std::string dataPath;               // ends in "\" once checked
@@ -93,6 +101,7 @@ struct RunState {
   bool changesConverted = false;      // the change records hold old numbers, no longer table indices
   std::vector<NameMerge> identicalMerges;  // by old number; found when the table leaves the browser's order
   RunSummary summary;
+  FirstOriginals firstOriginals = FirstOriginals::Unknown;
   std::vector<std::string> newFilesBegun;  // the .NEW files this run has emptied and begun to write
   EditRecord edits;
   // The summary's pieces telling that KINLEX.LOG could not be added to; empty when it was.

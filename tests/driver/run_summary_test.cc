@@ -49,6 +49,32 @@ TEST(RunSummary, SmallCountsFitOneLine) {
             std::vector<std::string>{"Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD"});
 }
 
+// Where the files from before the run are: the .OLD set always; the .ORG
+// set as the replacement found or made it.
+TEST(RunSummary, KeptFilesTellWhereTheFirstOriginalsAre) {
+  struct Case {
+    FirstOriginals originals;
+    const char* line;
+  };
+  const Case cases[] = {
+      {FirstOriginals::Made, "Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD, .ORG"},
+      {FirstOriginals::Kept,
+       "Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD; first originals in .ORG"},
+      {FirstOriginals::Incomplete,
+       "Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD; .ORG set incomplete, none made"},
+  };
+  for (const Case& c : cases) {
+    RunState state = stateWithCounts(5, 2, 1, 1, 1);
+    state.firstOriginals = c.originals;
+    std::string joined;
+    for (const std::string& line : runSummaryLines(state)) {
+      EXPECT_LE(line.size(), kSummaryWidth) << line;
+      joined += (joined.empty() ? "" : " ") + (line.rfind("  ", 0) == 0 ? line.substr(2) : line);
+    }
+    EXPECT_EQ(joined, c.line);
+  }
+}
+
 TEST(RunSummary, IdenticalNamesMergedAreToldWhenThereAreSome) {
   RunState state = stateWithCounts(9, 4, 1, 1, 1);
   state.summary.merged = 3;

@@ -135,7 +135,7 @@ TEST_F(RunTest, RebuiltFilesKeepTheModesOfTheOriginals) {
   state_.commandTail = dir_.path();
   EXPECT_EQ(runWith({kKeyF1, '0', kKeyEsc}), 0);
   for (const auto& [file, mode] : modes) {
-    for (const char* extension : {".DAT", ".OLD"}) {
+    for (const char* extension : {".DAT", ".OLD", ".ORG"}) {
       struct stat info {};
       ASSERT_EQ(::stat(dir_.file(file + extension).c_str(), &info), 0) << file << extension;
       EXPECT_EQ(info.st_mode & 07777, mode) << file << extension;
@@ -171,7 +171,7 @@ TEST_F(RunTest, ReplacementAndDeletionReachTheRebuiltFiles) {
   EXPECT_EQ(marriages[56 + 10], 0);
   EXPECT_FALSE(dir_.exists("CHANGES.LST"));
   EXPECT_EQ(runSummaryLines(state_),
-            (std::vector<std::string>{"Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD",
+            (std::vector<std::string>{"Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD, .ORG",
                                       "Check the rebuilt database with: " + checkCommand(dir_.path())}));
 }
 
@@ -209,7 +209,7 @@ TEST_F(RunTest, NamesMadeIdenticalByRestylingLeaveOneRecordInTheRebuiltFile) {
   const std::vector<std::string> summary = runSummaryLines(state_);
   ASSERT_GE(summary.size(), 2u);
   EXPECT_EQ(summary[0], "Names 4 -> 2: 0 replaced, 0 deleted, 1 identical merged, 1 unused dropped;");
-  EXPECT_EQ(summary[1], "  originals in .OLD");
+  EXPECT_EQ(summary[1], "  originals in .OLD, .ORG");
 }
 
 // Smyth replaced by Smith, then Ctrl-F10 on Smith: the notice names both
@@ -225,9 +225,10 @@ TEST_F(RunTest, DeletingAReplacementTargetClearsTheUsesOfBothOnlyAfterF1) {
   };
   const std::vector<Case> cases = {
       {"F1 deletes", kKeyF1, "Name|Jones", {0, 0, 0, 0, 2, 0, 0, 2},
-       "Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD"},
+       "Names 5 -> 2: 1 replaced, 1 deleted, 1 unused dropped; originals in .OLD, .ORG"},
       {"any other key keeps", 'x', "Name|Smith|Jones", {2, 0, 2, 0, 3, 2, 2, 3},
-       "Names 5 -> 3: 1 replaced, 0 deleted, 1 unused dropped; originals in .OLD"},
+       // The second run in the directory: the first one made the .ORG set.
+       "Names 5 -> 3: 1 replaced, 0 deleted, 1 unused dropped; originals in .OLD;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

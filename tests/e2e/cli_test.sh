@@ -1,7 +1,8 @@
 #!/bin/bash
 # The command line: --help and --version, in a terminal and without one; a
 # run without a terminal; and two full runs in one directory, which keep
-# one generation of .OLD files.
+# one generation of .OLD files and, from the first run on, the files from
+# before it as the .ORG set, with the permissions of the files they copy.
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
 : "${KINLEX_SOURCE_DIR:?KINLEX_SOURCE_DIR must name the source tree}"
@@ -15,7 +16,8 @@ VERSION=$(sed -n 's/^project(kinlex VERSION \([0-9.]*\).*/\1/p' "$KINLEX_SOURCE_
 DB="$E2E_TMP/db"
 "$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 60 --individuals 200 --marriages 70 --seed 44 >/dev/null ||
   fail "kinlex-mkdb could not write the database"
-cp -r "$DB" "$E2E_TMP/original"
+chmod 600 "$DB"/*.DAT
+cp -rp "$DB" "$E2E_TMP/original"
 
 # -h, --help and --version print their text and end with status 0, in a
 # pane without starting the screen, and with no terminal at all.
@@ -99,7 +101,15 @@ for file in NAME2 INDIV2 MARR2; do
   cmp -s "$E2E_TMP/first/$file.DAT" "$DB/$file.OLD" || fail "after the second run $file.OLD is not the first run's $file.DAT"
   e2e_pass
 done
-assert_equal "INDIV2.DAT INDIV2.OLD KINLEX.LCK KINLEX.LOG MARR2.DAT MARR2.OLD NAME2.DAT NAME2.OLD" \
+# The files from before the first run survive the second one as .ORG, as
+# private as the files were.
+for file in NAME2 INDIV2 MARR2; do
+  cmp -s "$E2E_TMP/original/$file.DAT" "$DB/$file.ORG" || fail "after the second run $file.ORG is not the original"
+  for kept in DAT OLD ORG; do
+    assert_equal 600 "$(stat -c %a "$DB/$file.$kept")" "mode of $file.$kept"
+  done
+done
+assert_equal "INDIV2.DAT INDIV2.OLD INDIV2.ORG KINLEX.LCK KINLEX.LOG MARR2.DAT MARR2.OLD MARR2.ORG NAME2.DAT NAME2.OLD NAME2.ORG" \
   "$(ls "$DB" | sort | tr '\n' ' ' | sed 's/ $//')" "files after the second run"
 
 finish

@@ -146,7 +146,11 @@ for file in NAME2 INDIV2 MARR2; do
   cmp -s "$E2E_TMP/original/$file.DAT" "$DB/$file.OLD" || fail "$file.OLD is not the original $file.DAT"
   e2e_pass
 done
-assert_equal "INDIV2.DAT INDIV2.OLD KINLEX.DCT KINLEX.LCK KINLEX.LOG MARR2.DAT MARR2.OLD NAME2.DAT NAME2.OLD" \
+for file in NAME2 INDIV2 MARR2; do
+  cmp -s "$E2E_TMP/original/$file.DAT" "$DB/$file.ORG" || fail "$file.ORG is not the original $file.DAT"
+  e2e_pass
+done
+assert_equal "INDIV2.DAT INDIV2.OLD INDIV2.ORG KINLEX.DCT KINLEX.LCK KINLEX.LOG MARR2.DAT MARR2.OLD MARR2.ORG NAME2.DAT NAME2.OLD NAME2.ORG" \
   "$(ls "$DB" | sort | tr '\n' ' ' | sed 's/ $//')" "files in the database directory"
 [ ! -e "$DB/CHANGES.LST" ] || fail "CHANGES.LST is left after the run"
 e2e_pass
@@ -202,7 +206,7 @@ merged=$(capture_all | sed -n 's/.* \([0-9][0-9]*\) identical merged,.*/\1/p' | 
 [ -n "$merged" ] || fail "the summary tells of no identical names merged"
 dropped=$((80 - kept - 2 - 1 - merged))
 assert_output_contains "Names 80 -> $kept: 2 replaced, 1 deleted, $merged identical merged, $dropped unused dropped;"
-assert_output_contains "  originals in .OLD"
+assert_output_contains "  originals in .OLD, .ORG"
 # The line under it names the command that checks the real directory, and
 # that command, run as printed, calls the database sound.
 check_line=$(capture_all | grep -A1 -F "Check the rebuilt database with:" | tr -d '\n' |

@@ -74,6 +74,21 @@ struct DatabaseDir {
     return dir.exists(kNameFile) && dir.exists(kIndividualFile) && dir.exists(kMarriageFile) &&
            datFiles() == std::array<std::string, 3>{newName, newIndividuals, newMarriages};
   }
+  // Neither the first originals nor their copies on the way.
+  bool noFirstOriginals() const {
+    for (const char* name : {"NAME2.ORG", "INDIV2.ORG", "MARR2.ORG", "NAME2.ORT", "INDIV2.ORT", "MARR2.ORT"})
+      if (dir.exists(name)) return false;
+    return true;
+  }
+  // The first originals whole, holding the files from before the run, and
+  // no copy left on the way.
+  bool firstOriginalsKept() const {
+    for (const char* name : {"NAME2.ORT", "INDIV2.ORT", "MARR2.ORT"})
+      if (dir.exists(name)) return false;
+    return dir.exists("NAME2.ORG") && dir.exists("INDIV2.ORG") && dir.exists("MARR2.ORG") &&
+           std::array<std::string, 3>{dir.read("NAME2.ORG"), dir.read("INDIV2.ORG"), dir.read("MARR2.ORG")} ==
+               originals();
+  }
 };
 
 }  // namespace kinlex::testing

@@ -12,17 +12,27 @@ namespace kinlex {
 namespace {
 
 TEST(JournalTest, EncodedJournalReadsBackAndEveryAlteredByteIsCaught) {
-  ReplacementJournal plan;
-  plan.newFileSizes = {1376256, 92, 28};
-  const std::string text = encodeJournal(plan);
-  ReplacementJournal read;
-  ASSERT_TRUE(decodeJournal(text, &read));
-  EXPECT_EQ(read.newFileSizes, plan.newFileSizes);
-  for (size_t i = 0; i < text.size(); ++i) {
-    std::string altered = text;
-    altered[i] = static_cast<char>(altered[i] ^ 0x04);
-    EXPECT_FALSE(decodeJournal(altered, &read)) << "byte " << i;
-    EXPECT_FALSE(decodeJournal(text.substr(0, i), &read)) << "cut at " << i;
+  // Without and with the first originals to be made.
+  ReplacementJournal plain;
+  plain.newFileSizes = {1376256, 92, 28};
+  ReplacementJournal withOriginals = plain;
+  withOriginals.makesOriginals = true;
+  withOriginals.originalSizes = {1376277, 184, 56};
+  for (const ReplacementJournal& plan : {plain, withOriginals}) {
+    SCOPED_TRACE(plan.makesOriginals ? "with the first originals" : "without");
+    const std::string text = encodeJournal(plan);
+    ReplacementJournal read;
+    ASSERT_TRUE(decodeJournal(text, &read));
+    EXPECT_EQ(read.newFileSizes, plan.newFileSizes);
+    EXPECT_EQ(read.makesOriginals, plan.makesOriginals);
+    EXPECT_EQ(read.originalSizes, plan.originalSizes);
+    EXPECT_EQ(text.find("NAME2.ORG 1376277\n") != std::string::npos, plan.makesOriginals) << text;
+    for (size_t i = 0; i < text.size(); ++i) {
+      std::string altered = text;
+      altered[i] = static_cast<char>(altered[i] ^ 0x04);
+      EXPECT_FALSE(decodeJournal(altered, &read)) << "byte " << i;
+      EXPECT_FALSE(decodeJournal(text.substr(0, i), &read)) << "cut at " << i;
+    }
   }
 }
 

@@ -97,6 +97,14 @@ class RecoveryTest : public ::testing::Test {
         EXPECT_FALSE(std::filesystem::equivalent(db.dir.file(fresh), db.dir.file(current), error)) << fresh;
       }
     }
+    // The first originals are made with the replacement or not at all: whole,
+    // with the files the run started from, exactly when it was completed.
+    const bool kept = db.firstOriginalsKept();
+    EXPECT_TRUE(kept || db.noFirstOriginals()) << "a part of the first originals";
+    if (replaced && !original) EXPECT_TRUE(kept);
+    if (original && !replaced) EXPECT_FALSE(kept);
+    if (hadJournal) EXPECT_EQ(kept, contains(outcome.shown, kCompleted)) << outcome.shown;
+    if (kept && hadJournal) EXPECT_TRUE(contains(outcome.shown, "for good as NAME2.ORG")) << outcome.shown;
     EXPECT_FALSE(db.dir.exists(kJournalFile));
     EXPECT_FALSE(db.dir.exists(kJournalDraftFile));
   }
@@ -294,6 +302,57 @@ TEST_F(RecoveryAfterHalfARenameTest, WithAnotherNewFileNotWholeStopsAndChangesNo
   const Outcome outcome = recover(db);
   EXPECT_EQ(outcome.status, kExitStopped);
   EXPECT_TRUE(contains(outcome.shown, "neither be finished nor undone")) << outcome.shown;
+  EXPECT_EQ(db.dir.snapshot(), before);
+}
+
+// The copies for the first originals are renamed before any database file;
+// a kill in the middle of such a rename made by link and unlink leaves one
+// file under both names. Nothing of the sets has moved, so the replacement
+// is undone and the copies go under both names.
+TEST_F(RecoveryAfterHalfARenameTest, FirstOriginalUnderBothNamesGoesWithTheUndoneReplacement) {
+  const std::string newName = newNameFileOfARun();
+  DatabaseDir db;
+  db.dir.write(kNewNameFile, newName);
+  RunState s;
+  s.keptNameCount = static_cast<int32_t>(newName.size() / kNameRecordLength) - 1;
+  db.describeTo(s);
+  ReplacementJournal plan = plannedNewFiles(s);
+  plan.makesOriginals = true;
+  plan.originalSizes = {static_cast<int64_t>(db.oldName.size()), static_cast<int64_t>(db.oldIndividuals.size()),
+                        static_cast<int64_t>(db.oldMarriages.size())};
+  db.dir.write(kJournalFile, encodeJournal(plan));
+  db.dir.write("NAME2.ORG", db.oldName);
+  db.dir.write("INDIV2.ORT", db.oldIndividuals);
+  std::filesystem::create_hard_link(db.dir.file("INDIV2.ORT"), db.dir.file("INDIV2.ORG"));
+  db.dir.write("MARR2.ORT", db.oldMarriages);
+  const Outcome outcome = recover(db);
+  EXPECT_EQ(outcome.status, -1);
+  EXPECT_TRUE(contains(outcome.shown, kUndone)) << outcome.shown;
+  EXPECT_TRUE(db.allOriginal());
+  EXPECT_TRUE(db.noFirstOriginals());
+  EXPECT_EQ(db.dir.read(kNewNameFile), newName);
+  EXPECT_FALSE(db.dir.exists(kJournalFile));
+}
+
+// A copy and a first original that are two different files are not what
+// the replacement leaves: nothing is touched.
+TEST_F(RecoveryTest, FirstOriginalBesideADifferentCopyStopsAndChangesNothing) {
+  DatabaseDir db;
+  RunState s;
+  s.keptNameCount = 4;
+  db.describeTo(s);
+  ReplacementJournal plan = plannedNewFiles(s);
+  plan.makesOriginals = true;
+  plan.originalSizes = {static_cast<int64_t>(db.oldName.size()), static_cast<int64_t>(db.oldIndividuals.size()),
+                        static_cast<int64_t>(db.oldMarriages.size())};
+  db.dir.write(kNewNameFile, std::string(plan.newFileSizes[kNameSet], 'N'));
+  db.dir.write(kJournalFile, encodeJournal(plan));
+  db.dir.write("NAME2.ORG", db.oldName);
+  db.dir.write("NAME2.ORT", db.oldName);
+  const auto before = db.dir.snapshot();
+  const Outcome outcome = recover(db);
+  EXPECT_EQ(outcome.status, kExitStopped);
+  EXPECT_TRUE(contains(outcome.shown, "NAME2.ORT and NAME2.ORG are two different files")) << outcome.shown;
   EXPECT_EQ(db.dir.snapshot(), before);
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "replacement_run.h"
 #include "platform/exit_status.h"
@@ -44,6 +46,67 @@ TEST_F(ReplacementTest, PutsTheNewFilesInPlaceAndKeepsOneGenerationOfOldOnes) {
   for (const char* gone : {kNewNameFile, kNewIndividualFile, kNewMarriageFile, kChangeListFile, kJournalFile,
                            kJournalDraftFile})
     EXPECT_FALSE(db.dir.exists(gone)) << gone;
+  // The first replacement in the directory also keeps them for good.
+  EXPECT_TRUE(db.firstOriginalsKept());
+  EXPECT_EQ(run.state.firstOriginals, FirstOriginals::Made);
+}
+
+// A set of first originals already there, whole or not, is never copied
+// over, renamed or deleted: the .OLD set is replaced, the .ORG files stay.
+TEST_F(ReplacementTest, FirstOriginalsAlreadyThereAreLeftAsTheyAre) {
+  struct Case {
+    const char* label;
+    std::vector<const char*> present;
+    FirstOriginals outcome;
+  };
+  const std::vector<Case> cases = {
+      {"whole", {"NAME2.ORG", "INDIV2.ORG", "MARR2.ORG"}, FirstOriginals::Kept},
+      {"only one", {"INDIV2.ORG"}, FirstOriginals::Incomplete},
+      {"two of three", {"NAME2.ORG", "MARR2.ORG"}, FirstOriginals::Incomplete},
+  };
+  const std::string newName = newNameFileOfARun();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DatabaseDir db;
+    for (const char* name : c.present) db.dir.write(name, std::string("first run's ") + name);
+    const auto before = db.dir.snapshot();
+    ReplacementRun run(db);
+    EXPECT_EQ(run.write(), -1);
+    EXPECT_TRUE(db.allNew(newName));
+    EXPECT_EQ(db.dir.read(kOldNameFile), db.oldName);
+    for (const char* name : {"NAME2.ORG", "INDIV2.ORG", "MARR2.ORG"}) {
+      const bool present = std::find_if(c.present.begin(), c.present.end(), [&](const char* p) {
+                             return std::string(p) == name;
+                           }) != c.present.end();
+      EXPECT_EQ(db.dir.exists(name), present) << name;
+      if (present) EXPECT_EQ(db.dir.read(name), std::string("first run's ") + name);
+    }
+    EXPECT_EQ(run.fs.count("open", ".ORT"), 0);
+    EXPECT_EQ(run.fs.count("rename", ".ORG"), 0);
+    EXPECT_EQ(run.fs.count("delete", ".ORG"), 0);
+    EXPECT_EQ(run.state.firstOriginals, c.outcome);
+  }
+}
+
+// A second run in a directory: its .OLD set is the first run's output, and
+// the files from before the first run are still there as the .ORG set.
+TEST_F(ReplacementTest, SecondRunKeepsTheFilesFromBeforeTheFirst) {
+  const std::string newName = newNameFileOfARun();
+  DatabaseDir db;
+  {
+    ReplacementRun first(db);
+    ASSERT_EQ(first.write(), -1);
+  }
+  ASSERT_TRUE(db.firstOriginalsKept());
+  // The second run starts from the first one's files.
+  db.dir.write(kNewIndividualFile, db.newIndividuals);
+  db.dir.write(kNewMarriageFile, db.newMarriages);
+  ReplacementRun second(db);
+  ASSERT_EQ(second.write(), -1);
+  EXPECT_EQ(db.dir.read(kOldNameFile), newName);
+  EXPECT_EQ(db.dir.read(kOldIndividualFile), db.newIndividuals);
+  EXPECT_TRUE(db.firstOriginalsKept());
+  EXPECT_EQ(second.state.firstOriginals, FirstOriginals::Kept);
 }
 
 TEST_F(ReplacementTest, NoDeleteIsTriedWhenThereAreNoOldFiles) {
@@ -119,7 +182,8 @@ TEST_F(ReplacementTest, EveryFailingCallLeavesTheOriginalFilesAndSaysWhy) {
   ASSERT_EQ(faults[lastSyncdir].first.operation, "syncdir");
   int renames = 0;
   for (const auto& f : faults) renames += f.first.operation == "rename";
-  ASSERT_EQ(renames, 7);  // the journal and six database files
+  ASSERT_EQ(renames, 10);  // the journal, three first originals and six database files
+  EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [](const auto& f) { return f.first.operation == "permissions"; }));
 
   for (size_t i = 0; i < faults.size(); ++i) {
     const Fault& fault = faults[i].first;
@@ -137,10 +201,12 @@ TEST_F(ReplacementTest, EveryFailingCallLeavesTheOriginalFilesAndSaysWhy) {
     if (i == lastSyncdir) {
       EXPECT_EQ(status, -1);
       EXPECT_TRUE(db.allNew(newName));
+      EXPECT_TRUE(db.firstOriginalsKept());
       EXPECT_TRUE(contains(screen, "The database files have been replaced"));
     } else {
       EXPECT_EQ(status, kExitStopped);
       EXPECT_TRUE(db.allOriginal());
+      EXPECT_TRUE(db.noFirstOriginals());
       EXPECT_EQ(db.dir.read(kNewIndividualFile), db.newIndividuals);
       EXPECT_EQ(db.dir.read(kNewMarriageFile), db.newMarriages);
     }
@@ -186,7 +252,7 @@ TEST_F(ReplacementTest, EachStepReachesTheDiskBeforeTheNextReliesOnIt) {
   const size_t journalInPlace = first("rename", kJournalDraftFile);
   const size_t journalSynced = first("syncdir", "", journalInPlace);
   const size_t firstDatabaseRename = first("rename", kNameFile);
-  for (const char* fresh : {kNewNameFile, kNewIndividualFile, kNewMarriageFile})
+  for (const char* fresh : {kNewNameFile, kNewIndividualFile, kNewMarriageFile, "NAME2.ORT", "INDIV2.ORT", "MARR2.ORT"})
     EXPECT_LT(last("sync", fresh), journalInPlace) << fresh;
   EXPECT_LT(first("sync", kJournalDraftFile), journalInPlace);
   EXPECT_LT(journalSynced, firstDatabaseRename);

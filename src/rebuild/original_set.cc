@@ -1,0 +1,116 @@
+#include "rebuild/original_set.h"
+
+#include <memory>
+
+namespace kinlex {
+namespace {
+
+constexpr size_t kCopyChunk = 1 << 16;
+
+int failWith(FileSystem& fs, FileError* failure) {
+  *failure = fs.lastError();
+  return -1;
+}
+
+int deleteIfThere(FileSystem& fs, const std::string& name, FileError* failure) {
+  if (!fs.fileExists(name) || fs.deleteFile(name) == 0) return 0;
+  return failWith(fs, failure);
+}
+
+// One database file copied under its draft name, as writeOriginalDrafts
+// describes.
+int copyToDraft(FileSystem& fs, const std::string& from, const std::string& to, int64_t* copied,
+                FileError* failure) {
+  std::unique_ptr<FileHandle> source = fs.open(from, OpenMode::Read);
+  if (!source) return failWith(fs, failure);
+  std::unique_ptr<FileHandle> draft = fs.open(to, OpenMode::Truncate);
+  if (!draft) return failWith(fs, failure);
+  // Before the first byte goes in: the copy is no more readable than the file.
+  if (fs.copyPermissions(from, to) != 0) return failWith(fs, failure);
+  uint64_t length = 0;
+  if (source->size(&length) != 0) return failWith(fs, failure);
+  std::vector<char> buffer(kCopyChunk);
+  for (uint64_t offset = 0; offset < length;) {
+    size_t got = 0;
+    if (source->readAt(offset, buffer.data(), buffer.size(), &got) != 0) return failWith(fs, failure);
+    if (got == 0) break;
+    if (draft->writeAt(offset, buffer.data(), got) != 0) return failWith(fs, failure);
+    offset += got;
+  }
+  if (draft->sync() != 0) return failWith(fs, failure);
+  uint64_t written = 0;
+  if (draft->size(&written) != 0) return failWith(fs, failure);
+  if (source->close() != 0 || draft->close() != 0) return failWith(fs, failure);
+  if (written != length) {
+    FileError error;
+    error.operation = "write";
+    error.name = to;
+    error.reason = "the copy holds " + std::to_string(written) + " bytes, the file " + std::to_string(length);
+    fs.setLastError(error);
+    return failWith(fs, failure);
+  }
+  *copied = static_cast<int64_t>(length);
+  return 0;
+}
+
+}  // namespace
+
+OriginalsPresence findOriginals(FileSystem& fs, const std::string& dataPath) {
+  int present = 0;
+  for (const OriginalNames& names : kOriginalNames) present += fs.fileExists(dataPath + names.kept) ? 1 : 0;
+  if (present == 0) return OriginalsPresence::None;
+  return present == static_cast<int>(kOriginalNames.size()) ? OriginalsPresence::Complete
+                                                             : OriginalsPresence::Incomplete;
+}
+
+int writeOriginalDrafts(FileSystem& fs, const std::string& dataPath, std::array<int64_t, 3>* sizes,
+                        FileError* failure) {
+  for (size_t i = 0; i < kOriginalNames.size(); ++i)
+    if (copyToDraft(fs, dataPath + kOriginalNames[i].current, dataPath + kOriginalNames[i].draft, &(*sizes)[i],
+                    failure) != 0)
+      return -1;
+  return 0;
+}
+
+std::string removeOriginalDrafts(FileSystem& fs, const std::string& dataPath) {
+  std::string trouble;
+  for (const OriginalNames& names : kOriginalNames) {
+    FileError failure;
+    if (deleteIfThere(fs, dataPath + names.draft, &failure) != 0) trouble += failure.describe() + "\n";
+  }
+  return trouble;
+}
+
+OriginalState inspectOriginal(FileSystem& fs, const std::string& dataPath, const OriginalNames& names) {
+  const bool draft = fs.fileExists(dataPath + names.draft);
+  const bool kept = fs.fileExists(dataPath + names.kept);
+  if (!draft && !kept) return OriginalState::Gone;
+  if (!kept) return OriginalState::Draft;
+  if (!draft) return OriginalState::Kept;
+  FileInfo a, b;
+  if (fs.fileInfo(dataPath + names.draft, &a) != 0 || fs.fileInfo(dataPath + names.kept, &b) != 0)
+    return OriginalState::Unknown;
+  return a.device == b.device && a.inode == b.inode ? OriginalState::BothNames : OriginalState::Unknown;
+}
+
+int keepOriginal(FileSystem& fs, const std::string& dataPath, const OriginalNames& names, OriginalState state,
+                 std::vector<FileMove>* renamed, FileError* failure) {
+  const std::string draft = dataPath + names.draft;
+  const std::string kept = dataPath + names.kept;
+  if (state == OriginalState::BothNames) return fs.deleteFile(draft) == 0 ? 0 : failWith(fs, failure);
+  if (state != OriginalState::Draft) return 0;
+  if (fs.renameFile(draft, kept) != 0) return failWith(fs, failure);
+  renamed->push_back({draft, kept});
+  return 0;
+}
+
+int dropOriginal(FileSystem& fs, const std::string& dataPath, const OriginalNames& names, OriginalState state,
+                 FileError* failure) {
+  if (state == OriginalState::Kept || state == OriginalState::BothNames)
+    if (fs.deleteFile(dataPath + names.kept) != 0) return failWith(fs, failure);
+  if (state == OriginalState::Draft || state == OriginalState::BothNames)
+    if (fs.deleteFile(dataPath + names.draft) != 0) return failWith(fs, failure);
+  return 0;
+}
+
+}  // namespace kinlex
