@@ -53,9 +53,12 @@ constexpr KeyHelp kKeys[] = {
 constexpr FileHelp kFiles[] = {
     {"NAME2.DAT, INDIV2.DAT, MARR2.DAT", "the database: read, then replaced by the rebuilt files"},
     {"NAME2.OLD, INDIV2.OLD, MARR2.OLD", "the files from before the last run (the next run replaces them)"},
+    {"NAME2.ORG, INDIV2.ORG, MARR2.ORG", "the files from before the first run in the directory, made by its "
+                                         "replacement and kept for good: no run replaces or deletes them; "
+                                         "--restore-original copies them into place"},
     {"NAME2.NEW, INDIV2.NEW, MARR2.NEW", "the rebuilt files while they are written; renamed into place"},
-    {"NAME2.ORG, INDIV2.ORG, MARR2.ORG", "the originals' set, which --restore-original copies into place; "
-                                         "the program never changes or deletes it"},
+    {"NAME2.ORT, INDIV2.ORT, MARR2.ORT", "the copies for the .ORG set while the first run makes them; renamed "
+                                         "into place with the rebuilt files"},
     {"KINLEX.DCT", "hand-made spellings, one name per line; kept and read by the next run"},
     {"KINLEX.LOG", "a plain record of each replacement (the counts and every name changed) and of each restore"},
     {"KINLEX.JNL", "the journal of a replacement in progress (KINLEX.JNT while it is written); a run killed "
