@@ -61,11 +61,18 @@ restore --restore "$DB"
 assert_equal 0 "$?" "status of the second --restore"
 same_set DAT "$E2E_TMP/rebuilt" DAT || fail "after two restores the .DAT files are not those the run wrote"
 same_set OLD "$E2E_TMP/before" DAT || fail "after two restores the .OLD files are not those from before the run"
-assert_equal "INDIV2.DAT INDIV2.OLD KINLEX.LCK KINLEX.LOG MARR2.DAT MARR2.OLD NAME2.DAT NAME2.OLD" \
+assert_equal "INDIV2.DAT INDIV2.OLD INDIV2.ORG KINLEX.LCK KINLEX.LOG MARR2.DAT MARR2.OLD MARR2.ORG NAME2.DAT NAME2.OLD NAME2.ORG" \
   "$(ls "$DB" | sort | tr '\n' ' ' | sed 's/ $//')" "files after two restores"
+# The run, the first in the directory, made the originals' set; the
+# restores left it as it was.
+same_set ORG "$E2E_TMP/before" DAT || fail "the .ORG set is not the files from before the first run"
+e2e_pass
 assert_equal 2 "$(log_lines "KINLEX restore of the .OLD set in $DB: done")" "restores logged"
 
-# No originals' set: --restore-original is refused with nothing changed.
+# No originals' set (moved away for the while): --restore-original is
+# refused with nothing changed.
+mkdir "$E2E_TMP/org"
+mv "$DB"/*.ORG "$E2E_TMP/org/"
 before=$(listing)
 restore --restore-original "$DB"
 assert_equal 3 "$?" "status of --restore-original without the .ORG set"
@@ -88,7 +95,7 @@ cp "$E2E_TMP/INDIV2.OLD" "$DB/INDIV2.OLD"
 
 # The originals' set: copies go into place, the set stays, the files they
 # replace become the .OLD set.
-for file in NAME2 INDIV2 MARR2; do cp "$E2E_TMP/before/$file.DAT" "$DB/$file.ORG"; done
+mv "$E2E_TMP/org"/*.ORG "$DB/"
 restore --restore-original "$DB"
 assert_equal 0 "$?" "status of --restore-original"
 grep -qF "The originals are back in place" "$E2E_TMP/out" || fail "--restore-original printed: $(cat "$E2E_TMP/out")"
