@@ -1,5 +1,6 @@
 #include "rebuild/file_plan.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <memory>
 #include <sstream>
@@ -193,9 +194,10 @@ namespace {
 // The journal's text: Read, Absent, Unreadable or Damaged (too long, short).
 JournalRead readJournalText(FileSystem& fs, const std::string& dataPath, std::string* text) {
   const std::string name = dataPath + kJournalFile;
-  if (!fs.fileExists(name)) return JournalRead::Absent;
-  std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::Read);
-  if (!file) return JournalRead::Unreadable;
+  // A link or anything but a plain file under the journal's name is
+  // refused (Unreadable), never taken for an absent journal.
+  std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::ReadOwn);
+  if (!file) return fs.lastError().code == ENOENT ? JournalRead::Absent : JournalRead::Unreadable;
   uint64_t bytes = 0;
   if (file->size(&bytes) != 0) return JournalRead::Unreadable;
   if (bytes > kLongestJournal) return JournalRead::Damaged;

@@ -1,5 +1,6 @@
 #include "rebuild/journal.h"
 
+#include <cerrno>
 #include <memory>
 #include <sstream>
 
@@ -87,9 +88,11 @@ int writeJournal(FileSystem& fs, const std::string& dataPath, const ReplacementJ
 
 JournalRead readJournal(FileSystem& fs, const std::string& dataPath, ReplacementJournal* journal) {
   const std::string name = dataPath + kJournalFile;
-  if (!fs.fileExists(name)) return JournalRead::Absent;
+  // Opened without a look first: a link or anything but a plain file under
+  // the journal's name is refused (Unreadable, the reason in lastError),
+  // never taken for an absent journal.
   std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::ReadOwn);
-  if (!file) return JournalRead::Unreadable;
+  if (!file) return fs.lastError().code == ENOENT ? JournalRead::Absent : JournalRead::Unreadable;
   uint64_t bytes = 0;
   if (file->size(&bytes) != 0) return JournalRead::Unreadable;
   if (bytes > kLongestJournal) return JournalRead::Damaged;

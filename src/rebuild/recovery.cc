@@ -14,6 +14,8 @@
 // Both directions only ever move a set one step further the same way, so a
 // recovery that is itself interrupted is simply run again.
 #include <array>
+#include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,9 +47,19 @@ constexpr const char* kHandCheck =
 }
 
 // A left-over draft means the journal was never complete: nothing was renamed.
+// Only a plain file is the program's draft: a link or anything else under
+// its name is refused, not removed.
 void removeStaleDraft(FileSystem& fs, const std::string& dataPath) {
   const std::string draft = dataPath + kJournalDraftFile;
-  if (fs.fileExists(draft) && fs.deleteFile(draft) != 0)
+  std::unique_ptr<FileHandle> file = fs.open(draft, OpenMode::ReadOwn);
+  if (!file) {
+    if (fs.lastError().code == ENOENT) return;
+    stopWithMessage(fs.lastError().describe() +
+                    "\n\nKINLEX keeps a file of its own under this name.  Nothing has been changed;\n"
+                    "remove what is there or move it elsewhere, then start KINLEX again.\nKINLEX has stopped.");
+  }
+  file->close();
+  if (fs.deleteFile(draft) != 0)
     showReportAndWait(fs.lastError().describe() +
                       "\n\nThe file is left over from an interrupted run and can be deleted by hand.");
 }

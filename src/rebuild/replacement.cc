@@ -26,7 +26,7 @@ int64_t fileLength(int32_t count, int recordLength) {
 // database file is touched when it is missing, unreadable or of another length.
 void checkNewFile(FileSystem& fs, const std::string& name, int64_t expected) {
   if (!fs.fileExists(name)) stopBeforeReplacement("The new file " + name + " is missing.");
-  std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::Read);
+  std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::ReadOwn);
   if (!file) stopBeforeReplacement(fs.lastError().describe());
   uint64_t bytes = 0;
   if (file->sync() != 0 || file->size(&bytes) != 0 || file->close() != 0)

@@ -10,6 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <regex>
+#include <filesystem>
+#include <map>
+
+#include <sys/stat.h>
 
 #include "dbtools/integrity_check.h"
 #include "driver/run_summary.h"
@@ -437,6 +441,80 @@ TEST_F(RunTest, EachWayOfEndingHasItsExitStatus) {
     state.commandTail = dir.path();
     EXPECT_EQ(runUntilExit([&] { run(state); }), ending.status) << ending.what;
     EXPECT_EQ(console.backend().pendingKeys(), 0u) << ending.what;
+  }
+}
+
+// The files the program makes for itself are never used through a link or
+// when something else stands under their name: a symbolic link (to a file
+// outside the directory, or to nothing), a directory or a pipe there makes
+// the run stop with a message that names the file, and nothing is written:
+// not the link's target, not the database.
+TEST_F(RunTest, OwnFilesThatAreLinksOrNotPlainFilesAreRefusedWithNothingWritten) {
+  enum class Trap { LinkToAFile, DanglingLink, Directory, Pipe };
+  const std::pair<Trap, const char*> traps[] = {{Trap::LinkToAFile, "a link to a file outside"},
+                                                {Trap::DanglingLink, "a link to nothing"},
+                                                {Trap::Directory, "a directory"},
+                                                {Trap::Pipe, "a pipe"}};
+  const char* ownFiles[] = {"KINLEX.LCK", "CHANGES.LST", "INDIV2.NEW", "MARR2.NEW",
+                            "NAME2.NEW",  "KINLEX.JNL",  "KINLEX.JNT"};
+  for (const char* own : ownFiles) {
+    for (const auto& [trap, label] : traps) {
+      SCOPED_TRACE(std::string(own) + " is " + label);
+      releaseAllArrays();
+      TempDir dir, outside;
+      writeSmallDatabase(dir);
+      const std::string target = outside.file("target");
+      const std::string original = "a file of someone else's\n";
+      outside.write("target", original);
+      const std::string path = dir.file(own);
+      switch (trap) {
+        case Trap::LinkToAFile:
+          std::filesystem::create_symlink(target, path);
+          break;
+        case Trap::DanglingLink:
+          std::filesystem::create_symlink(outside.file("nothing"), path);
+          break;
+        case Trap::Directory:
+          std::filesystem::create_directory(path);
+          break;
+        case Trap::Pipe:
+          ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+          break;
+      }
+      std::map<std::string, std::string> before;
+      for (const char* name : {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"}) before[name] = dir.read(name);
+      HeadlessConsole console;
+      // F1, proceed, leave the browser; keys for the messages that wait.
+      console.keys({kKeyF1, '0', kKeyEsc, kKeyEnter, kKeyEnter, kKeyEnter});
+      console.backend().recordScreens(true);
+      RunState state;
+      state.files = files_.get();
+      state.commandTail = dir.path();
+      const int status = runUntilExit([&] { run(state); });
+      EXPECT_NE(status, kExitFinished);
+      EXPECT_NE(status, kScriptExhaustedStatus);
+      // The message that stopped the run names the file and why.
+      std::string shown;
+      for (const ScreenBuffer& screen : console.backend().screensAtKeyWaits())
+        for (int row = 1; row <= kScreenRows; ++row) shown += screen.rowText(row);
+      std::string squeezed;
+      for (char c : shown)
+        if (c != ' ') squeezed += c;
+      auto told = [&](const std::string& text) {
+        std::string t;
+        for (char c : text)
+          if (c != ' ') t += c;
+        return squeezed.find(t) != std::string::npos;
+      };
+      EXPECT_TRUE(told(own)) << shown;
+      EXPECT_TRUE(told(kNotOwnFileReason) || told("Is a directory")) << shown;
+      EXPECT_EQ(outside.read("target"), original);
+      EXPECT_FALSE(outside.exists("nothing"));
+      for (const auto& [name, bytes] : before) EXPECT_EQ(dir.read(name), bytes) << name;
+      for (const char* old : {"NAME2.OLD", "INDIV2.OLD", "MARR2.OLD"}) EXPECT_FALSE(dir.exists(old)) << old;
+      // What stood under the name is still there.
+      EXPECT_TRUE(std::filesystem::is_symlink(path) || std::filesystem::exists(path));
+    }
   }
 }
 
