@@ -3,24 +3,14 @@
 // byte by byte, and a name table in name-file order (entry k = name k).
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <array>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout/formats.h"
-#include "platform/file_system.h"
-#include "run/name_entry.h"
-#include "run/run_state.h"
-#include "store/virtual_array.h"
 #include "support/record_bytes.h"
-#include "support/headless_console.h"
 #include "support/run_fixture.h"
-#include "support/temp_dir.h"
 
 namespace kinlex::testing {
 
@@ -30,15 +20,7 @@ class DatabaseFixture : public RunFixture {
   void makeTable(const std::vector<TableName>& names) { RunFixture::makeTable(names, 0); }
 
   // n names "N00001".. with the given count each.
-  void makeNumberedTable(int32_t n, int32_t count = 0) {
-    std::vector<TableName> names;
-    for (int32_t i = 1; i <= n; ++i) {
-      char text[16];
-      std::snprintf(text, sizeof text, "N%05d", i);
-      names.push_back({text, count});
-    }
-    makeTable(names);
-  }
+  void makeNumberedTable(int32_t n, int32_t count = 0) { makeTable(numberedNames(n, 5, count)); }
 
   void setNewNumber(int32_t index, int32_t number) {
     NameEntry e = entry(index);

@@ -3,23 +3,13 @@
 // palette, and a name table built directly in the array store.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/file_system.h"
 #include "run/name_entry.h"
-#include "run/run_state.h"
-#include "store/virtual_array.h"
-#include "support/headless_console.h"
 #include "support/run_fixture.h"
-#include "support/temp_dir.h"
 
 namespace kinlex::testing {
 
@@ -30,15 +20,7 @@ class EditingFixture : public RunFixture {
   void makeTable(const std::vector<TableName>& names) { RunFixture::makeTable(names, 100); }
 
   // n names "N0001".. in sorted order with the given count each.
-  void makeNumberedTable(int32_t n, int32_t count = 1) {
-    std::vector<TableName> names;
-    for (int32_t i = 1; i <= n; ++i) {
-      char text[16];
-      std::snprintf(text, sizeof text, "N%04d", i);
-      names.push_back({text, count});
-    }
-    makeTable(names);
-  }
+  void makeNumberedTable(int32_t n, int32_t count = 1) { makeTable(numberedNames(n, 4, count)); }
 
   std::string nameAt(int32_t index) const { return entryName(entry(index)); }
 

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "run/name_entry.h"
 #include "run/run_state.h"
 #include "store/virtual_array.h"
+#include "support/name_table.h"
 
 namespace kinlex::testing {
 
@@ -20,32 +20,18 @@ struct KeptName {
 };
 
 // Fills the table for state: nameCount elements behind element 0 (at least
-// as many as the kept names), the kept names at 1..keptNameCount.
+// as many as the kept names), the kept names at 1..keptNameCount, each used
+// once and numbered in the old file by its index.
 inline void buildNameTable(RunState& state, const std::vector<KeptName>& kept, int32_t nameCount) {
   releaseAllArrays();
-  ArrayRequest create;
-  create.elementSize = sizeof(NameEntry);
-  create.elementCount = nameCount + 1;
-  const NameEntry zero{};
-  state.tableHandle = createArray(create, &zero);
-  ASSERT_GT(state.tableHandle, 0);
+  std::vector<TableEntry> entries;
+  for (const KeptName& k : kept) entries.push_back({k.name, 1, static_cast<int32_t>(entries.size()) + 1, k.newNumber});
+  state.tableHandle = buildNameTable(entries, nameCount);
   state.nameCount = nameCount;
   state.keptNameCount = static_cast<int32_t>(kept.size());
-  for (size_t i = 0; i < kept.size(); ++i) {
-    NameEntry e{};
-    setEntryName(e, kept[i].name);
-    e.useCount = 1;
-    e.oldNumber = static_cast<int32_t>(i + 1);
-    e.newNumber = kept[i].newNumber;
-    ASSERT_EQ(storeElement(state.tableHandle, static_cast<int32_t>(i + 1), &e), 0);
-  }
 }
 
-inline NameEntry tableEntry(const RunState& state, int32_t index) {
-  NameEntry e{};
-  EXPECT_EQ(fetchElement(state.tableHandle, index, &e), 0);
-  return e;
-}
+inline NameEntry tableEntry(const RunState& state, int32_t index) { return tableEntry(state.tableHandle, index); }
 
 // n names in alphabetical order with "Name" at rootIndex (numbered 1); the
 // others get the numbers 2..n in an order unlike the table order, so a link

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "run/run_state.h"
 #include "store/virtual_array.h"
 #include "support/headless_console.h"
+#include "support/name_table.h"
 #include "support/temp_dir.h"
 
 namespace kinlex::testing {
@@ -47,27 +49,26 @@ class RunFixture : public ::testing::Test {
   // Entries 1..n in the given order with oldNumber = oldNumberBase + index;
   // entry 0 all zeros.
   void makeTable(const std::vector<TableName>& names, int32_t oldNumberBase) {
-    ArrayRequest request;
-    request.elementSize = sizeof(NameEntry);
-    request.elementCount = static_cast<int32_t>(names.size()) + 1;
-    const NameEntry zero{};
-    state.tableHandle = createArray(request, &zero);
-    ASSERT_GT(state.tableHandle, 0);
+    std::vector<TableEntry> entries;
+    for (const TableName& n : names)
+      entries.push_back({n.name, n.useCount, oldNumberBase + static_cast<int32_t>(entries.size()) + 1});
+    state.tableHandle = buildNameTable(entries);
     state.nameCount = static_cast<int32_t>(names.size());
-    for (int32_t i = 1; i <= state.nameCount; ++i) {
-      NameEntry e{};
-      setEntryName(e, names[i - 1].name);
-      e.useCount = names[i - 1].useCount;
-      e.oldNumber = oldNumberBase + i;
-      ASSERT_EQ(storeElement(state.tableHandle, i, &e), 0);
-    }
   }
 
-  NameEntry entry(int32_t index) const {
-    NameEntry e{};
-    fetchElement(state.tableHandle, index, &e);
-    return e;
+  // n names: "N" and the number in `digits` digits ("N00001" for 5), each
+  // with the use count.
+  static std::vector<TableName> numberedNames(int32_t n, int digits, int32_t useCount) {
+    std::vector<TableName> names;
+    for (int32_t i = 1; i <= n; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, "N%0*d", digits, i);
+      names.push_back({text, useCount});
+    }
+    return names;
   }
+
+  NameEntry entry(int32_t index) const { return tableEntry(state.tableHandle, index); }
   int32_t countAt(int32_t index) const { return entry(index).useCount; }
 };
 

@@ -9,6 +9,7 @@
 
 #include "run/name_entry.h"
 #include "store/virtual_array.h"
+#include "support/name_table.h"
 
 namespace kinlex::testing {
 
@@ -22,29 +23,16 @@ class NameTableTest : public ::testing::Test {
   void SetUp() override { releaseAllArrays(); }
   void TearDown() override { releaseAllArrays(); }
 
-  // Entry 0 stays zero; entries 1..n hold the names with oldNumber = tag.
+  // Entry 0 stays zero; entries 1..n hold the names with oldNumber = tag
+  // and useCount = 10 * tag.
   ArrayHandle makeTable(const std::vector<Named>& names) {
-    ArrayRequest create;
-    create.elementSize = sizeof(NameEntry);
-    create.elementCount = static_cast<int32_t>(names.size() + 1);
-    const NameEntry zero{};
-    handle_ = createArray(create, &zero);
-    EXPECT_GT(handle_, 0);
-    for (size_t i = 0; i < names.size(); ++i) {
-      NameEntry e{};
-      setEntryName(e, names[i].name);
-      e.oldNumber = names[i].tag;
-      e.useCount = names[i].tag * 10;
-      EXPECT_EQ(storeElement(handle_, static_cast<int32_t>(i + 1), &e), 0);
-    }
+    std::vector<TableEntry> entries;
+    for (const Named& n : names) entries.push_back({n.name, n.tag * 10, n.tag});
+    handle_ = buildNameTable(entries);
     return handle_;
   }
 
-  NameEntry entry(int32_t index) const {
-    NameEntry e{};
-    EXPECT_EQ(fetchElement(handle_, index, &e), 0);
-    return e;
-  }
+  NameEntry entry(int32_t index) const { return tableEntry(handle_, index); }
 
   // Tags of entries from..to.
   std::vector<int32_t> tags(int32_t from, int32_t to) const {
