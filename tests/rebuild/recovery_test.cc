@@ -101,10 +101,18 @@ class RecoveryTest : public ::testing::Test {
     // with the files the run started from, exactly when it was completed.
     const bool kept = db.firstOriginalsKept();
     EXPECT_TRUE(kept || db.noFirstOriginals()) << "a part of the first originals";
-    if (replaced && !original) EXPECT_TRUE(kept);
-    if (original && !replaced) EXPECT_FALSE(kept);
-    if (hadJournal) EXPECT_EQ(kept, contains(outcome.shown, kCompleted)) << outcome.shown;
-    if (kept && hadJournal) EXPECT_TRUE(contains(outcome.shown, "for good as NAME2.ORG")) << outcome.shown;
+    if (replaced && !original) {
+      EXPECT_TRUE(kept);
+    }
+    if (original && !replaced) {
+      EXPECT_FALSE(kept);
+    }
+    if (hadJournal) {
+      EXPECT_EQ(kept, contains(outcome.shown, kCompleted)) << outcome.shown;
+    }
+    if (kept && hadJournal) {
+      EXPECT_TRUE(contains(outcome.shown, "for good as NAME2.ORG")) << outcome.shown;
+    }
     EXPECT_FALSE(db.dir.exists(kJournalFile));
     EXPECT_FALSE(db.dir.exists(kJournalDraftFile));
   }

@@ -79,7 +79,9 @@ TEST_F(ReplacementTest, FirstOriginalsAlreadyThereAreLeftAsTheyAre) {
                              return std::string(p) == name;
                            }) != c.present.end();
       EXPECT_EQ(db.dir.exists(name), present) << name;
-      if (present) EXPECT_EQ(db.dir.read(name), std::string("first run's ") + name);
+      if (present) {
+        EXPECT_EQ(db.dir.read(name), std::string("first run's ") + name);
+      }
     }
     EXPECT_EQ(run.fs.count("open", ".ORT"), 0);
     EXPECT_EQ(run.fs.count("rename", ".ORG"), 0);
