@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/faulty_file_system.h"
 #include "support/temp_dir.h"
@@ -167,6 +168,71 @@ TEST_F(DirectoryLockTest, EachFailingCallIsReportedAndLeavesTheDirectoryFree) {
     EXPECT_NE(lock.failure().describe().find("Input/output error"), std::string::npos);
     DirectoryLock next;
     EXPECT_EQ(next.acquire(*fs_, testing::dosDirectory(db.path())), LockOutcome::Acquired);
+  }
+}
+
+// Every call that taking the lock makes, as the log of a lock taken shows
+// it, fails in turn; and the "program" stops dead at each change it makes
+// (creating the lock file, writing the holder): the directory is free for
+// the next run each time, and a lock file left half-written by the dead
+// run is taken over with the holder's text whole.
+TEST_F(DirectoryLockTest, EveryCallFailedAndEveryCrashPointLeaveTheDirectoryFree) {
+  std::vector<std::string> calls;
+  int changes = 0;
+  {
+    TempDir db;
+    FaultyFileSystem fs(*fs_);
+    DirectoryLock lock;
+    ASSERT_EQ(lock.acquire(fs, testing::dosDirectory(db.path())), LockOutcome::Acquired);
+    for (const std::string& entry : fs.log())
+      if (entry.find(kLockFile) != std::string::npos) calls.push_back(entry.substr(0, entry.find(' ')));
+    changes = fs.changesSoFar();
+  }
+  ASSERT_GE(calls.size(), 3u);  // open, lock, write
+  ASSERT_GE(changes, 2);        // the file created, the holder written
+  for (size_t i = 0; i < calls.size(); ++i) {
+    int occurrence = 0;
+    for (size_t j = 0; j <= i; ++j) occurrence += calls[j] == calls[i];
+    SCOPED_TRACE(calls[i] + " #" + std::to_string(occurrence));
+    TempDir db;
+    FaultyFileSystem fs(*fs_);
+    fs.addFault({calls[i], kLockFile, occurrence, EIO});
+    DirectoryLock lock;
+    EXPECT_EQ(lock.acquire(fs, testing::dosDirectory(db.path())), LockOutcome::Failed);
+    EXPECT_FALSE(lock.held());
+    EXPECT_NE(lock.failure().describe().find(kLockFile), std::string::npos) << lock.failure().describe();
+    DirectoryLock next;
+    EXPECT_EQ(next.acquire(*fs_, testing::dosDirectory(db.path())), LockOutcome::Acquired);
+  }
+  struct Crash {};
+  for (int n = 1; n < changes; ++n) {
+    SCOPED_TRACE("crash after " + std::to_string(n) + " changes");
+    TempDir db;
+    {
+      FaultyFileSystem fs(*fs_);
+      fs.crashAfter(n, [] { throw Crash{}; });
+      DirectoryLock lock;
+      EXPECT_THROW(lock.acquire(fs, testing::dosDirectory(db.path())), Crash);
+    }
+    DirectoryLock next;
+    EXPECT_EQ(next.acquire(*fs_, testing::dosDirectory(db.path())), LockOutcome::Acquired);
+    const std::string text = db.read(kLockFile);
+    EXPECT_EQ(text.substr(0, text.find_last_not_of(" \n") + 1),
+              "KINLEX run, process " + std::to_string(::getpid()));
+  }
+}
+
+// The query of a reader that changes nothing: each of its calls failing
+// makes the answer "cannot be told", never "free".
+TEST_F(DirectoryLockTest, AFailedQueryIsUnknownNeverFree) {
+  DirectoryLock holder;
+  ASSERT_EQ(holder.acquire(*fs_, path_), LockOutcome::Acquired);
+  for (const char* operation : {"open", "lockstate"}) {
+    SCOPED_TRACE(operation);
+    FaultyFileSystem fs(*fs_);
+    fs.addFault({operation, kLockFile, 1, EIO});
+    long process = 0;
+    EXPECT_EQ(queryDirectoryLock(fs, path_, &process), LockState::Unknown);
   }
 }
 
