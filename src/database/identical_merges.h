@@ -15,8 +15,8 @@ void rememberIdenticalMerges(RunState& state);
 
 // With the table in file order (entry k = old number k): adds the count of
 // every merging entry to the kept one's and clears it (a negative count, so
-// it gets no number and the clearing drops it). Returns, by old number,
-// which entries merge.
+// it gets no number and the clearing drops it), and notes each merge in
+// state.edits.identicalMerges. Returns, by old number, which entries merge.
 std::vector<bool> moveMergedCounts(RunState& state);
 
 }  // namespace kinlex

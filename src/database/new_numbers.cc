@@ -107,6 +107,7 @@ void assignNewNumbers(RunState& state) {
   state.summary = RunSummary{};
   state.edits.replacements.clear();
   state.edits.deletions.clear();
+  state.edits.identicalMerges.clear();
   state.edits.droppedUnused.clear();
   // The counts move first, so that a kept name whose own count is 0 gets a
   // number when the names merging into it are used.

@@ -29,6 +29,9 @@ std::string composeRunReport(const RunState& state, const std::string& timestamp
     text += "Replaced: " + logText(edit.text) + " (" + uses(edit.count) + ") -> " + logText(edit.newText) + "\n";
   for (const NameEdit& edit : state.edits.deletions)
     text += "Deleted: " + logText(edit.text) + " (" + uses(edit.count) + ")\n";
+  for (const NameEdit& edit : state.edits.identicalMerges)
+    text += "Merged as identical: " + logText(edit.text) + " (" + uses(edit.count) + ") -> " + logText(edit.newText) +
+            "\n";
   for (const std::string& spelling : state.edits.spellingsAdded)
     text += "Dictionary spelling added: " + logText(spelling) + "\n";
   for (const std::string& name : state.edits.droppedUnused) text += "Dropped as unused: " + logText(name) + "\n";

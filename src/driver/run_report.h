@@ -11,7 +11,8 @@ namespace kinlex {
 
 // The report's lines, each ending in a line feed, in UTF-8: the time stamp
 // and the directory, the counts, then one line per replacement, deletion,
-// spelling added to the dictionary and name dropped as unused.
+// identical name merged, spelling added to the dictionary and name dropped
+// as unused.
 std::string composeRunReport(const RunState& state, const std::string& timestamp);
 
 // After a successful replacement: appends the report to KINLEX.LOG. A

@@ -66,6 +66,7 @@ struct EditRecord {
   std::vector<std::string> spellingsAdded;  // lines added to the dictionary
   std::vector<NameEdit> replacements;       // in file order
   std::vector<NameEdit> deletions;          // in file order
+  std::vector<NameEdit> identicalMerges;    // merged name -> the identical one kept, by the merged one's number
   std::vector<std::string> droppedUnused;   // in file order
 };
 

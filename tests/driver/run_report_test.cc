@@ -27,6 +27,7 @@ class RunReportTest : public testing::RunFixture {
     state.summary.clearedReferences = 7;
     state.edits.replacements = {{"Smyth", 3, "Smith"}, {"M\x81ller", 1, "Mueller"}};
     state.edits.deletions = {{"Jonse", 2, ""}};
+    state.edits.identicalMerges = {{"Brown", 1, "Brown"}, {"\x8E" "berg", 0, "\x8E" "berg"}};
     state.edits.spellingsAdded = {"McDonald", "\x84sa"};
     state.edits.droppedUnused = {"Xaver", "Tab\x09Name"};
   }
@@ -42,6 +43,8 @@ TEST_F(RunReportTest, ReportHoldsTheCountsAndALinePerEditInUtf8) {
                 "Replaced: Smyth (3 uses) -> Smith\n"
                 "Replaced: M\xC3\xBCller (1 use) -> Mueller\n"
                 "Deleted: Jonse (2 uses)\n"
+                "Merged as identical: Brown (1 use) -> Brown\n"
+                "Merged as identical: \xC3\x84" "berg (0 uses) -> \xC3\x84" "berg\n"
                 "Dictionary spelling added: McDonald\n"
                 "Dictionary spelling added: \xC3\xA4sa\n"
                 "Dropped as unused: Xaver\n"

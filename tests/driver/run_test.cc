@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <regex>
 #include <filesystem>
 #include <map>
@@ -320,6 +321,74 @@ TEST_F(RunTest, LogOfARunHoldsEveryEditItMade) {
             "Dropped as unused: Unused\n");
 }
 
+// Names 1..9: Name, SMITH, Smyth, JONES, Unused, Brown, Brown (identical to
+// the one before it), G\x94tz (unused), M\x81ller. Browser order: Brown,
+// Brown, G\x94tz, Jones, M\x81ller, Name, Smith, Smyth, Unused. The last
+// individual names 12, a name the file does not hold.
+void writeDatabaseForEveryKindOfEdit(const TempDir& dir) {
+  dir.write("NAME2.DAT", databaseFile(9, kNameRecordLength,
+                                      {nameRecord("Name"), nameRecord("SMITH"), nameRecord("Smyth"),
+                                       nameRecord("JONES"), nameRecord("Unused"), nameRecord("Brown"),
+                                       nameRecord("Brown"), nameRecord("G\x94tz"), nameRecord("M\x81ller")}));
+  dir.write("INDIV2.DAT", databaseFile(8, kIndividualRecordLength,
+                                       {individual(2, 0), individual(3, 0), individual(4, 2), individual(3, 3, 'D'),
+                                        individual(6, 9), individual(7, 0), individual(9, 0), individual(12, 0)}));
+  dir.write("MARR2.DAT", databaseFile(2, kMarriageRecordLength, {marriage(3), marriage(4)}));
+}
+
+// Smith gets a new spelling (a dictionary line), Smyth is replaced by it,
+// M\x81ller and Jones are deleted.
+std::vector<int> keysForEveryKindOfEditOnTheLargerDatabase() {
+  std::vector<int> keys = {kKeyF1, '0'};
+  keys.insert(keys.end(), 6, kKeyDown);
+  keys.push_back(kKeyEnter);
+  for (char c : std::string("SmiTH")) keys.push_back(c);
+  keys.insert(keys.end(), {kKeyEnter, kKeyDown, kKeyEnter});
+  for (char c : std::string("SMITH")) keys.push_back(c);
+  keys.insert(keys.end(), {kKeyEnter, kKeyUp, kKeyUp, kKeyUp, kKeyCtrlF10, kKeyUp, kKeyCtrlF10, kKeyEsc, kKeyEsc});
+  return keys;
+}
+
+// A run with every kind of edit: restyled, replaced, deleted, a spelling
+// added to the dictionary, an identical name merged, unused names dropped, a
+// reference to no name cleared. Its report holds each, names of the PC
+// character set in UTF-8, and the counts agree with the summary's.
+TEST_F(RunTest, LogOfARunWithEveryKindOfEditHoldsEveryLineInUtf8) {
+  writeDatabaseForEveryKindOfEdit(dir_);
+  state_.commandTail = dir_.path();
+  EXPECT_EQ(runWith(keysForEveryKindOfEditOnTheLargerDatabase()), 0) << testing::screenDump();
+
+  const std::string log = dir_.read("KINLEX.LOG");
+  const size_t firstLineEnd = log.find('\n');
+  EXPECT_TRUE(std::regex_match(log.substr(0, firstLineEnd),
+                               std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} "
+                                          "KINLEX rebuilt the database in " +
+                                          dir_.path())))
+      << log;
+  EXPECT_EQ(log.substr(firstLineEnd + 1),
+            "Names 9 -> 3: 1 restyled, 1 replaced, 2 deleted, 1 merged because identical, 2 unused dropped, "
+            "1 references cleared\n"
+            "Replaced: Smyth (2 uses) -> SmiTH\n"
+            "Deleted: Jones (2 uses)\n"
+            "Deleted: M\xC3\xBCller (2 uses)\n"
+            "Merged as identical: Brown (1 use) -> Brown\n"
+            "Dictionary spelling added: SmiTH\n"
+            "Dropped as unused: Unused\n"
+            "Dropped as unused: G\xC3\xB6tz\n");
+  // The counts the summary tells are those of the record.
+  const std::vector<std::string> summary = runSummaryLines(state_);
+  ASSERT_FALSE(summary.empty());
+  EXPECT_EQ(summary[0], "Names 9 -> 3: 1 replaced, 2 deleted, 1 identical merged, 2 unused dropped,");
+  // Smith (respelled SmiTH) keeps Smyth's uses and Brown the other Brown's.
+  const std::string names = dir_.read("NAME2.DAT");
+  std::string texts;
+  for (size_t at = 21; at + 21 <= names.size(); at += 21)
+    texts += (texts.empty() ? "" : "|") + nameRecordText(reinterpret_cast<const uint8_t*>(names.data()) + at);
+  EXPECT_EQ(texts, "Name|SmiTH|Brown");
+  dbtools::CheckReport report;
+  EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
+}
+
 TEST_F(RunTest, LogThatCannotBeWrittenIsToldInTheSummaryAndTheRunStands) {
   writeSmallDatabase(dir_);
   const std::string oldIndividuals = dir_.read("INDIV2.DAT");
@@ -350,6 +419,62 @@ TEST_F(RunTest, LogThatCannotBeWrittenIsToldInTheSummaryAndTheRunStands) {
   EXPECT_EQ(dir_.read("INDIV2.OLD"), oldIndividuals);
   dbtools::CheckReport report;
   EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
+}
+
+// Every call on KINLEX.LOG that can fail, failed in turn in a whole run: the
+// run ends as finished, the summary names the operation and the reason, the
+// rebuilt files stay in place, and the earlier entries of the log are whole.
+TEST_F(RunTest, EachFailingCallOnTheLogIsToldAndTheReplacementStands) {
+  std::vector<std::string> calls;
+  {
+    TempDir dir;
+    writeSmallDatabase(dir);
+    dir.write("KINLEX.LOG", "an earlier run\n");
+    FaultyFileSystem faulty(*files_);
+    RunState state;
+    state.files = &faulty;
+    state.commandTail = dir.path();
+    HeadlessConsole console;
+    console.keys(keysForEveryKindOfEdit());
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(runUntilExit([&] { run(state); }), 0);
+    ::testing::internal::GetCapturedStdout();
+    for (const std::string& call : faulty.log())
+      if (call.find("KINLEX.LOG") != std::string::npos) calls.push_back(call);
+  }
+  std::vector<Fault> faults;
+  std::map<std::string, int> seen;
+  for (const std::string& call : calls) {
+    const std::string operation = call.substr(0, call.find(' '));
+    if (operation == "fileexists") continue;  // a query that reports no failure
+    faults.push_back({operation, "KINLEX.LOG", ++seen[operation], EIO});
+  }
+  ASSERT_GE(faults.size(), 7u);  // open, size, close of the length; open, append, sync, close
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.operation + " " + std::to_string(fault.occurrence));
+    TempDir dir;
+    writeSmallDatabase(dir);
+    dir.write("KINLEX.LOG", "an earlier run\n");
+    const std::string oldIndividuals = dir.read("INDIV2.DAT");
+    FaultyFileSystem faulty(*files_);
+    faulty.addFault(fault);
+    RunState state;
+    state.files = &faulty;
+    state.commandTail = dir.path();
+    HeadlessConsole console;
+    console.keys(keysForEveryKindOfEdit());
+    ::testing::internal::CaptureStdout();
+    const int status = runUntilExit([&] { run(state); });
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    std::erase(printed, '\n');
+    EXPECT_NE(printed.find("The record of this run was not added to"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("(" + fault.operation + ": Input/output error)."), std::string::npos) << printed;
+    EXPECT_EQ(dir.read("INDIV2.OLD"), oldIndividuals);
+    dbtools::CheckReport report;
+    EXPECT_EQ(dbtools::checkDatabase(dir.path(), report), 0);
+    EXPECT_EQ(dir.read("KINLEX.LOG").substr(0, 15), "an earlier run\n");
+  }
 }
 
 TEST_F(RunTest, AltF5InTheBrowserLeavesTheDatabaseUntouched) {
