@@ -119,6 +119,27 @@ TEST(RunSummary, TheLargestCountsKeepToEightyColumns) {
   EXPECT_EQ(lines[1].substr(0, 2), "  ");
 }
 
+// At the largest name file every way the first originals can stand keeps
+// the counts to two lines of 80 columns (no reference can name a number
+// above 65,535 names, so none is cleared), and nothing is lost in the break.
+TEST(RunSummary, TheLargestCountsKeepToTwoLinesWhereverTheFirstOriginalsStand) {
+  for (FirstOriginals originals :
+       {FirstOriginals::Unknown, FirstOriginals::Made, FirstOriginals::Kept, FirstOriginals::Incomplete}) {
+    RunState state = stateWithCounts(65535, 65535, 65535, 65535, 65535);
+    state.summary.merged = 65535;
+    state.firstOriginals = originals;
+    const std::vector<std::string> lines = runSummaryLines(state);
+    EXPECT_EQ(lines.size(), 2u) << static_cast<int>(originals);
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), kSummaryWidth) << line;
+      joined += line + " ";
+    }
+    for (const std::string& piece : runSummaryKeptFiles(state))
+      EXPECT_NE(joined.find(piece), std::string::npos) << piece;
+  }
+}
+
 TEST(RunSummary, EndsWithTheCommandThatChecksTheRealDirectory) {
   TempDir dir;
   auto files = makeHostFileSystem("/");
