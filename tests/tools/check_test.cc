@@ -8,6 +8,8 @@
 
 #include "command_line.h"
 #include "platform/directory_lock.h"
+#include "rebuild/file_plan.h"
+#include "rebuild/restore.h"
 #include "support/generated_database.h"
 
 namespace kinlex::dbtools {
@@ -87,6 +89,30 @@ TEST(CheckCommand, SaysThatAnInterruptedReplacementIsFinishedByStartingKinlex) {
             std::string::npos)
       << text;
   EXPECT_LT(text.find("interrupted"), text.find("NAME2.DAT"));
+}
+
+TEST(CheckCommand, SaysThatAnInterruptedRestoreIsFinishedByStartingKinlex) {
+  if (!toolBuilt("kinlex-check")) GTEST_SKIP() << "kinlex-check is not built in " << KINLEX_BINARY_DIR;
+  TempDir dir, scratch;
+  GeneratorSettings s;
+  s.nameCount = 30, s.individualCount = 10, s.marriageCount = 3;
+  writeFiles(dir, generated(s));
+  const std::string journal = encodeFilePlan(swapPlan());
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {journal, "A restore of the .OLD set was interrupted (KINLEX.JNL is there); starting KINLEX on this "
+                "directory finishes it."},
+      {journal.substr(0, journal.size() / 2),
+       "A restore was interrupted and its journal KINLEX.JNL cannot be read whole; starting KINLEX on this "
+       "directory tells what is to be done."},
+  };
+  for (const auto& [text, told] : cases) {
+    dir.write("KINLEX.JNL", text);
+    const auto before = dir.snapshot();
+    auto [output, status] = checkOutput(dir, scratch);
+    EXPECT_NE(output.find(told), std::string::npos) << output;
+    EXPECT_EQ(output.find("A replacement of the database files"), std::string::npos) << output;
+    EXPECT_EQ(dir.snapshot(), before);  // the check changes nothing
+  }
 }
 
 }  // namespace
