@@ -161,10 +161,12 @@ void recoverInterruptedReplacement(RunState& state) {
     // original bytes or the new ones.
     for (int i = 0; i < kDatabaseSetCount; ++i)
       if (states[i] == SetState::BothNames)
-        stopWithMessage(std::string("KINLEX.JNL tells that a replacement of the database files was interrupted.\n") +
-                       kDatabaseSets[i].current + " and " + kDatabaseSets[i].fresh +
-                       " are one file under two names, and a new file is not whole,\nso the replacement can neither be "
-                       "finished nor undone safely.\n\n" + kHandCheck);
+        stopWithMessage(
+            std::string("KINLEX.JNL tells that a replacement of the database files was interrupted.\n") +
+            kDatabaseSets[i].current + " and " + kDatabaseSets[i].fresh +
+            " are one file under two names, and a new file is not whole,\nso the replacement can neither be "
+            "finished nor undone safely.\n\n" +
+            kHandCheck);
   }
 
   TerminationSignalHold hold;
