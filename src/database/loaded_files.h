@@ -13,10 +13,12 @@ namespace kinlex {
 // A failure to read one ends the run with the file layer's message.
 void noteLoadedFiles(RunState& state);
 
-// Before the rebuild writes anything: each file is fingerprinted again and
+// Before the rebuild writes anything, and again before the name file is
+// written and the files replaced: each file is fingerprinted again and
 // compared. A file that differs ends the run with a message that names it
-// and says what changed (kExitRefused); a failure to read one ends it with
-// the file layer's message (kExitStopped). Nothing is written either way.
+// and says what changed (kExitRefused), the .NEW files begun removed; a
+// failure to read one ends it with the file layer's message (kExitStopped).
+// No database file is touched either way.
 void checkLoadedFilesUnchanged(RunState& state);
 
 }  // namespace kinlex

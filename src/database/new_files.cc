@@ -27,7 +27,7 @@ void beginNewFile(RunState& state, const std::string& current, const std::string
                                    " cannot be given the permissions and owner of " + baseName(current) + ".");
 }
 
-void stopWritingNewFiles(RunState& state, const std::string& why) {
+void stopWritingNewFiles(RunState& state, const std::string& why, ExitStatus status) {
   // The failure first: the deletes below may overwrite the last error.
   std::string lines = why + "\n\n";
   FileSystem& fs = *state.files;
@@ -45,7 +45,7 @@ void stopWritingNewFiles(RunState& state, const std::string& why) {
   if (!removed.empty())
     lines += "The new files this run had begun, of no use now, have been removed:\n" + removed + "\n";
   if (!failures.empty()) lines += "Removing the new files failed:\n" + failures;
-  stopWithMessage(lines + "The database files have not been changed.\nKINLEX has stopped.");
+  stopWithMessage(lines + "The database files have not been changed.\nKINLEX has stopped.", status);
 }
 
 }  // namespace kinlex

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/exit_status.h"
 #include "run/run_state.h"
 
 namespace kinlex {
@@ -24,7 +25,9 @@ void beginNewFile(RunState& state, const std::string& current, const std::string
 // run has begun (an incomplete one can never be used, the others are of no
 // use without it, and on a full disk they hold the space), then shows why,
 // which files were removed, that the database files have not been changed,
-// and waits for a key. A delete that fails is named in the message.
-[[noreturn]] void stopWritingNewFiles(RunState& state, const std::string& why);
+// and waits for a key. A delete that fails is named in the message. A
+// refusal (the database changed under the run) passes kExitRefused.
+[[noreturn]] void stopWritingNewFiles(RunState& state, const std::string& why,
+                                      ExitStatus status = kExitStopped);
 
 }  // namespace kinlex

@@ -78,6 +78,9 @@ void run(RunState& state) {
     alphabetizeKeptNames(state);
     buildTreeLinks(state);
   }
+  // Once more after the rewrite, which took a while: the replacement must
+  // not put aside files that changed while it ran.
+  checkLoadedFilesUnchanged(state);
   writeNameFileAndReplace(state);
   recordRunInLog(state);
 

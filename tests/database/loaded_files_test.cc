@@ -118,6 +118,31 @@ TEST_F(LoadedFilesTest, ARemovedFileIsNamed) {
       << shown;
 }
 
+// The second look, after the rewrite: the .NEW files the run had begun go
+// with the refusal, and the message says so; the database files stay.
+TEST_F(LoadedFilesTest, AfterTheRewriteTheBegunNewFilesAreRemovedWithTheRefusal) {
+  noteLoadedFiles(state);
+  dir.write(kNewIndividualFile, "new individuals");
+  dir.write(kNewMarriageFile, "new marriages");
+  state.newFilesBegun = {state.dataPath + kNewIndividualFile, state.dataPath + kNewMarriageFile};
+  const std::string names = dir.read(kNameFile);
+  const std::string marriages = dir.read(kMarriageFile);
+  writeIndividuals(3, {individualRecord(allRefs(1)), individualRecord(allRefs(2)), individualRecord(allRefs(3))});
+  const std::string individuals = dir.read(kIndividualFile);
+  console.keys({kKeyEnter});
+  EXPECT_EQ(runUntilExit([&] { checkLoadedFilesUnchanged(state); }), kExitRefused);
+  const std::string shown = flow();
+  EXPECT_NE(shown.find(state.dataPath + kIndividualFile + " has been changed since KINLEX read it"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("have been removed: INDIV2.NEW, MARR2.NEW"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("The database files have not been changed."), std::string::npos) << shown;
+  EXPECT_FALSE(dir.exists(kNewIndividualFile));
+  EXPECT_FALSE(dir.exists(kNewMarriageFile));
+  EXPECT_EQ(dir.read(kNameFile), names);
+  EXPECT_EQ(dir.read(kIndividualFile), individuals);
+  EXPECT_EQ(dir.read(kMarriageFile), marriages);
+}
+
 // Every call of the fingerprint, at loading and at the check, fails in turn:
 // the run stops with the file layer's message, nothing written.
 TEST_F(LoadedFilesTest, EveryFailingCallIsReportedAndNothingIsWritten) {
