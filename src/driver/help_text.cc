@@ -38,6 +38,13 @@ constexpr KeyHelp kKeys[] = {
      "the next name that starts with the find's letters (wrapping to the first); after a find ended, takes it "
      "up again"},
     {"name browser", "(during a find) Esc or Enter", "end the find, keeping the highlight; nothing else is done"},
+    {"name browser", "F2",
+     "list the names that sound or look like the highlighted one (same Soundex or Daitch-Mokotoff code, or one "
+     "or two letters apart), most used first; Enter or a click on one replaces the highlighted name by it as "
+     "typing its text would; Esc closes the list"},
+    {"name browser", "F4",
+     "the next name (wrapping) that another name sounding or looking like it is used five times as often as: a "
+     "likely misspelling"},
     {"name browser", "Esc", "go on (to the change browser when changes exist)"},
     {"name browser", "Alt-F5", "quit; the database is not changed"},
     {"line editor", "Insert", "insert / overwrite"},

@@ -2,6 +2,7 @@
 
 #include "editing/change_list.h"
 #include "editing/name_status.h"
+#include "editing/sound_alikes.h"
 #include "screen/key_input.h"
 
 namespace kinlex {
@@ -10,6 +11,9 @@ void runNameBrowser(RunState& state) {
   if (state.nameCount <= 0) return;
   NameBrowser browser;
   learnNameFates(state, browser);
+  // Built now, while the screen still shows the phase before, so that F2
+  // and F4 answer at once.
+  soundAlikeIndex(state, browser);
   for (;;) {
     drawNamePage(state, browser);
     BrowserAction action;

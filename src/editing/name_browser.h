@@ -88,5 +88,9 @@ BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int ke
 void moveHighlight(RunState& state, NameBrowser& browser, int key);
 // Enter (deletion false) or Ctrl-F10 (deletion true) on the highlight.
 BrowserAction editHighlightedName(RunState& state, NameBrowser& browser, bool deletion);
+// The highlighted name given `text` exactly as if it had been typed in
+// the edit box after Enter: the same dialog, refusals, notices and change
+// record.
+BrowserAction replaceHighlightedNameBy(RunState& state, NameBrowser& browser, const std::string& text);
 
 }  // namespace kinlex

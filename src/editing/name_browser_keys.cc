@@ -3,6 +3,7 @@
 #include "editing/name_browser.h"
 #include "editing/name_find.h"
 #include "editing/paging.h"
+#include "editing/sound_alike_keys.h"
 #include "platform/key_codes.h"
 
 namespace kinlex {
@@ -95,6 +96,10 @@ BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int ke
       return editHighlightedName(state, browser, false);
     case kKeyCtrlF10:
       return editHighlightedName(state, browser, true);
+    case kKeyF2:
+      return showSoundAlikes(state, browser);
+    case kKeyF4:
+      return goToNextMisspelling(state, browser);
     case kKeyEsc:
       return BrowserAction::Leave;
     case kKeyAltF5:

@@ -97,12 +97,9 @@ void recordChange(RunState& state, const NameBrowser& browser, int32_t newRef) {
   storeElement(state.tableHandle, index, &workEntry);
 }
 
-void replaceName(RunState& state, NameBrowser& browser, const NameEntry& shown) {
-  const ColourPair inside = state.palette.dialogColours;
-  setColours(inside.foreground, inside.background);
-  moveCursor(kNewNameRow, kNewNameColumn);
-  std::string typed;
-  editLine(typed, kNameLength);
+// What a text typed in the edit box (or chosen from the sound-alikes, which
+// goes the same way) does to the highlighted name.
+void takeNewName(RunState& state, NameBrowser& browser, const NameEntry& shown, const std::string& typed) {
   if (typed.empty()) return;
 
   const std::string newName = padName(typed);
@@ -187,9 +184,9 @@ void deleteName(RunState& state, NameBrowser& browser, const NameEntry& shown) {
   }
 }
 
-}  // namespace
+enum class EditKind { kType, kDelete, kChosen };
 
-BrowserAction editHighlightedName(RunState& state, NameBrowser& browser, bool deletion) {
+BrowserAction editHighlighted(RunState& state, NameBrowser& browser, EditKind edit, const std::string& chosen) {
   fetchElement(state.tableHandle, browser.highlight.index, &workEntry);
   const NameEntry shown = workEntry;
   if (isRootName(shown)) {
@@ -198,10 +195,20 @@ BrowserAction editHighlightedName(RunState& state, NameBrowser& browser, bool de
                "can not change it in anyway.");
   } else {
     drawEditDialog(state, shown);
-    if (deletion) {
+    const ColourPair inside = state.palette.dialogColours;
+    setColours(inside.foreground, inside.background);
+    if (edit == EditKind::kDelete) {
       deleteName(state, browser, shown);
+    } else if (edit == EditKind::kType) {
+      moveCursor(kNewNameRow, kNewNameColumn);
+      std::string typed;
+      editLine(typed, kNameLength);
+      takeNewName(state, browser, shown, typed);
     } else {
-      replaceName(state, browser, shown);
+      // The chosen text stands in the box as if typed.
+      moveCursor(kNewNameRow, kNewNameColumn, false);
+      writeText(chosen.substr(0, kNameLength));
+      takeNewName(state, browser, shown, chosen.substr(0, kNameLength));
     }
     learnNameFates(state, browser);
     // A new spelling can make the name identical to an earlier one.
@@ -215,6 +222,16 @@ BrowserAction editHighlightedName(RunState& state, NameBrowser& browser, bool de
   browser.savedHighlight = browser.highlight;
   browser.restoreHighlight = true;
   return BrowserAction::RedrawPage;
+}
+
+}  // namespace
+
+BrowserAction editHighlightedName(RunState& state, NameBrowser& browser, bool deletion) {
+  return editHighlighted(state, browser, deletion ? EditKind::kDelete : EditKind::kType, "");
+}
+
+BrowserAction replaceHighlightedNameBy(RunState& state, NameBrowser& browser, const std::string& text) {
+  return editHighlighted(state, browser, EditKind::kChosen, text);
 }
 
 }  // namespace kinlex

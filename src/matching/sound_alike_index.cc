@@ -22,37 +22,66 @@ constexpr uint64_t kEntryMask = (uint64_t{1} << kEntryBits) - 1;
 
 enum class KeyKind : uint8_t { kSoundex = 1, kDaitchMokotoff = 2, kText = 3 };
 
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+constexpr uint64_t kHashFactor = 1099511628211ull;
+
+uint64_t mixByte(uint64_t hash, uint8_t byte) { return (hash ^ byte) * kHashFactor; }
+
+// The hash of a key in the high bits of a posting, the low bits free for
+// the entry.
 uint64_t keyHash(KeyKind kind, std::string_view key) {
-  uint64_t hash = 14695981039346656037ull;
-  auto mix = [&hash](uint8_t byte) {
-    hash ^= byte;
-    hash *= 1099511628211ull;
-  };
-  mix(static_cast<uint8_t>(kind));
-  for (char c : key) mix(static_cast<uint8_t>(c));
+  uint64_t hash = mixByte(kHashStart, static_cast<uint8_t>(kind));
+  for (char c : key) hash = mixByte(hash, static_cast<uint8_t>(c));
   return hash >> kEntryBits;
 }
 
-// The text with up to `deletions` letters left out, each once.
-std::vector<std::string> shortenedTexts(const std::string& text, int deletions) {
-  std::vector<std::string> texts{text};
-  if (deletions >= 1) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      std::string one = text;
-      one.erase(i, 1);
-      if (deletions >= 2) {
-        for (size_t j = i; j < one.size(); ++j) {
-          std::string two = one;
-          two.erase(j, 1);
-          texts.push_back(std::move(two));
-        }
-      }
-      texts.push_back(std::move(one));
+// Calls found(hash) with the key hash of the text and of each text made by
+// leaving out up to `deletions` of its letters (a text reached in two ways
+// comes twice). The hashes are those of keyHash on the shortened texts.
+template <typename Found>
+void forEachShortenedHash(const std::string& text, int deletions, Found found) {
+  const size_t n = text.size();
+  const uint64_t start = mixByte(kHashStart, static_cast<uint8_t>(KeyKind::kText));
+  auto hashWithout = [&](size_t skipA, size_t skipB) {
+    uint64_t hash = start;
+    for (size_t k = 0; k < n; ++k)
+      if (k != skipA && k != skipB) hash = mixByte(hash, static_cast<uint8_t>(text[k]));
+    return hash >> kEntryBits;
+  };
+  found(hashWithout(n, n));
+  if (deletions < 1) return;
+  for (size_t i = 0; i < n; ++i) {
+    // Leaving out the second of two equal letters gives the same text as
+    // leaving out the first: each text once where that is cheap to see.
+    if (i > 0 && text[i] == text[i - 1]) continue;
+    found(hashWithout(i, n));
+    if (deletions < 2) continue;
+    for (size_t j = i + 1; j < n; ++j) {
+      if (j > i + 1 && text[j] == text[j - 1]) continue;
+      found(hashWithout(i, j));
     }
   }
-  std::sort(texts.begin(), texts.end());
-  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-  return texts;
+}
+
+// Sorts the postings by all 64 bits: four passes of a 16-bit radix sort,
+// far quicker than a comparison sort on millions of them.
+void sortPostings(std::vector<uint64_t>& postings) {
+  constexpr int kDigitBits = 16;
+  constexpr size_t kBuckets = size_t{1} << kDigitBits;
+  std::vector<uint64_t> scratch(postings.size());
+  std::vector<size_t> starts(kBuckets);
+  for (int shift = 0; shift < 64; shift += kDigitBits) {
+    std::fill(starts.begin(), starts.end(), 0);
+    for (uint64_t posting : postings) ++starts[(posting >> shift) & (kBuckets - 1)];
+    size_t total = 0;
+    for (size_t& start : starts) {
+      const size_t count = start;
+      start = total;
+      total += count;
+    }
+    for (uint64_t posting : postings) scratch[starts[(posting >> shift) & (kBuckets - 1)]++] = posting;
+    postings.swap(scratch);
+  }
 }
 
 // The edit limit of any name that may ask for this one: names of 8 or more
@@ -77,7 +106,7 @@ SoundAlikeIndex::SoundAlikeIndex(const std::vector<std::string>& texts) {
     entries_[entry] = keysOf(texts[entry]);
     addPostings(static_cast<int32_t>(entry));
   }
-  std::sort(postings_.begin(), postings_.end());
+  sortPostings(postings_);
 }
 
 void SoundAlikeIndex::addPostings(int32_t entry) {
@@ -87,8 +116,9 @@ void SoundAlikeIndex::addPostings(int32_t entry) {
   };
   if (!keys.soundex.empty()) post(KeyKind::kSoundex, keys.soundex);
   for (const std::string& code : keys.dmCodes) post(KeyKind::kDaitchMokotoff, code);
-  for (const std::string& text : shortenedTexts(keys.folded, indexedDeletions(keys.folded)))
-    post(KeyKind::kText, text);
+  forEachShortenedHash(keys.folded, indexedDeletions(keys.folded), [&](uint64_t hash) {
+    postings_.push_back(hash << kEntryBits | static_cast<uint64_t>(entry));
+  });
 }
 
 void SoundAlikeIndex::changeText(int32_t entry, std::string_view text) {
@@ -109,16 +139,16 @@ std::vector<int32_t> SoundAlikeIndex::alikes(int32_t entry) const {
   if (entry < 1 || entry > entryCount()) return {};
   const Keys& asking = entries_[entry];
   std::vector<int32_t> candidates = changed_;
-  auto collect = [&](KeyKind kind, std::string_view key) {
-    const uint64_t low = keyHash(kind, key) << kEntryBits;
+  auto collectHash = [&](uint64_t hash) {
+    const uint64_t low = hash << kEntryBits;
     auto it = std::lower_bound(postings_.begin(), postings_.end(), low);
     for (; it != postings_.end() && (*it & ~kEntryMask) == low; ++it)
       candidates.push_back(static_cast<int32_t>(*it & kEntryMask));
   };
+  auto collect = [&](KeyKind kind, std::string_view key) { collectHash(keyHash(kind, key)); };
   if (!asking.soundex.empty()) collect(KeyKind::kSoundex, asking.soundex);
   for (const std::string& code : asking.dmCodes) collect(KeyKind::kDaitchMokotoff, code);
-  for (const std::string& text : shortenedTexts(asking.folded, alikeEditLimit(asking.folded)))
-    collect(KeyKind::kText, text);
+  forEachShortenedHash(asking.folded, alikeEditLimit(asking.folded), collectHash);
 
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());

@@ -1,0 +1,60 @@
+#include "editing/sound_alikes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "matching/sound_alike_index.h"
+#include "run/name_entry.h"
+
+namespace kinlex {
+
+const SoundAlikeIndex& soundAlikeIndex(RunState& state, NameBrowser& browser) {
+  if (!browser.soundAlikes || browser.soundAlikes->entryCount() != state.nameCount) {
+    std::vector<std::string> texts(static_cast<size_t>(state.nameCount) + 1);
+    for (int32_t index = 1; index <= state.nameCount; ++index) {
+      fetchElement(state.tableHandle, index, &workEntry);
+      texts[static_cast<size_t>(index)] = entryName(workEntry);
+    }
+    browser.soundAlikes = std::make_shared<SoundAlikeIndex>(texts);
+  }
+  return *browser.soundAlikes;
+}
+
+std::vector<SoundAlike> soundAlikesOf(RunState& state, NameBrowser& browser, int32_t index) {
+  std::vector<SoundAlike> found;
+  for (int32_t other : soundAlikeIndex(state, browser).alikes(index)) {
+    fetchElement(state.tableHandle, other, &workEntry);
+    found.push_back({other, std::abs(workEntry.useCount), workEntry.useCount < 0});
+  }
+  // The index gives them in table order: a stable sort keeps it among equals.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const SoundAlike& a, const SoundAlike& b) { return a.uses > b.uses; });
+  return found;
+}
+
+Misspelling misspellingAt(RunState& state, NameBrowser& browser, int32_t index) {
+  fetchElement(state.tableHandle, index, &workEntry);
+  // Unused names are dropped at the rebuild, marked ones are dealt with
+  // already, and the root stays as it is.
+  if (workEntry.useCount <= 0 || isRootName(workEntry)) return {};
+  const int64_t needed = int64_t{kMisspellingRatio} * workEntry.useCount;
+  const std::vector<SoundAlike> alikes = soundAlikesOf(state, browser, index);
+  if (alikes.empty() || alikes.front().uses < needed) return {};
+  return {alikes.front().index, alikes.front().uses};
+}
+
+int32_t nextMisspellingAfter(RunState& state, NameBrowser& browser, int32_t after) {
+  const int32_t count = state.nameCount;
+  if (count <= 0) return 0;
+  soundAlikeIndex(state, browser);
+  const int32_t start = after >= 1 && after <= count ? after : count;
+  for (int32_t step = 1; step <= count; ++step) {
+    const int32_t index = (start - 1 + step) % count + 1;
+    if (misspellingAt(state, browser, index).of != 0) return index;
+  }
+  return 0;
+}
+
+}  // namespace kinlex

@@ -1,0 +1,47 @@
+// The names that sound or look like a name of the table (the same American
+// Soundex code, a Daitch-Mokotoff code in common, or a small edit distance:
+// matching/sound_alike_index.h), as the name browser's F2 list and F4 walk
+// use them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "editing/name_browser.h"
+#include "run/run_state.h"
+
+namespace kinlex {
+
+// A use count is a likely misspelling's when another name alike to it is
+// used at least this many times as often.
+constexpr int32_t kMisspellingRatio = 5;
+
+struct SoundAlike {
+  int32_t index = 0;  // table entry
+  int32_t uses = 0;   // its use count's magnitude
+  bool marked = false;  // marked for replacement or deletion (a negative count)
+};
+
+// The index of the table's names, built from the table at the first call
+// and kept in the browser; renames reach it through rememberRename.
+const SoundAlikeIndex& soundAlikeIndex(RunState& state, NameBrowser& browser);
+
+// The other entries alike to the entry, most used first, entries of equal
+// use in table order.
+std::vector<SoundAlike> soundAlikesOf(RunState& state, NameBrowser& browser, int32_t index);
+
+// The likely misspelling an entry is, with the alike it most likely stands
+// for: an unmarked, used entry other than the root with an alike used at
+// least kMisspellingRatio times as often. `of` 0 when the entry is none.
+struct Misspelling {
+  int32_t of = 0;
+  int32_t ofUses = 0;
+};
+Misspelling misspellingAt(RunState& state, NameBrowser& browser, int32_t index);
+
+// The first likely misspelling after entry `after` in table order,
+// wrapping to the first entry (the entry itself is asked last); 0 when the
+// table holds none.
+int32_t nextMisspellingAfter(RunState& state, NameBrowser& browser, int32_t after);
+
+}  // namespace kinlex
