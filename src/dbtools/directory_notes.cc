@@ -5,6 +5,7 @@
 #include "platform/directory_lock.h"
 #include "platform/file_system.h"
 #include "rebuild/file_plan.h"
+#include "rebuild/restore.h"
 
 namespace kinlex::dbtools {
 namespace {
@@ -35,12 +36,12 @@ std::vector<std::string> directoryNotes(const std::string& directory) {
   FilePlan plan;
   if (fs->fileExists(path + kJournal) && journalHoldsFilePlan(*fs, path)) {
     // A restore's journal: a plan of renames, finished at the next start.
-    if (readPlanJournal(*fs, path, &plan) == JournalRead::Read)
+    if (readPlanJournal(*fs, path, &plan) == JournalRead::Read && isRestorePlan(plan))
       notes.push_back("A " + plan.purpose +
                       " was interrupted (KINLEX.JNL is there); starting KINLEX on this directory finishes it.");
     else
-      notes.push_back("A restore was interrupted and its journal KINLEX.JNL cannot be read whole; starting KINLEX "
-                      "on this directory tells what is to be done.");
+      notes.push_back("A restore was interrupted and its journal KINLEX.JNL is damaged or holds a plan that no "
+                      "restore makes; starting KINLEX on this directory tells what is to be done.");
   } else if (fs->fileExists(path + kJournal)) {
     notes.push_back(
         "A replacement of the database files was interrupted (KINLEX.JNL is there); starting KINLEX on this "

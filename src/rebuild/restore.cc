@@ -150,6 +150,22 @@ FilePlan originalsPlan(const std::array<bool, 3>& previousPresent) {
   return plan;
 }
 
+bool isRestorePlan(const FilePlan& plan) {
+  auto same = [&plan](const FilePlan& made) {
+    if (made.purpose != plan.purpose || made.steps.size() != plan.steps.size()) return false;
+    for (size_t i = 0; i < made.steps.size(); ++i) {
+      const PlanStep& a = made.steps[i];
+      const PlanStep& b = plan.steps[i];
+      if (a.kind != b.kind || a.name != b.name || a.newName != b.newName) return false;
+    }
+    return true;
+  };
+  if (same(swapPlan())) return true;
+  for (int present = 0; present < 8; ++present)
+    if (same(originalsPlan({(present & 1) != 0, (present & 2) != 0, (present & 4) != 0}))) return true;
+  return false;
+}
+
 int removeRestoreLeftovers(FileSystem& fs, const std::string& dataPath) {
   std::vector<std::string> leftovers = {dataPath + kSwapMarkerFile};
   for (const RestoreNames& names : kRestoreNames) leftovers.push_back(dataPath + names.copy);

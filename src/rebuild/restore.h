@@ -49,6 +49,12 @@ constexpr const char* kSwapMarkerFile = "KINLEX.JNS";
 FilePlan swapPlan();
 FilePlan originalsPlan(const std::array<bool, 3>& previousPresent);
 
+// Whether a plan read from a journal is one that a restore makes (the swap,
+// or the originals' plan for some set of .OLD files present): the start-up
+// recovery carries out no other, so a journal can never make it rename or
+// delete any other file, the .ORG set least of all.
+bool isRestorePlan(const FilePlan& plan);
+
 // "restore of the .OLD set", "restore of the originals (.ORG set)".
 std::string restorePurpose(RestoreKind kind);
 

@@ -43,6 +43,9 @@ void recoverInterruptedRestore(RunState& state) {
     case JournalRead::Read:
       break;
   }
+  if (!isRestorePlan(plan))
+    stopWithMessage("The file " + dir + kJournalFile + " holds a plan that no restore of KINLEX makes.\n\n" +
+                    kHandCheck);
   const int at = findMoment(fs, dir, plan);
   if (at < 0)
     stopWithMessage("KINLEX.JNL tells that a " + plan.purpose +

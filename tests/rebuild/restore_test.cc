@@ -331,6 +331,42 @@ TEST_F(RestoreTest, ACrashAtAnyMomentIsFinishedOrLeavesNothingChanged) {
   }
 }
 
+// A journal whose plan is whole and sound but not one a restore makes (it
+// would delete the originals or rename them away) is never
+// carried out: the start stops with nothing changed.
+TEST_F(RestoreTest, APlanNoRestoreMakesStopsTheStartWithNothingChanged) {
+  const std::string purpose = restorePurpose(RestoreKind::PreviousSet);
+  FilePlan swapWithOtherPurpose = swapPlan();
+  swapWithOtherPurpose.purpose = "restore of everything";
+  const std::vector<std::pair<const char*, FilePlan>> cases = {
+      {"deleting the originals", {purpose, {{PlanStep::Kind::Delete, "NAME2.ORG", ""}}}},
+      {"renaming the originals away", {purpose, {{PlanStep::Kind::Rename, "NAME2.ORG", "NAME2.SWP"}}}},
+      {"the swap under another purpose", swapWithOtherPurpose},
+  };
+  for (const auto& [label, plan] : cases) {
+    SCOPED_TRACE(label);
+    ASSERT_TRUE(planIsSound(plan));
+    EXPECT_FALSE(isRestorePlan(plan));
+    RestoreDir db;
+    ASSERT_EQ(writePlanJournal(*host, db.dataPath, plan), 0);
+    const auto before = db.dir.snapshot();
+    RunState state;
+    state.files = host.get();
+    state.dataPath = db.dataPath;
+    HeadlessConsole console;
+    console.keys({kKeyEnter});
+    EXPECT_EQ(runUntilExit([&] { recoverInterruptedReplacement(state); }), kExitStopped);
+    EXPECT_TRUE(contains(testing::screenDump(), "no restore of"))
+        << testing::screenDump();
+    EXPECT_TRUE(contains(testing::screenDump(), "Nothing has been changed."));
+    EXPECT_EQ(db.dir.snapshot(), before);
+  }
+  // Every plan a restore makes is one.
+  EXPECT_TRUE(isRestorePlan(swapPlan()));
+  for (int present = 0; present < 8; ++present)
+    EXPECT_TRUE(isRestorePlan(originalsPlan({(present & 1) != 0, (present & 2) != 0, (present & 4) != 0})));
+}
+
 TEST_F(RestoreTest, FilesInAStateThePlanNeverLeavesStopTheStartWithNothingChanged) {
   RestoreDir db(true, false);
   ASSERT_EQ(writePlanJournal(*host, db.dataPath, swapPlan()), 0);

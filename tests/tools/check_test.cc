@@ -102,8 +102,11 @@ TEST(CheckCommand, SaysThatAnInterruptedRestoreIsFinishedByStartingKinlex) {
       {journal, "A restore of the .OLD set was interrupted (KINLEX.JNL is there); starting KINLEX on this "
                 "directory finishes it."},
       {journal.substr(0, journal.size() / 2),
-       "A restore was interrupted and its journal KINLEX.JNL cannot be read whole; starting KINLEX on this "
-       "directory tells what is to be done."},
+       "A restore was interrupted and its journal KINLEX.JNL is damaged or holds a plan that no restore makes; "
+       "starting KINLEX on this directory tells what is to be done."},
+      {encodeFilePlan({restorePurpose(RestoreKind::PreviousSet), {{PlanStep::Kind::Delete, "NAME2.ORG", ""}}}),
+       "A restore was interrupted and its journal KINLEX.JNL is damaged or holds a plan that no restore makes; "
+       "starting KINLEX on this directory tells what is to be done."},
   };
   for (const auto& [text, told] : cases) {
     dir.write("KINLEX.JNL", text);
