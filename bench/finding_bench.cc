@@ -134,6 +134,18 @@ void BM_FindNext(benchmark::State& bench) {
 }
 BENCHMARK(BM_FindNext)->Unit(benchmark::kMicrosecond);
 
+// The index of all names alone, as the browser builds it when it starts.
+void BM_BuildSoundAlikeIndex(benchmark::State& bench) {
+  FindWorld& w = world();
+  std::vector<std::string> texts{""};
+  texts.insert(texts.end(), w.texts.begin(), w.texts.end());
+  for (auto _ : bench) {
+    SoundAlikeIndex index(texts);
+    benchmark::DoNotOptimize(index.entryCount());
+  }
+}
+BENCHMARK(BM_BuildSoundAlikeIndex)->Unit(benchmark::kMillisecond);
+
 // The first F2 of a browser: the index of all names is built, then the
 // list of the highlighted name is gathered and drawn.
 void BM_FirstSoundAlikeList(benchmark::State& bench) {

@@ -98,7 +98,8 @@ bool isVowel(char letter) { return std::string_view("AEIOU").find(letter) != std
 const Group& longestGroupAt(std::string_view letters) {
   const Group* best = nullptr;
   for (const Group& group : kChart) {
-    if (letters.substr(0, group.letters.size()) != group.letters) continue;
+    // The first letter alone rules out nearly every group, without a compare.
+    if (group.letters[0] != letters[0] || letters.substr(0, group.letters.size()) != group.letters) continue;
     if (best == nullptr || group.letters.size() > best->letters.size()) best = &group;
   }
   return *best;
