@@ -118,8 +118,8 @@ void BM_FindKeys(benchmark::State& bench) {
   }
   if (browser.find.active) bench.SkipWithError("the find did not end");
   // Seconds a key.
-  bench.counters["perKey"] = benchmark::Counter(
-      static_cast<double>(keys), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  bench.counters["perKey"] =
+      benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FindKeys)->Unit(benchmark::kMicrosecond);
 

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kEntryBits = 20;
 constexpr uint64_t kEntryMask = (uint64_t{1} << kEntryBits) - 1;
+constexpr int kDirectoryBits = 20;
+constexpr int kDirectoryShift = 64 - kDirectoryBits;
 
 enum class KeyKind : uint8_t { kSoundex = 1, kDaitchMokotoff = 2, kText = 3 };
 
@@ -107,6 +109,9 @@ SoundAlikeIndex::SoundAlikeIndex(const std::vector<std::string>& texts) {
     addPostings(static_cast<int32_t>(entry));
   }
   sortPostings(postings_);
+  directory_.assign((size_t{1} << kDirectoryBits) + 1, 0);
+  for (uint64_t posting : postings_) ++directory_[(posting >> kDirectoryShift) + 1];
+  for (size_t bucket = 1; bucket < directory_.size(); ++bucket) directory_[bucket] += directory_[bucket - 1];
 }
 
 void SoundAlikeIndex::addPostings(int32_t entry) {
@@ -141,8 +146,11 @@ std::vector<int32_t> SoundAlikeIndex::alikes(int32_t entry) const {
   std::vector<int32_t> candidates = changed_;
   auto collectHash = [&](uint64_t hash) {
     const uint64_t low = hash << kEntryBits;
-    auto it = std::lower_bound(postings_.begin(), postings_.end(), low);
-    for (; it != postings_.end() && (*it & ~kEntryMask) == low; ++it)
+    if (directory_.empty()) return;
+    const size_t bucket = static_cast<size_t>(low >> kDirectoryShift);
+    const auto end = postings_.begin() + directory_[bucket + 1];
+    auto it = std::lower_bound(postings_.begin() + directory_[bucket], end, low);
+    for (; it != end && (*it & ~kEntryMask) == low; ++it)
       candidates.push_back(static_cast<int32_t>(*it & kEntryMask));
   };
   auto collect = [&](KeyKind kind, std::string_view key) { collectHash(keyHash(kind, key)); };

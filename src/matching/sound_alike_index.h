@@ -43,6 +43,9 @@ class SoundAlikeIndex {
   // Sorted: the hash of a key (a code or a text with some letters left
   // out) in the high bits, the entry in the low 20 bits.
   std::vector<uint64_t> postings_;
+  // By the top kDirectoryBits of a posting: where its postings begin (one
+  // more at the end), so a lookup reads a few postings, not a search's worth.
+  std::vector<uint32_t> directory_;
   std::vector<int32_t> changed_;  // entries whose texts changed after the build
 };
 
