@@ -75,5 +75,20 @@ wait_for_status
 assert_screen_lacks "Old Name:"
 case $(status_name) in [Mm][Aa][Rr]*) e2e_pass ;; *) fail "the find for \"mar\" highlighted \"$(status_name)\"" ;; esac
 
+# F2 on the name found, in the largest table: its sound-alikes in a framed
+# list with their counts; Esc closes it and changes nothing.
+found_name=$(status_name)
+send_keys F2
+wait_for "Names that sound or look like $found_name"
+assert_screen_contains "<Enter> replaces the name by it, <Esc> closes"
+capture_screen | grep -qE '║ [^ ].* [0-9]+ .*║' || fail "the list shows no name with its count"
+e2e_pass
+send_keys Escape
+wait_for_gone "Names that sound or look like"
+wait_for_status
+assert_equal "$found_name" "$(status_name)" "the highlight after the list"
+[ -s "$DB/CHANGES.LST" ] && fail "Esc on the list wrote a change"
+e2e_pass
+
 stop_program
 finish
