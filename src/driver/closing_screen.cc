@@ -11,7 +11,9 @@ void showClosingScreen(const RunState& state) {
   drawShadeAndTitles(5, 2);
   moveCursor(7, 1);
   std::string first = "KINLEX has finished.  Check the results with RECSCAN";
-  if (state.dataPath.size() > 1) first += " " + state.dataPath.substr(0, state.dataPath.size() - 1);
+  // As the screens show it: a directory from the command line upper-cased.
+  const std::string& shown = state.dataPathShown.empty() ? state.dataPath : state.dataPathShown;
+  if (shown.size() > 1) first += " " + shown.substr(0, shown.size() - 1);
   writeLine(first + ".");
   writeLine("The original copies of INDIV2.DAT, MARR2.DAT, and NAME2.DAT have been renamed");
   writeLine("to INDIV2.OLD, MARR2.OLD, and NAME2.OLD.  If there are any problems reported");

@@ -41,8 +41,12 @@ int showWarningScreen(int foreground, int background) {
   return readKey();
 }
 
+std::string withoutLeadingBlanks(const std::string& raw) {
+  return raw.substr(std::min(raw.find_first_not_of(' '), raw.size()));
+}
+
 std::string normalizeCommandTail(const std::string& raw) {
-  std::string tail = raw.substr(std::min(raw.find_first_not_of(' '), raw.size()));
+  std::string tail = withoutLeadingBlanks(raw);
   for (char& c : tail)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return tail;
@@ -82,12 +86,12 @@ void setUpDirectoryMenu(RunState& state) {
   state.menuWindow.layout.result = 1;
 }
 
-void showCheckFailure(const char* firstLine, const std::string& tried) {
+void showCheckFailure(const char* firstLine, const std::string& tried, const std::string& more = "") {
   setColours(7, 0);
   clearScreen();
   writeLine(firstLine);
   // The directory tried, so a mistyped path can be seen for what it was.
-  std::istringstream lines(wrapForScreen("The directory tried: " + tried));
+  std::istringstream lines(wrapForScreen("The directory tried: " + tried + (more.empty() ? "" : "\n" + more)));
   for (std::string line; std::getline(lines, line);) writeLine(line);
   writeLine("");
   writeLine("Hit any key to try again.");
@@ -153,7 +157,9 @@ void chooseDataLocation(RunState& state) {
     setUpDirectoryMenu(state);
     const bool fromCommandLine = state.commandTailUsable && !state.commandTail.empty();
     if (fromCommandLine) {
-      state.dataPath = state.commandTail;
+      // Found by the spelling as typed, shown upper-cased.
+      state.dataPath = state.commandTailAsTyped.empty() ? state.commandTail : state.commandTailAsTyped;
+      state.dataPathShown = state.commandTail;
     } else {
       showWindow(state.menuWindow);
       switch (state.menuWindow.layout.result) {
@@ -163,10 +169,22 @@ void chooseDataLocation(RunState& state) {
         case 4: state.dataPath = readOtherLocation(); break;
         default: endRun();
       }
+      state.dataPathShown = state.dataPath;
       showTitleScreen();
     }
     if (state.dataPath.empty() || state.dataPath.back() != '\\') state.dataPath += '\\';
+    if (state.dataPathShown.empty() || state.dataPathShown.back() != '\\') state.dataPathShown += '\\';
     const char* failure = nullptr;
+    // Two directories that differ only in letter case, neither spelled as
+    // typed: taking one would be a guess, and the wrong one would be rebuilt.
+    const std::string ambiguity = state.files->spellingAmbiguity(state.dataPath + "NAME2.DAT");
+    if (!ambiguity.empty()) {
+      showCheckFailure("The directory you have selected cannot be told apart from another one.",
+                       state.dataPath.substr(0, state.dataPath.size() - 1),
+                       ambiguity + "\nType it with its letters in the case the system spells them.");
+      if (fromCommandLine) state.commandTailUsable = false;
+      continue;
+    }
     if (!directoryExists(state, state.dataPath)) {
       failure = "The directory you have selected does not exist.";
     } else if (!lockChosenDirectory(state, fromCommandLine)) {

@@ -34,5 +34,7 @@ std::string directoryTried(RunState& state, const std::string& path);
 // The command tail as the dialogs use it: leading blanks removed and the
 // letters a-z upper-cased; inner blanks kept.
 std::string normalizeCommandTail(const std::string& raw);
+// The raw tail with its leading blanks removed and its letter case kept.
+std::string withoutLeadingBlanks(const std::string& raw);
 
 }  // namespace kinlex

@@ -45,6 +45,11 @@ int main(int argc, char** argv) {
   // The screen and the dialogs work in the PC character set; the file layer
   // finds the host's UTF-8 names from it. A tail the code page cannot hold
   // is kept as the shell gave it.
-  state.commandTail = kinlex::normalizeCommandTail(kinlex::utf8ToCp437(tail).value_or(tail));
+  const std::string typed = kinlex::utf8ToCp437(tail).value_or(tail);
+  state.commandTail = kinlex::normalizeCommandTail(typed);
+  // The screens show the tail upper-cased; the directory is found by the
+  // spelling as typed, so that of two that differ only in case the one
+  // named is taken.
+  state.commandTailAsTyped = kinlex::withoutLeadingBlanks(typed);
   kinlex::run(state);
 }

@@ -1,6 +1,7 @@
 #include "platform/dos_name_mapping.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -34,25 +35,34 @@ bool hasHighBytes(const std::string& text) {
 }
 
 // The entry of directory `dir` that `component` names: the exact spelling
-// when it exists, else the first case-insensitive match in sorted order,
-// else the component as spelled. A component typed at the keyboard holds
-// bytes of the PC character set; host names are UTF-8, so such a component
-// also matches the entry spelled with the same characters in UTF-8.
-std::string findComponent(const std::string& dir, const std::string& component) {
+// when it exists, else the one entry that matches it case-insensitively,
+// else the component as spelled. Several such entries and no exact one:
+// nothing, with the entries in *candidates (sorted), since taking one of
+// them would be a guess. A component typed at the keyboard holds bytes of
+// the PC character set; host names are UTF-8, so such a component also
+// matches the entry spelled with the same characters in UTF-8.
+std::optional<std::string> findComponent(const std::string& dir, const std::string& component,
+                                         std::vector<std::string>* candidates) {
   std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(dir.empty() ? "." : dir.c_str()), closedir);
   if (!stream) return component;
   const std::string asUtf8 = hasHighBytes(component) ? cp437ToUtf8(component) : std::string();
   std::vector<std::string> matches;
   std::vector<std::string> utf8Matches;
+  bool utf8Exact = false;
   while (const dirent* entry = readdir(stream.get())) {
     const std::string entryName = entry->d_name;
     if (entryName == component) return component;
+    if (!asUtf8.empty() && entryName == asUtf8) utf8Exact = true;
     if (sameIgnoringCase(entryName, component)) matches.push_back(entryName);
     if (!asUtf8.empty() && sameIgnoringCase(entryName, asUtf8)) utf8Matches.push_back(entryName);
   }
+  if (matches.empty() && utf8Exact) return asUtf8;
   if (matches.empty()) matches.swap(utf8Matches);
   if (matches.empty()) return component;
-  return *std::min_element(matches.begin(), matches.end());
+  if (matches.size() == 1) return matches.front();
+  std::sort(matches.begin(), matches.end());
+  *candidates = matches;
+  return std::nullopt;
 }
 
 std::string join(const std::string& dir, const std::string& component) {
@@ -72,7 +82,8 @@ bool driveAnswers(const std::string& name) {
   return !hasDrive(name) || foldCase(name[0]) == 'C';
 }
 
-std::optional<std::string> mapDosName(const std::string& hostRoot, const std::string& name) {
+std::optional<std::string> mapDosName(const std::string& hostRoot, const std::string& name,
+                                      SpellingAmbiguity* ambiguity) {
   if (name.empty() || !driveAnswers(name)) return std::nullopt;
   size_t start = 0;
   std::string path;  // empty: the current working directory
@@ -89,13 +100,39 @@ std::optional<std::string> mapDosName(const std::string& hostRoot, const std::st
     if (component == "..") {
       path = join(path.empty() ? std::string(".") : path, component);
     } else if (!component.empty() && component != ".") {
-      path = join(path, findComponent(path, component));
+      std::vector<std::string> candidates;
+      const std::optional<std::string> found = findComponent(path, component, &candidates);
+      if (!found) {
+        if (ambiguity) *ambiguity = {path.empty() ? std::string(".") : path, component, candidates};
+        return std::nullopt;
+      }
+      path = join(path, *found);
     }
     start = end + 1;
   }
   if (path.empty()) return std::string(isSeparator(name.back()) ? "./" : ".");
   if (isSeparator(name.back()) && path.back() != '/') path.push_back('/');
   return path;
+}
+
+std::optional<std::string> findToolDirectory(const std::string& given, SpellingAmbiguity* ambiguity) {
+  struct stat info {};
+  if (given.empty() || (::stat(given.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) return given;
+  SpellingAmbiguity found;
+  const std::optional<std::string> mapped = mapDosName("/", given, &found);
+  if (!found.candidates.empty()) {
+    if (ambiguity) *ambiguity = found;
+    return std::nullopt;
+  }
+  if (mapped && ::stat(mapped->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return mapped;
+  return given;
+}
+
+std::string describeAmbiguity(const SpellingAmbiguity& ambiguity) {
+  std::string names;
+  for (const std::string& candidate : ambiguity.candidates) names += (names.empty() ? "" : ", ") + candidate;
+  return "In " + ambiguity.directory + " several names differ from " + ambiguity.component +
+         " only in letter case, and none is spelled exactly so: " + names + ".";
 }
 
 }  // namespace kinlex

@@ -55,6 +55,7 @@ class FaultyFileSystem : public FileSystem {
   int renameFile(const std::string& oldName, const std::string& newName) override;
   int syncDirectory(const std::string& path) override;
   std::string hostPath(const std::string& name) override;
+  std::string spellingAmbiguity(const std::string& name) override { return inner_.spellingAmbiguity(name); }
   const FileError& lastError() const override;
   void setLastError(const FileError& error) override;
 

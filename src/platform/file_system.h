@@ -100,6 +100,11 @@ class FileSystem {
   // The host path a name maps to (for messages and tools); empty when it
   // cannot be mapped.
   virtual std::string hostPath(const std::string& name) = 0;
+  // Why the name maps to no file when one of its parts is spelled like
+  // several entries that differ only in letter case and none exactly (a
+  // sentence naming them), or "" when it is not ambiguous. File systems
+  // without such names answer "".
+  virtual std::string spellingAmbiguity(const std::string& /*name*/) { return {}; }
   // The failure of the last operation that failed, on this file system or on
   // any handle it opened.
   virtual const FileError& lastError() const = 0;

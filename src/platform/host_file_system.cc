@@ -331,6 +331,11 @@ class HostFileSystem : public FileSystem {
   }
 
   std::string hostPath(const std::string& name) override { return map(name).value_or(""); }
+  std::string spellingAmbiguity(const std::string& name) override {
+    SpellingAmbiguity ambiguity;
+    if (mapDosName(hostRoot_, name, &ambiguity) || ambiguity.candidates.empty()) return {};
+    return describeAmbiguity(ambiguity);
+  }
 
   const FileError& lastError() const override { return *error_; }
   void setLastError(const FileError& error) override { *error_ = error; }

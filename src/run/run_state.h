@@ -83,6 +83,8 @@ struct RunState {
   std::string dataPath;               // ends in "\" once checked
   DirectoryLock directoryLock;        // held on dataPath from its choice to the end of the program
   std::string commandTail;            // leading blanks removed, a-z upper-cased
+  std::string commandTailAsTyped;     // leading blanks removed, letter case kept: what the files are found by
+  std::string dataPathShown;          // dataPath as the screens show it (a command-line one upper-cased)
   bool commandTailUsable = true;      // false after a command-line directory failed a check
   // NAME2.DAT, INDIV2.DAT and MARR2.DAT as they were loaded, in that order.
   std::array<FileFingerprint, 3> loadedFiles;

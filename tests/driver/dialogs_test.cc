@@ -105,6 +105,66 @@ TEST_F(DialogFixture, CommandTailIsTakenWithoutTheMenu) {
   EXPECT_EQ(state_.dataPath, "C:\\PAF\\DATA\\");
 }
 
+// A folder and its copy that differ only in letter case: the one spelled as
+// typed is taken (on the command line, which the screens show upper-cased,
+// and in "Other"); typed in a third spelling, neither is taken: the message
+// names both, and the menu follows. Nothing is locked or read there.
+TEST_F(DialogFixture, DirectoriesThatDifferOnlyInCaseAreTakenAsTypedOrRefused) {
+  testing::TempDir db;
+  db.write("case/Fam/NAME2.DAT", "upper");
+  db.write("case/fam/NAME2.DAT", "lower");
+  auto host = makeHostFileSystem("/");
+  struct Case {
+    const char* label;
+    bool fromCommandLine;
+    const char* typed;
+    const char* found;  // nullptr: refused as ambiguous
+  };
+  const Case cases[] = {
+      {"command line, lower", true, "case/fam", "case/fam"},
+      {"command line, capital", true, "case/Fam", "case/Fam"},
+      {"command line, neither", true, "case/FAM", nullptr},
+      {"Other, lower", false, "case/fam", "case/fam"},
+      {"Other, capital", false, "case/Fam", "case/Fam"},
+      {"Other, neither", false, "case/fAM", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string typed = db.path() + "/" + c.typed;
+    RunState state;
+    initRunState(state);
+    state.files = host.get();
+    HeadlessConsole console;
+    console.backend().recordScreens(true);
+    if (c.fromCommandLine) {
+      state.commandTail = normalizeCommandTail(typed);
+      state.commandTailAsTyped = withoutLeadingBlanks(typed);
+    } else {
+      console.keys({'4'});
+      console.type(typed);
+      console.keys({kKeyEnter});
+    }
+    if (c.found) {
+      chooseDataLocation(state);
+      EXPECT_EQ(state.dataPath, typed + "\\");
+      EXPECT_EQ(host->hostPath(state.dataPath + "NAME2.DAT"), db.file(std::string(c.found) + "/NAME2.DAT"));
+      EXPECT_EQ(state.dataPathShown, (c.fromCommandLine ? normalizeCommandTail(typed) : typed) + "\\");
+      state.directoryLock.release();
+    } else {
+      const auto before = db.snapshot();
+      console.keys({kKeyEnter, '0'});
+      EXPECT_EQ(runUntilExit([&] { chooseDataLocation(state); }), 0);
+      EXPECT_EQ(db.snapshot(), before);
+      const auto& screens = console.backend().screensAtKeyWaits();
+      ASSERT_GE(screens.size(), 2u);
+      std::string shown;
+      for (int row = 1; row <= 6; ++row) shown += screens[screens.size() - 2].rowText(row) + "\n";
+      EXPECT_EQ(shown.find("The directory you have selected cannot be told apart from another one."), 0u) << shown;
+      EXPECT_NE(shown.find("Fam, fam."), std::string::npos) << shown;
+    }
+  }
+}
+
 TEST_F(DialogFixture, FailedCommandTailShowsItsMessageThenTheMenu) {
   state_.commandTail = "C:\\EMPTY";
   console_.keys({kKeyEnter, '3'});

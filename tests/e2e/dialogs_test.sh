@@ -42,7 +42,9 @@ send_keys F1
 wait_for "$NOT_THERE"
 assert_screen_contains "$TRY_AGAIN"
 assert_equal "$NOT_THERE" "$(screen_row 1)" "row 1"
-assert_equal "The directory tried: $WORK/NOSUCHDIRECTORY" "$(screen_row 2)" "row 2"
+# As typed: the spelling the directory is looked for by (the screens above
+# show the command line upper-cased).
+assert_equal "The directory tried: $WORK/nosuchdirectory" "$(screen_row 2)" "row 2"
 assert_equal "" "$(screen_row 3)" "row 3"
 assert_equal "$TRY_AGAIN" "$(screen_row 4)" "row 4"
 send_keys Space

@@ -63,16 +63,57 @@ INSTANTIATE_TEST_SUITE_P(
                       // Not there yet: created with the spelling the program uses.
                       MappingCase{"C:\\PAF\\DATA\\INDIV2.NEW", "PaF/Data/INDIV2.NEW"},
                       MappingCase{"C:\\NEWDIR\\NAME2.DAT", "NEWDIR/NAME2.DAT"},
-                      // The exact spelling wins, else the first in sorted order.
+                      // The exact spelling wins; several that differ only in
+                      // case and none exact: no guess, the name maps to nothing.
                       MappingCase{"C:\\BOTH\\exact.txt", "Both/exact.txt"},
                       MappingCase{"C:\\BOTH\\EXACT.txt", "Both/EXACT.txt"},
-                      MappingCase{"C:\\BOTH\\EXACT.TXT", "Both/EXACT.txt"},
+                      MappingCase{"C:\\BOTH\\EXACT.TXT", nullptr},
+                      MappingCase{"C:\\BOTH\\EXACT.TXT\\NAME2.DAT", nullptr},
                       // Typed at the keyboard: PC character set bytes (0x82 = é).
                       MappingCase{"C:\\G\x82N\x82" "ALOGIE\\NAME2.DAT", "G\xC3\xA9n\xC3\xA9" "alogie/NAME2.DAT"},
                       // From the command line: UTF-8 as the shell passes it.
                       MappingCase{"/G\xC3\xA9N\xC3\xA9" "ALOGIE\\NAME2.DAT", "G\xC3\xA9n\xC3\xA9" "alogie/NAME2.DAT"},
                       MappingCase{"A:\\NAME2.DAT", nullptr}, MappingCase{"b:\\NAME2.DAT", nullptr},
                       MappingCase{"D:\\PAF\\DATA\\NAME2.DAT", nullptr}, MappingCase{"", nullptr}));
+
+// A directory and its copy that differ only in letter case: the one typed
+// is taken; typed in a third spelling, neither is, and the file system says
+// why, naming both.
+TEST_F(HostFileSystemTest, SpellingLikeSeveralEntriesIsAmbiguous) {
+  dir_.write("case/Fam/NAME2.DAT", "upper");
+  dir_.write("case/fam/NAME2.DAT", "lower");
+  dir_.write("case/Only/NAME2.DAT", "only");
+  struct Case {
+    const char* name;
+    const char* bytes;  // nullptr: ambiguous
+  };
+  const Case cases[] = {{"C:\\case\\fam\\NAME2.DAT", "lower"},
+                        {"C:\\CASE\\Fam\\NAME2.DAT", "upper"},
+                        {"C:\\CASE\\ONLY\\NAME2.DAT", "only"},  // one entry in another case: found
+                        {"C:\\CASE\\FAM\\NAME2.DAT", nullptr},
+                        {"C:\\case\\fAm\\", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.bytes) {
+      EXPECT_EQ(fs_->spellingAmbiguity(c.name), "");
+      auto file = fs_->open(c.name, OpenMode::Read);
+      ASSERT_NE(file, nullptr);
+      char buffer[16] = {};
+      size_t got = 0;
+      ASSERT_EQ(file->readAt(0, buffer, sizeof buffer, &got), 0);
+      EXPECT_EQ(std::string(buffer, got), c.bytes);
+    } else {
+      const std::string typed = std::string(c.name).find("fAm") != std::string::npos ? "fAm" : "FAM";
+      EXPECT_EQ(fs_->spellingAmbiguity(c.name), "In " + host("case") + " several names differ from " + typed +
+                                                    " only in letter case, and none is spelled exactly so: Fam, fam.");
+      EXPECT_FALSE(fs_->directoryExists(c.name));
+      EXPECT_FALSE(fs_->fileExists(c.name));
+      EXPECT_EQ(fs_->open(c.name, OpenMode::Read), nullptr);
+      EXPECT_EQ(fs_->hostPath(c.name), "");
+    }
+  }
+  EXPECT_EQ(fs_->spellingAmbiguity("C:\\CASE\\NOSUCH\\NAME2.DAT"), "");  // absent is not ambiguous
+}
 
 TEST_F(HostFileSystemTest, ExactSpellingOpensItsOwnFile) {
   // Three spellings of one name: each exact one reads its own bytes.

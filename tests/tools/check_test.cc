@@ -36,6 +36,44 @@ TEST(CheckCommand, ExitStatusTellsSoundDamagedAndUnreadable) {
   EXPECT_EQ(runTool("kinlex-check", ""), 2);
 }
 
+// The directory is found as the program finds it: the upper-cased path its
+// closing screen shows names it; of two that differ only in letter case the
+// one spelled exactly is taken, and a third spelling of both is refused
+// (status 2) rather than guessed.
+TEST(CheckCommand, FindsTheDirectoryAsTheProgramDoes) {
+  if (!toolBuilt("kinlex-check")) GTEST_SKIP() << "kinlex-check is not built in " << KINLEX_BINARY_DIR;
+  TempDir dir;
+  GeneratorSettings s;
+  s.nameCount = 30, s.individualCount = 10, s.marriageCount = 3;
+  DatabaseFiles sound = generated(s);
+  DatabaseFiles damaged = sound;
+  setText(damaged, 1, "Smith");
+  auto writeInto = [&](const std::string& sub, const DatabaseFiles& files) {
+    dir.write(sub + "/" + kNameFile, asString(files.names));
+    dir.write(sub + "/" + kIndividualFile, asString(files.individuals));
+    dir.write(sub + "/" + kMarriageFile, asString(files.marriages));
+  };
+  writeInto("Trees/data", sound);
+  writeInto("Trees/DATA", damaged);
+  writeInto("Trees/Only", sound);
+  std::string upper = dir.path();
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  struct Case {
+    std::string path;
+    int status;
+  };
+  const Case cases[] = {
+      {dir.file("Trees/data"), 0},
+      {dir.file("Trees/DATA"), 1},
+      {upper + "/TREES/ONLY", 0},  // as the closing screen shows it
+      {upper + "/TREES/DATA", 1},  // exact in its last part
+      {dir.file("Trees/Data"), 2},  // both differ from it only in case
+      {dir.file("Trees/none"), 2},  // missing files
+  };
+  for (const Case& c : cases) EXPECT_EQ(runTool("kinlex-check", quoted(c.path)), c.status) << c.path;
+}
+
 // The check's output and exit status.
 std::pair<std::string, int> checkOutput(const TempDir& dir, const TempDir& scratch) {
   const std::string out = scratch.file("out");
