@@ -7,6 +7,7 @@
 #include "editing/paging.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
+#include "platform/mouse_event.h"
 #include "run/run_state.h"
 #include "screen/key_input.h"
 
@@ -58,9 +59,29 @@ void withdrawChange(RunState& state, ChangeBrowser& browser) {
   browser.restoreHighlight = true;
 }
 
+// A click (or double click) on a line of the page highlights it; the wheel
+// pages as PageUp and PageDown do.
+BrowserAction handleChangeBrowserMouse(RunState& state, ChangeBrowser& browser, const MouseEvent& event) {
+  if (event.action == MouseAction::kWheelUp) return handleChangeBrowserKey(state, browser, kKeyPageUp);
+  if (event.action == MouseAction::kWheelDown) return handleChangeBrowserKey(state, browser, kKeyPageDown);
+  const int32_t record = changeLineAt(browser, event.row);
+  if (record == 0) return BrowserAction::Handled;
+  browser.previousHighlight = browser.highlight;
+  browser.highlight = {event.row, record};
+  redrawChangeHighlight(state, browser);
+  return BrowserAction::Handled;
+}
+
 }  // namespace
 
+int32_t changeLineAt(const ChangeBrowser& browser, int row) {
+  if (row < 1 || row > kChangeRows) return 0;
+  const int32_t line = browser.pageFirst + row - 1;
+  return line <= browser.lastShown && line <= browser.lineCount ? line : 0;
+}
+
 BrowserAction handleChangeBrowserKey(RunState& state, ChangeBrowser& browser, int key) {
+  if (const auto event = mouseEventOf(key)) return handleChangeBrowserMouse(state, browser, *event);
   browser.lastKey = key;
   switch (key) {
     case kKeyUp:
@@ -100,7 +121,7 @@ void runChangeBrowser(RunState& state) {
     drawChangePage(state, browser);
     BrowserAction action;
     do {
-      action = handleChangeBrowserKey(state, browser, readKey());
+      action = handleChangeBrowserKey(state, browser, readInput());
     } while (action == BrowserAction::Handled);
     if (action == BrowserAction::Leave) {
       convertChangeList(state);

@@ -53,6 +53,10 @@ std::string changeBrowserLineText(RunState& state, const ChangeBrowser& browser,
 void drawChangePage(RunState& state, ChangeBrowser& browser);
 // Repaints the previous highlight's line and the highlighted one.
 void redrawChangeHighlight(RunState& state, const ChangeBrowser& browser);
+// A key code, or a mouse code of platform/mouse_event.h: a click on a line
+// highlights it, the wheel pages.
 BrowserAction handleChangeBrowserKey(RunState& state, ChangeBrowser& browser, int key);
+// The line shown on a screen row of the page, or 0 (no line there).
+int32_t changeLineAt(const ChangeBrowser& browser, int row);
 
 }  // namespace kinlex

@@ -18,7 +18,7 @@ void runNameBrowser(RunState& state) {
     drawNamePage(state, browser);
     BrowserAction action;
     do {
-      action = handleNameBrowserKey(state, browser, readKey());
+      action = handleNameBrowserKey(state, browser, readInput());
       if (action == BrowserAction::Handled) drawNameStatus(state, browser);
     } while (action == BrowserAction::Handled);
     if (action == BrowserAction::Leave) return;

@@ -83,6 +83,7 @@ void drawNamePage(RunState& state, NameBrowser& browser);
 // in highlightColours, each fetched afresh.
 void redrawHighlight(RunState& state, const NameBrowser& browser);
 
+// A key code, or a mouse code of platform/mouse_event.h (editing/name_browser_mouse.h).
 BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int key);
 // Moves the highlight by an arrow key and repaints the two cells.
 void moveHighlight(RunState& state, NameBrowser& browser, int key);

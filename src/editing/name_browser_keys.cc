@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "editing/name_browser.h"
+#include "editing/name_browser_mouse.h"
 #include "editing/name_find.h"
 #include "editing/paging.h"
 #include "editing/sound_alike_keys.h"
@@ -75,6 +76,7 @@ void moveHighlight(RunState& state, NameBrowser& browser, int key) {
 
 BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int key) {
   browser.editReport.clear();  // an edit's report lasts until the next key
+  if (const auto event = mouseEventOf(key)) return handleNameBrowserMouse(state, browser, *event);
   if (auto action = handleFindKey(state, browser, key)) return *action;
   switch (key) {
     case kKeyUp:

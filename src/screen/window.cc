@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/exit_status.h"
 #include "platform/key_codes.h"
+#include "platform/mouse_event.h"
 #include "platform/program_exit.h"
 #include "screen/key_input.h"
 
@@ -76,10 +77,18 @@ void runMenu(WindowSpec& layout, const std::vector<std::string>& lines, int widt
   drawItem(layout, lines, current, width, true);
   layout.result = 0;
   while (layout.result == 0) {
-    int key = readKey();
+    int key = readInput();
     if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
     int next = current;
-    if (key == kKeyUp) {
+    if (const auto event = mouseEventOf(key)) {
+      // A click on an item chooses it. A double click is the second press
+      // of a click that has chosen already, maybe in the window before.
+      const int item = event->action == MouseAction::kClick ? menuItemAt(layout, n, width, event->row, event->column) : 0;
+      if (item > 0) {
+        next = item;
+        layout.result = static_cast<int16_t>(item);
+      }
+    } else if (key == kKeyUp) {
       if (current > 1) next = current - 1;
     } else if (key == kKeyDown) {
       if (current < n) next = current + 1;
@@ -103,6 +112,14 @@ void runMenu(WindowSpec& layout, const std::vector<std::string>& lines, int widt
 }
 
 }  // namespace
+
+int menuItemAt(const WindowSpec& layout, int itemCount, int width, int row, int column) {
+  const int item = row - layout.top;
+  if (item < 1 || item > itemCount) return 0;
+  // Inside the frame: the blank before the text, the text, the blank after.
+  if (column <= layout.left || column > layout.left + width + 2) return 0;
+  return item;
+}
 
 void showWindow(WindowSpec& layout, const std::vector<std::string>& lines, const std::string& title,
                 const std::string& footer) {

@@ -36,4 +36,9 @@ void showWindow(WindowSpec& layout, const std::vector<std::string>& lines, const
                 const std::string& footer);
 inline void showWindow(StandardWindow& w) { showWindow(w.layout, w.lines, w.title, w.footer); }
 
+// The item (1..itemCount) of a window drawn by showWindow with lines
+// `width` wide whose line holds the screen cell, inside the frame; 0 for a
+// cell elsewhere. A menu chooses the item a click lands on.
+int menuItemAt(const WindowSpec& layout, int itemCount, int width, int row, int column);
+
 }  // namespace kinlex

@@ -5,6 +5,7 @@
 #include "editing/change_list.h"
 #include "editing_fixture.h"
 #include "platform/key_codes.h"
+#include "platform/mouse_event.h"
 
 namespace kinlex {
 namespace {
@@ -158,6 +159,37 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"25: Up on the first record stays", 25, {kKeyUp}, 1, 20, 1},
         SequenceCase{"other keys are ignored", 25, {kKeyDown, kKeyLeft, kKeyRight, kKeyEnter, 'x'}, 1, 20, 2}),
     [](const ::testing::TestParamInfo<SequenceCase>& test) { return "case" + std::to_string(test.index); });
+
+int click(int row, int column) { return mouseCode(MouseAction::kClick, row, column); }
+const int kWheelUp = mouseCode(MouseAction::kWheelUp, 10, 10);
+const int kWheelDown = mouseCode(MouseAction::kWheelDown, 10, 10);
+
+INSTANTIATE_TEST_SUITE_P(
+    Mouse, ChangeSequenceTest,
+    ::testing::Values(
+        SequenceCase{"a click highlights the line", 25, {click(7, 30)}, 1, 20, 7},
+        SequenceCase{"a click anywhere along the line", 25, {click(12, 1), click(13, 80)}, 1, 20, 13},
+        SequenceCase{"a double click highlights as a click", 25, {mouseCode(MouseAction::kDoubleClick, 4, 2)}, 1, 20, 4},
+        SequenceCase{"a click below the last line is ignored", 5, {click(3, 1), click(6, 1), click(20, 5)}, 1, 5, 3},
+        SequenceCase{"a click on the help lines is ignored", 25, {kKeyDown, click(21, 1), click(22, 5), click(25, 1)},
+                     1, 20, 2},
+        SequenceCase{"a click then Down", 25, {click(20, 1), kKeyDown}, 2, 21, 20},
+        SequenceCase{"a click then Up", 25, {click(5, 1), kKeyUp}, 1, 20, 4},
+        SequenceCase{"the wheel down pages as PageDown", 25, {kKeyDown, kWheelDown}, 21, 25, 1},
+        SequenceCase{"the wheel down on the last page is ignored", 25, {kWheelDown, click(3, 1), kWheelDown}, 21, 25,
+                     3},
+        SequenceCase{"the wheel up pages as PageUp", 41, {kKeyPageDown, kKeyPageDown, kWheelUp}, 1, 20, 1},
+        SequenceCase{"a click on the last page", 25, {kKeyPageDown, click(5, 10)}, 21, 25, 5}),
+    [](const ::testing::TestParamInfo<SequenceCase>& test) { return "case" + std::to_string(test.index); });
+
+TEST_F(ChangeBrowserTest, ClickThenCtrlF10WithdrawsTheClickedLine) {
+  makeDeletions(5, 3);
+  browse({click(3, 40), kKeyCtrlF10});
+  EXPECT_EQ(countAt(3), 13);
+  EXPECT_EQ(countAt(1), -11);
+  EXPECT_EQ(line(3), "This change deleted");
+  EXPECT_EQ(highlightedRow(), 3);
+}
 
 TEST_F(ChangeBrowserTest, PageUpUsesLastShownMinus39) {
   // Pages 1-20, 21-40, 41-60: from the third page PageUp goes to 60 - 39 = 21.

@@ -9,6 +9,7 @@
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
 #include "platform/key_codes.h"
+#include "platform/mouse_event.h"
 
 namespace kinlex {
 namespace {
@@ -22,6 +23,7 @@ using testing::textKeys;
 
 using testing::operator+;
 using testing::repeat;
+using Keys = std::vector<int>;
 
 struct Cell {
   int row;
@@ -188,6 +190,26 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"Keys not in the table are ignored", 100, {kKeyDown, '!', kKeyTab, kKeyF1, kKeyDelete}, {2, 1}}),
     [](const ::testing::TestParamInfo<MoveCase>& test) { return "case" + std::to_string(test.index); });
 
+int click(int row, int column) { return mouseCode(MouseAction::kClick, row, column); }
+int doubleClick(int row, int column) { return mouseCode(MouseAction::kDoubleClick, row, column); }
+const int kWheelUp = mouseCode(MouseAction::kWheelUp, 10, 30);
+const int kWheelDown = mouseCode(MouseAction::kWheelDown, 10, 30);
+
+INSTANTIATE_TEST_SUITE_P(
+    Mouse, HighlightMoveTest,
+    ::testing::Values(
+        MoveCase{"a click highlights the name", 100, {click(5, 30)}, {5, 21}},
+        MoveCase{"a click on the count belongs to the cell", 100, {click(7, 20)}, {7, 1}},
+        MoveCase{"a click on the first and the last cell", 100, {click(20, 80), click(1, 1)}, {1, 1}},
+        MoveCase{"a click on the last column", 100, {click(20, 61)}, {20, 61}},
+        MoveCase{"a click on a blank cell of a short page is ignored", 45, {click(3, 30), click(10, 50)}, {3, 21}},
+        MoveCase{"a click on the help lines or row 25 is ignored", 100,
+                 {kKeyDown, click(21, 10), click(22, 10), click(25, 5)}, {2, 1}},
+        MoveCase{"a click then Down", 100, {click(5, 30), kKeyDown}, {6, 21}},
+        MoveCase{"a click then Right", 100, {click(5, 45), kKeyRight}, {5, 61}},
+        MoveCase{"a double click on another name only highlights it", 100, {doubleClick(4, 45)}, {4, 41}}),
+    [](const ::testing::TestParamInfo<MoveCase>& test) { return "case" + std::to_string(test.index); });
+
 // --- paging ----------------------------------------------------------------
 
 struct PageCase {
@@ -229,6 +251,67 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"one page: PageDown is ignored", 30, {kKeyDown, kKeyDown, kKeyPageDown}, 1, {3, 1}},
                       PageCase{"exactly 80 names: PageDown is ignored", 80, {kKeyDown, kKeyPageDown}, 1, {2, 1}}),
     [](const ::testing::TestParamInfo<PageCase>& test) { return "case" + std::to_string(test.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Wheel, PagingTest,
+    ::testing::Values(PageCase{"the wheel down pages as PageDown", 200, {kKeyDown, kWheelDown}, 81, {1, 1}},
+                      PageCase{"the wheel up pages as PageUp", 200, {kKeyPageDown, kKeyPageDown, kWheelUp}, 41, {1, 1}},
+                      PageCase{"the wheel down on the last page is ignored", 100,
+                               {kWheelDown, click(3, 1), kWheelDown}, 81, {3, 1}},
+                      PageCase{"a click on the next page", 200, {kWheelDown, click(9, 62)}, 81, {9, 61}}),
+    [](const ::testing::TestParamInfo<PageCase>& test) { return "case" + std::to_string(test.index); });
+
+// --- the mouse ---------------------------------------------------------------
+
+TEST_F(NameBrowserTest, DoubleClickOnANameEditsItAsEnterDoes) {
+  makeTable({{"Adams", 2}, {"Smyth", 4}});
+  // The terminal reports the first press as a click, the second as the double click.
+  browse(Keys{click(2, 5), doubleClick(2, 5)} + textKeys("Zimmer") + Keys{kKeyEnter});
+  EXPECT_EQ(nameAt(2), padded("Zimmer"));
+  EXPECT_EQ(nameAt(1), padded("Adams"));
+  bool dialog = false;
+  for (const ScreenBuffer& s : console.backend().screensAtKeyWaits())
+    dialog = dialog || s.rowText(11).find("Old Name: Smyth") != std::string::npos;
+  EXPECT_TRUE(dialog);
+  EXPECT_EQ(screenRow(25), "Smyth renamed to Zimmer");
+}
+
+TEST_F(NameBrowserTest, DoubleClickOnTheHighlightedNameEditsWithoutAClickBefore) {
+  makeTable({{"Jones", 3}, {"Jonse", 1}});
+  browse(Keys{kKeyDown, doubleClick(2, 3)} + textKeys("JONES") + Keys{kKeyEnter});
+  EXPECT_EQ(countAt(2), -1);
+  EXPECT_EQ(listBytes(), std::string("\x02\x00\x01\x00", 4));
+}
+
+TEST_F(NameBrowserTest, DoubleClickOnABlankCellDoesNothing) {
+  makeTable({{"Adams", 2}, {"Smyth", 4}});
+  browse({doubleClick(1, 30), doubleClick(5, 1)});
+  for (const ScreenBuffer& s : console.backend().screensAtKeyWaits())
+    EXPECT_EQ(s.rowText(11).find("Old Name:"), std::string::npos);
+  EXPECT_EQ(highlighted(), (Cell{1, 1}));
+}
+
+TEST_F(NameBrowserTest, ClickShowsTheStatusOfTheClickedNameAndEndsAnEditsReport) {
+  makeTable({{"Adams", 2}, {"Baker", 7}, {"Smyth", 4}});
+  browse(Keys{kKeyDown} + typeName("Zimmer") + Keys{click(3, 8)});
+  EXPECT_EQ(screenRow(25), "Smyth, 4 uses: kept");
+}
+
+TEST_F(NameBrowserTest, MouseEndsAFindAndActs) {
+  makeTable({{"Adams", 2}, {"Baker", 7}, {"Smyth", 4}});
+  browse({'s', click(2, 4)});
+  EXPECT_EQ(highlighted(), (Cell{2, 1}));
+  EXPECT_EQ(screenRow(25), "Baker, 7 uses: kept");
+}
+
+TEST_F(NameBrowserTest, LetterAfterAClickStartsAFindAfresh) {
+  makeTable({{"Adams", 2}, {"Baker", 7}, {"Smyth", 4}});
+  browse({'s', click(2, 4), 'a', kKeyEsc});  // Esc ends the find, the browser's Esc follows
+  const std::vector<ScreenBuffer>& screens = console.backend().screensAtKeyWaits();
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(screens[screens.size() - 2].rowText(25).substr(0, 8), "Find: a ");
+  EXPECT_EQ(highlighted(), (Cell{1, 1}));
+}
 
 TEST_F(NameBrowserTest, ShortLastPageHoldsOnlyTheRemainingNames) {
   makeNumberedTable(100);

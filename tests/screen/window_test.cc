@@ -4,6 +4,7 @@
 
 #include "platform/exit_status.h"
 #include "platform/key_codes.h"
+#include "platform/mouse_event.h"
 #include "support/headless_console.h"
 
 namespace kinlex {
@@ -193,6 +194,29 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"second_letter_when_first_taken", {"Alpha", "apple"}, 1, {'p'}, 2}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The menu stands at row 8, column 20: items on rows 9-11, their lines inside
+// the frame on columns 21-30 (frame on 20 and 31).
+int click(int row, int column) { return mouseCode(MouseAction::kClick, row, column); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Mouse, Menu,
+    ::testing::Values(MenuCase{"click_chooses_the_item", kDigits, 1, {click(10, 25)}, 2},
+                      MenuCase{"click_on_the_blank_before_the_text", kDigits, 1, {click(11, 21)}, 3},
+                      MenuCase{"click_on_the_blank_after_the_text", kDigits, 3, {click(9, 30)}, 1},
+                      MenuCase{"click_on_the_frame_or_beside_is_ignored", kDigits, 1,
+                               {click(8, 25), click(12, 25), click(10, 20), click(10, 31), click(10, 40),
+                                click(1, 1), kKeyEnter},
+                               1},
+                      MenuCase{"wheel_is_ignored", kDigits, 1,
+                               {mouseCode(MouseAction::kWheelDown, 10, 25), mouseCode(MouseAction::kWheelUp, 9, 25),
+                                kKeyEnter},
+                               1},
+                      // The second press of a click that chose in the window before.
+                      MenuCase{"double_click_alone_is_ignored", kDigits, 1,
+                               {mouseCode(MouseAction::kDoubleClick, 10, 25), kKeyEnter}, 1},
+                      MenuCase{"keys_then_a_click", kDigits, 1, {kKeyDown, kKeyDown, click(9, 22)}, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST(Menu, HighlightFollowsTheCurrentItem) {
   HeadlessConsole console;
   console.keys({kKeyDown, kKeyEnter});
@@ -204,6 +228,28 @@ TEST(Menu, HighlightFollowsTheCurrentItem) {
   EXPECT_EQ(testing::cellForeground(10, 22), 15);
   EXPECT_EQ(testing::cellBackground(10, 21), 1); // the blank beside stays text coloured
   EXPECT_EQ(screenBuffer().attribute, makeAttribute(15, 0));  // select colours left current
+}
+
+TEST(Menu, ClickedItemIsHighlightedAsItIsChosen) {
+  HeadlessConsole console;
+  console.keys({click(11, 26)});
+  WindowSpec s = layout(2, 2, 8, 20);
+  s.result = 1;
+  showWindow(s, kDigits, "", "");
+  EXPECT_EQ(s.result, 3);
+  EXPECT_EQ(testing::cellBackground(9, 22), 1);   // item 1 back in text colours
+  EXPECT_EQ(testing::cellBackground(11, 22), 0);  // item 3 in select colours
+}
+
+TEST(Menu, ItemUnderACellFollowsTheWindowsPlace) {
+  WindowSpec s = layout(2, 1, 3, 10);
+  // Two items eight wide: rows 4-5, inside the frame columns 11-20.
+  EXPECT_EQ(menuItemAt(s, 2, 8, 4, 11), 1);
+  EXPECT_EQ(menuItemAt(s, 2, 8, 5, 20), 2);
+  EXPECT_EQ(menuItemAt(s, 2, 8, 3, 15), 0);
+  EXPECT_EQ(menuItemAt(s, 2, 8, 6, 15), 0);
+  EXPECT_EQ(menuItemAt(s, 2, 8, 4, 10), 0);
+  EXPECT_EQ(menuItemAt(s, 2, 8, 4, 21), 0);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "editing/name_browser_mouse.h"
+
+#include "platform/key_codes.h"
+
+namespace kinlex {
+
+BrowserCell nameCellAt(const RunState& state, const NameBrowser& browser, int row, int column) {
+  if (row < 1 || row > kPageRows || column < 1 || column > kLastCellColumn + kCellColumnStep - 1) return {};
+  const int cellColumn = 1 + (column - 1) / kCellColumnStep * kCellColumnStep;
+  const int32_t index = cellIndex(browser, row, cellColumn);
+  if (index > browser.lastShown || index > state.nameCount) return {};
+  return {row, cellColumn, index};
+}
+
+BrowserAction handleNameBrowserMouse(RunState& state, NameBrowser& browser, const MouseEvent& event) {
+  browser.find.active = false;
+  switch (event.action) {
+    case MouseAction::kWheelUp:
+      return handleNameBrowserKey(state, browser, kKeyPageUp);
+    case MouseAction::kWheelDown:
+      return handleNameBrowserKey(state, browser, kKeyPageDown);
+    case MouseAction::kClick:
+    case MouseAction::kDoubleClick:
+      break;
+  }
+  const BrowserCell cell = nameCellAt(state, browser, event.row, event.column);
+  if (cell.index == 0) return BrowserAction::Handled;
+  // The double click's first press highlighted the name; a double click on
+  // another name (its first press went to the screen before) only
+  // highlights.
+  if (event.action == MouseAction::kDoubleClick && cell.index == browser.highlight.index)
+    return editHighlightedName(state, browser, false);
+  browser.previousHighlight = browser.highlight;
+  browser.highlight = cell;
+  redrawHighlight(state, browser);
+  return BrowserAction::Handled;
+}
+
+}  // namespace kinlex
