@@ -63,6 +63,7 @@ struct NameBrowser {
   bool restoreHighlight = false;
   NameFates fates;
   std::string editReport;  // what the last edit did; on the status line until the next key
+  int32_t clickedIndex = 0;  // the name the last input clicked on; 0 after any other input
   NameFind find;
   // The names the browser started with, of the entries renamed since: the
   // table stays sorted on them.

@@ -77,6 +77,7 @@ void moveHighlight(RunState& state, NameBrowser& browser, int key) {
 BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int key) {
   browser.editReport.clear();  // an edit's report lasts until the next key
   if (const auto event = mouseEventOf(key)) return handleNameBrowserMouse(state, browser, *event);
+  browser.clickedIndex = 0;
   if (auto action = handleFindKey(state, browser, key)) return *action;
   switch (key) {
     case kKeyUp:

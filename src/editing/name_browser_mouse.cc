@@ -14,6 +14,8 @@ BrowserCell nameCellAt(const RunState& state, const NameBrowser& browser, int ro
 
 BrowserAction handleNameBrowserMouse(RunState& state, NameBrowser& browser, const MouseEvent& event) {
   browser.find.active = false;
+  const int32_t clicked = browser.clickedIndex;
+  browser.clickedIndex = 0;
   switch (event.action) {
     case MouseAction::kWheelUp:
       return handleNameBrowserKey(state, browser, kKeyPageUp);
@@ -25,11 +27,12 @@ BrowserAction handleNameBrowserMouse(RunState& state, NameBrowser& browser, cons
   }
   const BrowserCell cell = nameCellAt(state, browser, event.row, event.column);
   if (cell.index == 0) return BrowserAction::Handled;
-  // The double click's first press highlighted the name; a double click on
-  // another name (its first press went to the screen before) only
-  // highlights.
-  if (event.action == MouseAction::kDoubleClick && cell.index == browser.highlight.index)
+  // A double click edits when its first press was the click just before on
+  // this name. One whose first press went to another screen (a menu, the
+  // sound-alike list) only highlights.
+  if (event.action == MouseAction::kDoubleClick && cell.index == clicked && cell.index == browser.highlight.index)
     return editHighlightedName(state, browser, false);
+  if (event.action == MouseAction::kClick) browser.clickedIndex = cell.index;
   browser.previousHighlight = browser.highlight;
   browser.highlight = cell;
   redrawHighlight(state, browser);

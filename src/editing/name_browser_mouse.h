@@ -1,5 +1,6 @@
 // The mouse in the name browser: a click on a name highlights it, a double
-// click on the highlighted name edits it as Enter does, the wheel pages as
+// click (the terminal's click and the second press) edits it as Enter does,
+// the wheel pages as
 // PageUp and PageDown do. Any mouse action ends a find, as a cursor key does.
 #pragma once
 

@@ -276,11 +276,36 @@ TEST_F(NameBrowserTest, DoubleClickOnANameEditsItAsEnterDoes) {
   EXPECT_EQ(screenRow(25), "Smyth renamed to Zimmer");
 }
 
-TEST_F(NameBrowserTest, DoubleClickOnTheHighlightedNameEditsWithoutAClickBefore) {
-  makeTable({{"Jones", 3}, {"Jonse", 1}});
-  browse(Keys{kKeyDown, doubleClick(2, 3)} + textKeys("JONES") + Keys{kKeyEnter});
-  EXPECT_EQ(countAt(2), -1);
-  EXPECT_EQ(listBytes(), std::string("\x02\x00\x01\x00", 4));
+// A double click whose first press went to the screen before (a menu or
+// the sound-alike list closed by it) only highlights, even the highlighted name.
+TEST_F(NameBrowserTest, DoubleClickWithoutItsClickOnThisScreenOnlyHighlights) {
+  struct Case {
+    const char* what;
+    Keys keys;
+  };
+  const std::vector<Case> cases = {
+      {"on the highlighted name", {doubleClick(1, 3)}},
+      {"after a key", {click(2, 3), kKeyUp, kKeyDown, doubleClick(2, 3)}},
+      {"after a click on another name", {click(1, 3), doubleClick(2, 3)}},
+      {"after the wheel", {click(2, 3), kWheelDown, doubleClick(2, 3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    makeTable({{"Jones", 3}, {"Jonse", 1}});
+    browse(c.keys);
+    for (const ScreenBuffer& s : console.backend().screensAtKeyWaits())
+      EXPECT_EQ(s.rowText(11).find("Old Name:"), std::string::npos);
+    EXPECT_EQ(countAt(1), 3);
+    EXPECT_EQ(countAt(2), 1);
+  }
+}
+
+TEST_F(NameBrowserTest, ClickThenDoubleClickOnAnotherPageEditsTheNameThere) {
+  makeNumberedTable(200);
+  browse(Keys{kWheelDown, click(3, 25), doubleClick(3, 25)} + textKeys("Zimmer") + Keys{kKeyEnter});
+  EXPECT_EQ(nameAt(103), padded("Zimmer"));
 }
 
 TEST_F(NameBrowserTest, DoubleClickOnABlankCellDoesNothing) {
