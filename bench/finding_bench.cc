@@ -179,7 +179,8 @@ void BM_SoundAlikeList(benchmark::State& bench) {
 }
 BENCHMARK(BM_SoundAlikeList)->Unit(benchmark::kMicrosecond);
 
-// One F4: the next likely misspelling after the last one found.
+// One F4: the next likely misspelling after the last one found (the names
+// passed are asked once in the browser's life; later rounds reuse it).
 void BM_NextMisspelling(benchmark::State& bench) {
   RunState& state = world().state;
   NameBrowser browser;
@@ -194,7 +195,8 @@ void BM_NextMisspelling(benchmark::State& bench) {
 }
 BENCHMARK(BM_NextMisspelling)->Unit(benchmark::kMicrosecond);
 
-// F4 round the whole table once: every name asked.
+// F4 round the whole table once in a fresh browser, as the first F4 on a
+// table without a likely misspelling does: every name asked.
 void BM_MisspellingsOfWholeTable(benchmark::State& bench) {
   RunState& state = world().state;
   NameBrowser browser;

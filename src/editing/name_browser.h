@@ -68,8 +68,12 @@ struct NameBrowser {
   // The names the browser started with, of the entries renamed since: the
   // table stays sorted on them.
   std::map<int32_t, std::string> renamedFrom;
-  // Built at the first F2 or F4; follows the renames.
+  // Built when the browser starts; follows the renames.
   std::shared_ptr<SoundAlikeIndex> soundAlikes;
+  // By index, as F4 learns it: the most used alike of the entry (0 none,
+  // -1 not asked yet). Only a rename changes it (uses change only from 0 to
+  // 1, when an unused name becomes a replacement), so a rename clears it.
+  std::vector<int32_t> mostUsedAlike;
 };
 
 // The entry shown in a cell of the current page.

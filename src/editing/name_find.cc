@@ -178,6 +178,7 @@ std::string findRowText(const NameBrowser& browser) {
 void rememberRename(NameBrowser& browser, int32_t index, const std::string& oldName, const std::string& newName) {
   browser.renamedFrom.emplace(index, oldName);  // the first name stays: the table is sorted on it
   if (browser.soundAlikes) browser.soundAlikes->changeText(index, newName);
+  browser.mostUsedAlike.clear();
 }
 
 }  // namespace kinlex

@@ -40,9 +40,19 @@ Misspelling misspellingAt(RunState& state, NameBrowser& browser, int32_t index) 
   // already, and the root stays as it is.
   if (workEntry.useCount <= 0 || isRootName(workEntry)) return {};
   const int64_t needed = int64_t{kMisspellingRatio} * workEntry.useCount;
-  const std::vector<SoundAlike> alikes = soundAlikesOf(state, browser, index);
-  if (alikes.empty() || alikes.front().uses < needed) return {};
-  return {alikes.front().index, alikes.front().uses};
+  std::vector<int32_t>& known = browser.mostUsedAlike;
+  const size_t entries = static_cast<size_t>(state.nameCount) + 1;
+  if (known.size() != entries) known.assign(entries, -1);
+  int32_t& best = known[static_cast<size_t>(index)];
+  if (best < 0) {
+    const std::vector<SoundAlike> alikes = soundAlikesOf(state, browser, index);
+    best = alikes.empty() ? 0 : alikes.front().index;
+  }
+  if (best == 0) return {};
+  fetchElement(state.tableHandle, best, &workEntry);
+  const int32_t uses = std::abs(workEntry.useCount);
+  if (uses < needed) return {};
+  return {best, uses};
 }
 
 int32_t nextMisspellingAfter(RunState& state, NameBrowser& browser, int32_t after) {

@@ -12,6 +12,7 @@
 
 #include "editing/change_list.h"
 #include "editing/name_browser.h"
+#include "editing/name_find.h"
 #include "editing/sound_alike_list.h"
 #include "editing_fixture.h"
 #include "platform/key_codes.h"
@@ -343,6 +344,26 @@ TEST_F(SoundAlikesTest, NoMisspellingAtAllReturnsNone) {
   NameBrowser browser;
   EXPECT_EQ(nextMisspellingAfter(state, browser, 0), 0);
   EXPECT_EQ(nextMisspellingAfter(state, browser, 2), 0);
+}
+
+// What F4 has learnt of each name holds until a rename, which can give a
+// name new alikes or take them away.
+TEST_F(SoundAlikesTest, ARenameChangesWhatF4Finds) {
+  makeTable({{"Brown", 2}, {"Smith", 50}, {"Zorn", 1}});
+  NameBrowser browser;
+  soundAlikeIndex(state, browser);
+  EXPECT_EQ(nextMisspellingAfter(state, browser, 0), 0);
+  auto rename = [&](int32_t index, const std::string& text) {
+    rememberRename(browser, index, nameAt(index), padded(text));
+    NameEntry e = entry(index);
+    setEntryName(e, text);
+    storeElement(state.tableHandle, index, &e);
+  };
+  rename(2, "Browne");
+  EXPECT_EQ(nextMisspellingAfter(state, browser, 0), 1);
+  EXPECT_EQ(misspellingAt(state, browser, 1).of, 2);
+  rename(2, "Smith");
+  EXPECT_EQ(nextMisspellingAfter(state, browser, 0), 0);
 }
 
 TEST_F(SoundAlikesTest, F4MovesTheHighlightAndNamesTheLikelyName) {
