@@ -1,12 +1,13 @@
 #include "driver/closing_screen.h"
 
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "run/backdrop.h"
 
 namespace kinlex {
 
 void showClosingScreen(const RunState& state) {
-  setColours(7, 0);
+  setColours(kGrey, kBlack);
   clearScreen();
   drawShadeAndTitles(5, 2);
   moveCursor(7, 1);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/absolute_path.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/directory_lock.h"
@@ -87,7 +88,7 @@ void setUpDirectoryMenu(RunState& state) {
 }
 
 void showCheckFailure(const char* firstLine, const std::string& tried, const std::string& more = "") {
-  setColours(7, 0);
+  setColours(kGrey, kBlack);
   clearScreen();
   writeLine(firstLine);
   // The directory tried, so a mistyped path can be seen for what it was.
@@ -101,7 +102,7 @@ void showCheckFailure(const char* firstLine, const std::string& tried, const std
 // A directory that cannot be had for this run: the reason (which names the
 // directory), then back to the menu.
 void showLockRefusal(const std::string& lines) {
-  setColours(7, 0);
+  setColours(kGrey, kBlack);
   clearScreen();
   std::istringstream in(wrapForScreen(lines));
   for (std::string line; std::getline(in, line);) writeLine(line);
@@ -118,7 +119,7 @@ std::string readOtherLocation() {
   std::string typed = readTypedLine();
   if (home != nullptr) typed = expandHomeDirectory(typed, utf8ToCp437(home).value_or(home));
   moveCursor(21, 25);
-  setColours(7, 0);
+  setColours(kGrey, kBlack);
   writeText(std::string(80, ' '));
   return typed;
 }

@@ -1,12 +1,13 @@
 #include "rebuild/report_screen.h"
 
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "run/end_run.h"
 
 namespace kinlex {
 
 void showReportAndWait(const std::string& lines) {
-  setColours(7, 0);
+  setColours(kGrey, kBlack);
   clearScreen();
   showMessageForKey(lines, "Hit any key to continue.");
 }

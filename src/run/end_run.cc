@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/program_exit.h"
 #include "screen/key_input.h"
@@ -9,7 +10,7 @@
 namespace kinlex {
 
 void endRun(ExitStatus status) {
-  setColours(7, 0);
+  setColours(kGrey, kBlack);
   exitProgram(status);
 }
 
@@ -44,7 +45,7 @@ std::string wrapForScreen(const std::string& lines) {
 void showMessage(const std::string& lines) {
   // Written from row 1 over whatever the phase showed, each line on a cleared
   // row so it stays readable over the backdrop.
-  setColours(7, 0);
+  setColours(kGrey, kBlack);
   std::istringstream in(wrapForScreen(lines));
   std::string line;
   int row = 1;

@@ -1,6 +1,7 @@
 #include <string>
 #include "run/progress.h"
 #include "run/progress.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/signals.h"
 
@@ -36,7 +37,7 @@ void noteDrawn() {
 }  // namespace
 
 void startProgress() {
-  setColours(7, 0);
+  setColours(kGrey, kBlack);
   forgetDrawnUnlessIntact();
   if (drawn.ruler) {
     moveCursor(24, 1 + static_cast<int>(kRuler.size()));

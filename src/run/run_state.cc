@@ -1,5 +1,7 @@
 #include "run/run_state.h"
 
+#include "platform/colours.h"
+
 namespace kinlex {
 
 NameEntry workEntry{};
@@ -12,23 +14,27 @@ std::string menuFooter() {
   return std::string(" <Character> ") + '\x18' + ' ' + '\x19' + ' ' + '\x11' + '\xC4' + '\xD9' + " or use mouse ";
 }
 
-WindowSpec windowSpec(int kind, int edgeType, int top, int left, ColourPair frame, ColourPair text,
-                      ColourPair select, ColourPair title, ColourPair footer) {
+// The colours of a window's parts.
+struct WindowColours {
+  ColourPair frame, text, select, title, footer;
+};
+
+WindowSpec windowSpec(WindowKind kind, EdgeType edgeType, int top, int left, const WindowColours& colours) {
   WindowSpec layout;
-  layout.kind = static_cast<int16_t>(kind);
-  layout.edgeType = static_cast<int16_t>(edgeType);
+  layout.kind = kind;
+  layout.edgeType = edgeType;
   layout.top = static_cast<int16_t>(top);
   layout.left = static_cast<int16_t>(left);
-  layout.frameFore = frame.foreground;
-  layout.frameBack = frame.background;
-  layout.textFore = text.foreground;
-  layout.textBack = text.background;
-  layout.selectFore = select.foreground;
-  layout.selectBack = select.background;
-  layout.titleFore = title.foreground;
-  layout.titleBack = title.background;
-  layout.footerFore = footer.foreground;
-  layout.footerBack = footer.background;
+  layout.frameFore = colours.frame.foreground;
+  layout.frameBack = colours.frame.background;
+  layout.textFore = colours.text.foreground;
+  layout.textBack = colours.text.background;
+  layout.selectFore = colours.select.foreground;
+  layout.selectBack = colours.select.background;
+  layout.titleFore = colours.title.foreground;
+  layout.titleBack = colours.title.background;
+  layout.footerFore = colours.footer.foreground;
+  layout.footerBack = colours.footer.background;
   return layout;
 }
 
@@ -42,29 +48,39 @@ void initRunState(RunState& state) {
   workEntry = NameEntry{};
   arrayRequest = ArrayRequest{};
   state.phaseMessage = "Gathering information";
-  state.messageWindow.layout = windowSpec(0, 1, 21, messageWindowLeft(state.phaseMessage), {14, 1}, {15, 1}, {0, 0},
-                                        {14, 1}, {14, 1});
+  // The phase message: yellow frame, white text on blue, on row 21.
+  state.messageWindow.layout =
+      windowSpec(WindowKind::message, EdgeType::single, 21, messageWindowLeft(state.phaseMessage),
+                 {.frame = {kYellow, kBlue}, .text = {kWhite, kBlue}, .select = {kBlack, kBlack},
+                  .title = {kYellow, kBlue}, .footer = {kYellow, kBlue}});
   state.messageWindow.lines = {state.phaseMessage};
   state.messageWindow.title.clear();
   state.messageWindow.footer.clear();
 
-  state.noticeWindow.layout = windowSpec(1, 1, 21, 23, {14, 4}, {15, 4}, {0, 0}, {14, 4}, {14, 4});
+  // The notice: yellow frame, white text on red, on row 21 from column 23.
+  state.noticeWindow.layout = windowSpec(WindowKind::notice, EdgeType::single, 21, 23,
+                                         {.frame = {kYellow, kRed}, .text = {kWhite, kRed}, .select = {kBlack, kBlack},
+                                          .title = {kYellow, kRed}, .footer = {kYellow, kRed}});
   state.noticeWindow.lines = {"", "", ""};
   state.noticeWindow.footer = "Hit any key to continue";
 
-  state.menuWindow.layout = windowSpec(2, 2, 8, 20, {14, 7}, {0, 7}, {15, 0}, {14, 7}, {14, 7});
+  // The menu: double frame, black text on grey, the chosen line white on
+  // black; from row 8, column 20.
+  state.menuWindow.layout = windowSpec(WindowKind::menu, EdgeType::doubled, 8, 20,
+                                       {.frame = {kYellow, kGrey}, .text = {kBlack, kGrey}, .select = {kWhite, kBlack},
+                                        .title = {kYellow, kGrey}, .footer = {kYellow, kGrey}});
   state.menuWindow.lines = {"", "", "", "", ""};
   state.menuWindow.footer = menuFooter();
 
-  state.palette.warningColours = {14, 4};
+  state.palette.warningColours = {kYellow, kRed};
 }
 
 void setRunPalette(RunState& state) {
-  state.palette.screenColours = {7, 0};
-  state.palette.listColours = {7, 1};
-  state.palette.highlightColours = {14, 4};
-  state.palette.dialogColours = {7, 1};
-  state.palette.dialogFrameColours = {14, 0};
+  state.palette.screenColours = {kGrey, kBlack};
+  state.palette.listColours = {kGrey, kBlue};
+  state.palette.highlightColours = {kYellow, kRed};
+  state.palette.dialogColours = {kGrey, kBlue};
+  state.palette.dialogFrameColours = {kYellow, kBlack};
   state.rules = CapitalizationRules{};
 }
 

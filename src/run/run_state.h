@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/colours.h"
 #include "platform/directory_lock.h"
 #include "platform/file_fingerprint.h"
 #include "platform/file_system.h"
@@ -18,8 +19,8 @@
 namespace kinlex {
 
 struct ColourPair {
-  int16_t foreground = 7;
-  int16_t background = 0;
+  int16_t foreground = kGrey;
+  int16_t background = kBlack;
 };
 
 struct Palette {

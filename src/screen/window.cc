@@ -132,9 +132,11 @@ void showWindow(WindowSpec& layout, const std::vector<std::string>& lines, const
   const int n = static_cast<int>(lines.size());
   if (layout.top < 1 || layout.left < 1 || layout.top + n + 1 > kScreenRows || layout.left + width + 3 > kScreenColumns)
     windowError("part of window is off screen");
-  if (layout.edgeType < 0 || layout.edgeType > 2) windowError("Edge line type incorrect");
+  const auto edgeType = static_cast<int16_t>(layout.edgeType);
+  if (edgeType < static_cast<int16_t>(EdgeType::blanks) || edgeType > static_cast<int16_t>(EdgeType::doubled))
+    windowError("Edge line type incorrect");
 
-  const Edges& e = kEdges[layout.edgeType];
+  const Edges& e = kEdges[edgeType];
   const std::string horizontal(width + 2, e.horizontal);
   setColours(layout.frameFore, layout.frameBack);
   writeAt(layout.top, layout.left, std::string(1, e.topLeft) + horizontal + e.topRight);
@@ -157,9 +159,9 @@ void showWindow(WindowSpec& layout, const std::vector<std::string>& lines, const
     writeAt(layout.top + n + 1, centredColumn(layout.left, width, static_cast<int>(footer.size())), footer);
   }
 
-  if (layout.kind == 1) {
+  if (layout.kind == WindowKind::notice) {
     layout.result = static_cast<int16_t>(readKey());
-  } else if (layout.kind == 2) {
+  } else if (layout.kind == WindowKind::menu) {
     runMenu(layout, lines, width);
   } else {
     layout.result = 0;

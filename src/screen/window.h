@@ -1,5 +1,5 @@
-// Framed windows and menus: a message that stays on the screen (kind 0), a
-// notice that waits for a key (kind 1), a menu (kind 2).
+// Framed windows and menus: a message that stays on the screen, a notice
+// that waits for a key, a menu.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,24 @@
 
 namespace kinlex {
 
+// How a window runs once drawn; a value outside these runs as a message.
+enum class WindowKind : int16_t {
+  message = 0,  // stays on the screen, the call returns at once
+  notice = 1,   // waits for a key
+  menu = 2,     // lets the user choose one of its lines
+};
+
+// The frame's lines; a value outside these is an error of the description.
+enum class EdgeType : int16_t {
+  blanks = 0,
+  single = 1,
+  doubled = 2,
+};
+
+// The description of a window, a record of 16-bit fields.
 struct WindowSpec {
-  int16_t kind = 0;      // 0 message, 1 notice, 2 menu; others drawn like 0
-  int16_t edgeType = 0;  // 0 blanks, 1 single line, 2 double line
+  WindowKind kind = WindowKind::message;
+  EdgeType edgeType = EdgeType::blanks;
   int16_t top = 1;
   int16_t left = 1;
   int16_t frameFore = 0, frameBack = 0;
@@ -18,7 +33,7 @@ struct WindowSpec {
   int16_t selectFore = 0, selectBack = 0;
   int16_t titleFore = 0, titleBack = 0;
   int16_t footerFore = 0, footerBack = 0;
-  int16_t result = 0;  // kind 2: start item in, chosen item or -1 out; kind 1: key code
+  int16_t result = 0;  // menu: start item in, chosen item or -1 out; notice: key code
 };
 
 // A window's layout with its texts; lines are numbered from 1 (lines[0] is

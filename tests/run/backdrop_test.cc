@@ -60,12 +60,12 @@ TEST(StandardWindows, FilledAsTheProgramExpects) {
   initRunState(state);
   EXPECT_EQ(state.phaseMessage, "Gathering information");
   EXPECT_EQ(state.messageWindow.layout.left, 38 - 21 / 2);
-  EXPECT_EQ(state.noticeWindow.layout.kind, 1);
+  EXPECT_EQ(state.noticeWindow.layout.kind, WindowKind::notice);
   EXPECT_EQ(state.noticeWindow.layout.top, 21);
   EXPECT_EQ(state.noticeWindow.layout.left, 23);
   EXPECT_EQ(state.noticeWindow.footer, "Hit any key to continue");
-  EXPECT_EQ(state.menuWindow.layout.kind, 2);
-  EXPECT_EQ(state.menuWindow.layout.edgeType, 2);
+  EXPECT_EQ(state.menuWindow.layout.kind, WindowKind::menu);
+  EXPECT_EQ(state.menuWindow.layout.edgeType, EdgeType::doubled);
   EXPECT_EQ(state.menuWindow.footer, std::string(" <Character> \x18 \x19 \x11\xC4\xD9 or use mouse "));
   EXPECT_EQ(state.menuWindow.footer.size(), 34u);
   EXPECT_EQ(state.palette.warningColours.foreground, 14);

@@ -17,8 +17,8 @@ using testing::screenText;
 
 WindowSpec layout(int kind, int edge, int top, int left) {
   WindowSpec s;
-  s.kind = static_cast<int16_t>(kind);
-  s.edgeType = static_cast<int16_t>(edge);
+  s.kind = static_cast<WindowKind>(kind);
+  s.edgeType = static_cast<EdgeType>(edge);
   s.top = static_cast<int16_t>(top);
   s.left = static_cast<int16_t>(left);
   s.frameFore = 14, s.frameBack = 1, s.textFore = 15, s.textBack = 1;
