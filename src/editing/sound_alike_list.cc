@@ -50,7 +50,7 @@ SoundAlikeList makeSoundAlikeList(RunState& state, const std::string& name, std:
   for (const std::string& line : list.lines) widest = std::max(widest, line.size());
   list.width = static_cast<int>(widest);
   list.layout = state.menuWindow.layout;
-  list.layout.kind = 0;  // drawn only: the keys are read here
+  list.layout.kind = WindowKind::message;  // drawn only: the keys are read here
   list.layout.top = kSoundAlikeTop;
   list.layout.left = static_cast<int16_t>(std::max(1, (kScreenColumns - (list.width + 4)) / 2 + 1));
   return list;
