@@ -4,8 +4,9 @@
 # would send for a click (press and release), a double click (two presses
 # at once) and a turn of the wheel, in the form the program asked for.
 # A click chooses in the rules menu; in the name browser a click
-# highlights, the wheel pages, a double click opens the edit dialog; in
-# the change browser a click highlights the line that Ctrl-F10 withdraws.
+# highlights, the wheel pages, a double click opens the edit dialog; a
+# click in the sound-alike list chooses the replacement; in the change
+# browser a click highlights the line that Ctrl-F10 withdraws.
 # Alt-F5 leaves the database as it was, and the terminal leaves mouse mode.
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb}"
@@ -87,7 +88,40 @@ send_keys Enter
 wait_for_gone "Old Name: $third_name"
 wait_for_row 25 "^$(quoted "$third_name"), [0-9]+ uses?: kept"
 
-# Two names deleted: each highlighted by a click, then Ctrl-F10.
+# The sound-alike list: F4 goes to a likely misspelling, F2 lists its
+# sound-alikes, a click on the one it is likely a misspelling of replaces it.
+# One that differs from it in more than letter case (that would be a restyle).
+typo= intended= status=
+for ((walk = 0; walk < 20; walk++)); do
+  send_keys F4
+  [ -n "$status" ] && wait_for_row_change 25 "$status"
+  wait_for_row 25 ', [0-9]+ uses?: likely a misspelling of .*, [0-9]+ uses'
+  status=$(screen_row 25)
+  typo=${status%%, *}
+  intended=$(printf '%s\n' "$status" | sed -E 's/.*: likely a misspelling of (.*), [0-9]+ uses? *$/\1/')
+  [ "${typo,,}" != "${intended,,}" ] && break
+done
+[ -n "$typo" ] && [ "${typo,,}" != "${intended,,}" ] || fail "F4 found no misspelling to replace: $status"
+send_keys F2
+wait_for "Names that sound or look like $typo"
+# The window is centred: column 40 lies on each of its lines.
+list_row=$(capture_screen | grep -nE "║ $(quoted "$intended") +[0-9]+ +║" | head -n 1 | cut -d: -f1)
+[ -n "$list_row" ] || fail "the list does not show $intended in its frame"
+click "$list_row" 40
+wait_for_row 25 "^$(quoted "$typo") will be replaced by $(quoted "$intended"): "
+assert_screen_lacks "Names that sound or look like"
+send_keys Home
+wait_for_row 1 "^$(quoted "$page_one")\$"
+
+# Two names deleted: each highlighted by a click, then Ctrl-F10. Neither is
+# one of the replacement's two names.
+others=$(printf '%s\n' "$candidates" | awk -F'\t' -v a="${typo^^}" -v b="${intended^^}" \
+  '$1 > 20 && toupper($2) != a && toupper($2) != b { print $1 }')
+first=$(printf '%s\n' "$others" | sed -n 1p)
+second=$(printf '%s\n' "$others" | sed -n 2p)
+[ -n "$first" ] && [ -n "$second" ] || fail "too few names to delete on the page"
+first_name=$(name_of_cell "$first")
+second_name=$(name_of_cell "$second")
 click "$(cell_row "$first")" "$(($(cell_column "$first") + 1))"
 wait_for_row 25 "^$(quoted "$first_name"), "
 send_keys C-F10
@@ -97,15 +131,16 @@ wait_for_row 25 "^$(quoted "$second_name"), "
 send_keys C-F10
 wait_for_row 25 "^$(quoted "$second_name") will be deleted: "
 
-# ---- The change browser: a click on line 2, then Ctrl-F10 withdraws it ----
+# ---- The change browser: a click on line 3, then Ctrl-F10 withdraws it ----
 send_keys Escape
 wait_for "$CHANGE_HELP_ROW_23"
-wait_for_row 1 "^$(quoted "$first_name") +to be deleted"
-wait_for_row 2 "^$(quoted "$second_name") +to be deleted"
-click 2 50
+wait_for_row 1 "^$(quoted "$typo") +replaced by $(quoted "$intended")"
+wait_for_row 2 "^$(quoted "$first_name") +to be deleted"
+wait_for_row 3 "^$(quoted "$second_name") +to be deleted"
+click 3 50
 send_keys C-F10
-wait_for_row 2 "^This change deleted"
-wait_for_row 1 "^$(quoted "$first_name") +to be deleted"
+wait_for_row 3 "^This change deleted"
+wait_for_row 2 "^$(quoted "$first_name") +to be deleted"
 
 send_keys M-F5
 wait_for_exit
