@@ -1,6 +1,7 @@
 #include "rebuild/journal.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 
@@ -23,6 +24,20 @@ bool parseSize(const std::string& text, int64_t* value) {
   return true;
 }
 
+// A device or inode number: up to 20 digits, within 64 bits.
+bool parseIdentity(const std::string& text, uint64_t* value) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (v > (UINT64_MAX - digit) / 10) return false;
+    v = v * 10 + digit;
+  }
+  *value = v;
+  return true;
+}
+
 }  // namespace
 
 uint32_t journalChecksum(const std::string& text) {
@@ -40,7 +55,8 @@ std::string encodeJournal(const ReplacementJournal& journal) {
     body += std::string(kSetLabels[i]) + " " + std::to_string(journal.newFileSizes[i]) + "\n";
   if (journal.makesOriginals)
     for (int i = 0; i < kDatabaseSetCount; ++i)
-      body += std::string(kOriginalLabels[i]) + " " + std::to_string(journal.originalSizes[i]) + "\n";
+      body += std::string(kOriginalLabels[i]) + " " + std::to_string(journal.originalSizes[i]) + " " +
+              std::to_string(journal.originalDevices[i]) + " " + std::to_string(journal.originalInodes[i]) + "\n";
   return body + "CHECK " + std::to_string(journalChecksum(body)) + "\n";
 }
 
@@ -68,7 +84,13 @@ bool decodeJournal(const std::string& text, ReplacementJournal* journal) {
     }
     const std::string label = std::string(kOriginalLabels[i]) + " ";
     if (line.compare(0, label.size(), label) != 0) return false;
-    if (!parseSize(line.substr(label.size()), &parsed.originalSizes[i])) return false;
+    std::istringstream fields(line.substr(label.size()));
+    std::string size, device, inode, extra;
+    if (!(fields >> size >> device >> inode) || (fields >> extra)) return false;
+    if (line != label + size + " " + device + " " + inode) return false;  // single blanks only
+    if (!parseSize(size, &parsed.originalSizes[i]) || !parseIdentity(device, &parsed.originalDevices[i]) ||
+        !parseIdentity(inode, &parsed.originalInodes[i]))
+      return false;
     parsed.makesOriginals = true;
   }
   if (std::getline(lines, line)) return false;  // nothing else before the check line

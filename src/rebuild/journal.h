@@ -25,9 +25,13 @@ struct ReplacementJournal {
   // Bytes of NAME2.NEW, INDIV2.NEW and MARR2.NEW as written and checked.
   std::array<int64_t, kDatabaseSetCount> newFileSizes{};
   // Whether the replacement also makes the set of first originals
-  // (NAME2.ORG, ...) from its drafts, and the bytes of each copy.
+  // (NAME2.ORG, ...) from its drafts; the bytes of each copy, and which file
+  // it is (device and inode), so that an undo removes only the copies this
+  // replacement made and never a set that was there before.
   bool makesOriginals = false;
   std::array<int64_t, kDatabaseSetCount> originalSizes{};
+  std::array<uint64_t, kDatabaseSetCount> originalDevices{};
+  std::array<uint64_t, kDatabaseSetCount> originalInodes{};
 };
 
 // FNV-1a over the lines before a journal's check line: a torn or altered

@@ -63,12 +63,16 @@ OriginalsPresence findOriginals(FileSystem& fs, const std::string& dataPath) {
                                                              : OriginalsPresence::Incomplete;
 }
 
-int writeOriginalDrafts(FileSystem& fs, const std::string& dataPath, std::array<int64_t, 3>* sizes,
-                        FileError* failure) {
-  for (size_t i = 0; i < kOriginalNames.size(); ++i)
-    if (copyToDraft(fs, dataPath + kOriginalNames[i].current, dataPath + kOriginalNames[i].draft, &(*sizes)[i],
-                    failure) != 0)
+int writeOriginalDrafts(FileSystem& fs, const std::string& dataPath, ReplacementJournal* plan, FileError* failure) {
+  for (size_t i = 0; i < kOriginalNames.size(); ++i) {
+    const std::string draft = dataPath + kOriginalNames[i].draft;
+    if (copyToDraft(fs, dataPath + kOriginalNames[i].current, draft, &plan->originalSizes[i], failure) != 0)
       return -1;
+    FileInfo info;
+    if (fs.fileInfo(draft, &info) != 0) return failWith(fs, failure);
+    plan->originalDevices[i] = info.device;
+    plan->originalInodes[i] = info.inode;
+  }
   return 0;
 }
 
@@ -81,16 +85,21 @@ std::string removeOriginalDrafts(FileSystem& fs, const std::string& dataPath) {
   return trouble;
 }
 
-OriginalState inspectOriginal(FileSystem& fs, const std::string& dataPath, const OriginalNames& names) {
+OriginalState inspectOriginal(FileSystem& fs, const std::string& dataPath, const OriginalNames& names,
+                              uint64_t device, uint64_t inode) {
   const bool draft = fs.fileExists(dataPath + names.draft);
   const bool kept = fs.fileExists(dataPath + names.kept);
   if (!draft && !kept) return OriginalState::Gone;
   if (!kept) return OriginalState::Draft;
-  if (!draft) return OriginalState::Kept;
-  FileInfo a, b;
-  if (fs.fileInfo(dataPath + names.draft, &a) != 0 || fs.fileInfo(dataPath + names.kept, &b) != 0)
+  // An .ORG file counts only when it is the very copy this replacement made
+  // (a rename keeps a file's identity); any other is never touched.
+  FileInfo made;
+  if (fs.fileInfo(dataPath + names.kept, &made) != 0 || made.device != device || made.inode != inode)
     return OriginalState::Unknown;
-  return a.device == b.device && a.inode == b.inode ? OriginalState::BothNames : OriginalState::Unknown;
+  if (!draft) return OriginalState::Kept;
+  FileInfo other;
+  if (fs.fileInfo(dataPath + names.draft, &other) != 0) return OriginalState::Unknown;
+  return other.device == device && other.inode == inode ? OriginalState::BothNames : OriginalState::Unknown;
 }
 
 int keepOriginal(FileSystem& fs, const std::string& dataPath, const OriginalNames& names, OriginalState state,

@@ -15,6 +15,7 @@
 #include "layout/formats.h"
 #include "platform/file_system.h"
 #include "rebuild/database_sets.h"
+#include "rebuild/journal.h"
 
 namespace kinlex {
 
@@ -36,10 +37,10 @@ OriginalsPresence findOriginals(FileSystem& fs, const std::string& dataPath);
 
 // Copies each database file under its draft name: the draft emptied or
 // made, given the permissions and owner of the file, filled, forced to disk
-// and its length checked against the file's; sizes[i] gets the length. 0, or
-// -1 with *failure; drafts made so far are left to removeOriginalDrafts.
-int writeOriginalDrafts(FileSystem& fs, const std::string& dataPath, std::array<int64_t, 3>* sizes,
-                        FileError* failure);
+// and its length checked against the file's; the plan gets each copy's
+// length and identity. 0, or -1 with *failure; drafts made so far are left
+// to removeOriginalDrafts.
+int writeOriginalDrafts(FileSystem& fs, const std::string& dataPath, ReplacementJournal* plan, FileError* failure);
 
 // Deletes every draft there is. "" when all went, else the failures, one a line.
 std::string removeOriginalDrafts(FileSystem& fs, const std::string& dataPath);
@@ -51,9 +52,12 @@ std::string removeOriginalDrafts(FileSystem& fs, const std::string& dataPath);
 //              and an unlink stopped between the two (told by the file's
 //              identity, never by its bytes);
 //   Gone       neither name: an undo removed it;
-//   Unknown    two different files, or their identity could not be read.
+//   Unknown    two different files, an .ORG file that is not the copy the
+//              journal records (a set that was there before), or an
+//              identity that could not be read.
 enum class OriginalState { Draft, Kept, BothNames, Gone, Unknown };
-OriginalState inspectOriginal(FileSystem& fs, const std::string& dataPath, const OriginalNames& names);
+OriginalState inspectOriginal(FileSystem& fs, const std::string& dataPath, const OriginalNames& names,
+                              uint64_t device, uint64_t inode);
 
 // Draft or BothNames to Kept: the draft renamed to .ORG (added to
 // `renamed`), or its second name removed. 0, or -1 with *failure.

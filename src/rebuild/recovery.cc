@@ -146,12 +146,13 @@ void recoverInterruptedReplacement(RunState& state) {
   std::array<OriginalState, kDatabaseSetCount> originals{};
   if (journal.makesOriginals) {
     for (int i = 0; i < kDatabaseSetCount; ++i) {
-      originals[i] = inspectOriginal(fs, dir, kOriginalNames[i]);
+      originals[i] = inspectOriginal(fs, dir, kOriginalNames[i], journal.originalDevices[i],
+                                     journal.originalInodes[i]);
       if (originals[i] == OriginalState::Unknown)
         stopWithMessage(std::string("KINLEX.JNL tells that a replacement of the database files was interrupted,\n"
                                     "but ") +
-                        kOriginalNames[i].draft + " and " + kOriginalNames[i].kept +
-                        " are two different files, which the replacement never leaves.\n" + kHandCheck);
+                        kOriginalNames[i].kept + " is not the copy it made beside " + kOriginalNames[i].draft +
+                        ",\nwhich the replacement never leaves.\n" + kHandCheck);
     }
   }
   const bool finish = anyMoved && newFilesWhole(fs, dir, journal, states) &&

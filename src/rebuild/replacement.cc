@@ -108,7 +108,7 @@ void replaceDatabaseFiles(RunState& state) {
   plan.makesOriginals = originals == OriginalsPresence::None;
   if (plan.makesOriginals) {
     FileError failure;
-    if (writeOriginalDrafts(fs, dir, &plan.originalSizes, &failure) != 0) {
+    if (writeOriginalDrafts(fs, dir, &plan, &failure) != 0) {
       const std::string trouble = removeOriginalDrafts(fs, dir);
       stopBeforeReplacement(failure.describe() +
                             "\nThe copies of the files as they are, to be kept as NAME2.ORG, INDIV2.ORG and\n"

@@ -18,6 +18,8 @@ TEST(JournalTest, EncodedJournalReadsBackAndEveryAlteredByteIsCaught) {
   ReplacementJournal withOriginals = plain;
   withOriginals.makesOriginals = true;
   withOriginals.originalSizes = {1376277, 184, 56};
+  withOriginals.originalDevices = {2049, 0, 18446744073709551615u};
+  withOriginals.originalInodes = {131073, 7, 1};
   for (const ReplacementJournal& plan : {plain, withOriginals}) {
     SCOPED_TRACE(plan.makesOriginals ? "with the first originals" : "without");
     const std::string text = encodeJournal(plan);
@@ -26,7 +28,9 @@ TEST(JournalTest, EncodedJournalReadsBackAndEveryAlteredByteIsCaught) {
     EXPECT_EQ(read.newFileSizes, plan.newFileSizes);
     EXPECT_EQ(read.makesOriginals, plan.makesOriginals);
     EXPECT_EQ(read.originalSizes, plan.originalSizes);
-    EXPECT_EQ(text.find("NAME2.ORG 1376277\n") != std::string::npos, plan.makesOriginals) << text;
+    EXPECT_EQ(read.originalDevices, plan.originalDevices);
+    EXPECT_EQ(read.originalInodes, plan.originalInodes);
+    EXPECT_EQ(text.find("MARR2.ORG 56 18446744073709551615 1\n") != std::string::npos, plan.makesOriginals) << text;
     for (size_t i = 0; i < text.size(); ++i) {
       std::string altered = text;
       altered[i] = static_cast<char>(altered[i] ^ 0x04);

@@ -313,6 +313,28 @@ TEST_F(RecoveryAfterHalfARenameTest, WithAnotherNewFileNotWholeStopsAndChangesNo
   EXPECT_EQ(db.dir.snapshot(), before);
 }
 
+// A journal that makes the first originals, with the sizes of the fixture's
+// files and the identity of the files now under the names given (a copy or
+// its .ORG name).
+ReplacementJournal journalMakingOriginals(const DatabaseDir& db, int32_t keptNames,
+                                          const std::array<const char*, 3>& copies) {
+  RunState s;
+  s.keptNameCount = keptNames;
+  db.describeTo(s);
+  ReplacementJournal plan = plannedNewFiles(s);
+  plan.makesOriginals = true;
+  plan.originalSizes = {static_cast<int64_t>(db.oldName.size()), static_cast<int64_t>(db.oldIndividuals.size()),
+                        static_cast<int64_t>(db.oldMarriages.size())};
+  auto fs = makeHostFileSystem("/");
+  for (size_t i = 0; i < copies.size(); ++i) {
+    FileInfo info;
+    EXPECT_EQ(fs->fileInfo(db.dir.file(copies[i]), &info), 0) << copies[i];
+    plan.originalDevices[i] = info.device;
+    plan.originalInodes[i] = info.inode;
+  }
+  return plan;
+}
+
 // The copies for the first originals are renamed before any database file;
 // a kill in the middle of such a rename made by link and unlink leaves one
 // file under both names. Nothing of the sets has moved, so the replacement
@@ -321,18 +343,13 @@ TEST_F(RecoveryAfterHalfARenameTest, FirstOriginalUnderBothNamesGoesWithTheUndon
   const std::string newName = newNameFileOfARun();
   DatabaseDir db;
   db.dir.write(kNewNameFile, newName);
-  RunState s;
-  s.keptNameCount = static_cast<int32_t>(newName.size() / kNameRecordLength) - 1;
-  db.describeTo(s);
-  ReplacementJournal plan = plannedNewFiles(s);
-  plan.makesOriginals = true;
-  plan.originalSizes = {static_cast<int64_t>(db.oldName.size()), static_cast<int64_t>(db.oldIndividuals.size()),
-                        static_cast<int64_t>(db.oldMarriages.size())};
-  db.dir.write(kJournalFile, encodeJournal(plan));
   db.dir.write("NAME2.ORG", db.oldName);
   db.dir.write("INDIV2.ORT", db.oldIndividuals);
   std::filesystem::create_hard_link(db.dir.file("INDIV2.ORT"), db.dir.file("INDIV2.ORG"));
   db.dir.write("MARR2.ORT", db.oldMarriages);
+  const auto plan = journalMakingOriginals(db, static_cast<int32_t>(newName.size() / kNameRecordLength) - 1,
+                                           {"NAME2.ORG", "INDIV2.ORT", "MARR2.ORT"});
+  db.dir.write(kJournalFile, encodeJournal(plan));
   const Outcome outcome = recover(db);
   EXPECT_EQ(outcome.status, -1);
   EXPECT_TRUE(contains(outcome.shown, kUndone)) << outcome.shown;
@@ -342,26 +359,31 @@ TEST_F(RecoveryAfterHalfARenameTest, FirstOriginalUnderBothNamesGoesWithTheUndon
   EXPECT_FALSE(db.dir.exists(kJournalFile));
 }
 
-// A copy and a first original that are two different files are not what
-// the replacement leaves: nothing is touched.
-TEST_F(RecoveryTest, FirstOriginalBesideADifferentCopyStopsAndChangesNothing) {
-  DatabaseDir db;
-  RunState s;
-  s.keptNameCount = 4;
-  db.describeTo(s);
-  ReplacementJournal plan = plannedNewFiles(s);
-  plan.makesOriginals = true;
-  plan.originalSizes = {static_cast<int64_t>(db.oldName.size()), static_cast<int64_t>(db.oldIndividuals.size()),
-                        static_cast<int64_t>(db.oldMarriages.size())};
-  db.dir.write(kNewNameFile, std::string(plan.newFileSizes[kNameSet], 'N'));
-  db.dir.write(kJournalFile, encodeJournal(plan));
-  db.dir.write("NAME2.ORG", db.oldName);
-  db.dir.write("NAME2.ORT", db.oldName);
-  const auto before = db.dir.snapshot();
-  const Outcome outcome = recover(db);
-  EXPECT_EQ(outcome.status, kExitStopped);
-  EXPECT_TRUE(contains(outcome.shown, "NAME2.ORT and NAME2.ORG are two different files")) << outcome.shown;
-  EXPECT_EQ(db.dir.snapshot(), before);
+// An .ORG file that is not the copy the journal records is not what the
+// replacement leaves (a copy beside a different file, or a set that was
+// there before the journal): nothing is touched, the .ORG file least of all.
+TEST_F(RecoveryTest, FirstOriginalThatIsNotTheRecordedCopyStopsAndChangesNothing) {
+  struct Case {
+    const char* label;
+    bool copyBeside;
+  };
+  for (const Case& c : {Case{"a different copy beside it", true}, Case{"a set from before", false}}) {
+    SCOPED_TRACE(c.label);
+    DatabaseDir db;
+    db.dir.write("NAME2.ORT", db.oldName);
+    db.dir.write("INDIV2.ORT", db.oldIndividuals);
+    db.dir.write("MARR2.ORT", db.oldMarriages);
+    const auto plan = journalMakingOriginals(db, 4, {"NAME2.ORT", "INDIV2.ORT", "MARR2.ORT"});
+    db.dir.write(kNewNameFile, std::string(plan.newFileSizes[kNameSet], 'N'));
+    db.dir.write(kJournalFile, encodeJournal(plan));
+    db.dir.write("NAME2.ORG", "a set from before");
+    if (!c.copyBeside) std::remove(db.dir.file("NAME2.ORT").c_str());
+    const auto before = db.dir.snapshot();
+    const Outcome outcome = recover(db);
+    EXPECT_EQ(outcome.status, kExitStopped);
+    EXPECT_TRUE(contains(outcome.shown, "NAME2.ORG is not the copy it made beside NAME2.ORT")) << outcome.shown;
+    EXPECT_EQ(db.dir.snapshot(), before);
+  }
 }
 
 }  // namespace
