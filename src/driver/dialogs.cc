@@ -136,7 +136,8 @@ bool lockChosenDirectory(RunState& state, bool fromCommandLine) {
       // Named as the host knows it, like a directory that failed its check.
       refusal = heldDirectoryMessage(directoryTried(state, state.dataPath), state.directoryLock.holderProcess()) +
                 "\nNothing in it has been touched.";
-      if (fromCommandLine) stopWithMessage(refusal + "\nKINLEX has stopped.", kExitRefused);
+      if (fromCommandLine)
+        stopWithMessage(refusal + "\nStart KINLEX again once that run has ended.\nKINLEX has stopped.", kExitRefused);
       showLockRefusal(refusal + "\nChoose another directory, or try again once that run has ended.");
       return false;
     case LockOutcome::Failed:

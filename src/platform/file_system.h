@@ -23,7 +23,7 @@ struct FileError {
   std::string describe() const;
 };
 
-// Update, Truncate and ReadOwn are for the files the program makes for
+// Update, Truncate, ReadOwn and AppendOwn are for the files the program makes for
 // itself: they open only a plain file under its own name. A symbolic link,
 // anything that is not a regular file and (when writing) a file with a
 // second hard link are refused with the reason kNotOwnFileReason, nothing
@@ -34,6 +34,7 @@ enum class OpenMode {
   Truncate,   // read and write; created when absent, emptied when present
   Append,     // writing at the end (what is there may be read); created when absent
   ReadOwn,    // existing file of the program's own, reading only
+  AppendOwn,  // Append, for a file of the program's own
 };
 
 constexpr const char* kNotOwnFileReason = "it is a link or not a plain file, so KINLEX will not use it";

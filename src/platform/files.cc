@@ -96,7 +96,7 @@ int RecordFile::open(FileSystem& fs, const std::string& name, int recordLength, 
   haveRead_ = false;
   pending_.clear();
   pendingStart_ = 0;
-  if (recordLength <= 0 || mode == OpenMode::Append)
+  if (recordLength <= 0 || mode == OpenMode::Append || mode == OpenMode::AppendOwn)
     return reportShort(fs, "open", name, "not a record file mode or length");
   file_ = fs.open(name, mode);
   return file_ ? 0 : -1;

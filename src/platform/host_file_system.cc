@@ -157,12 +157,14 @@ int openFlags(OpenMode mode) {
     case OpenMode::Truncate: return O_RDWR | O_CREAT | kOwn;
     case OpenMode::Append: return O_RDWR | O_CREAT;
     case OpenMode::ReadOwn: return O_RDONLY | kOwn;
+    case OpenMode::AppendOwn: return O_RDWR | O_CREAT | kOwn;
   }
   return O_RDONLY;
 }
 
 bool isOwnMode(OpenMode mode) {
-  return mode == OpenMode::Update || mode == OpenMode::Truncate || mode == OpenMode::ReadOwn;
+  return mode == OpenMode::Update || mode == OpenMode::Truncate || mode == OpenMode::ReadOwn ||
+         mode == OpenMode::AppendOwn;
 }
 
 // A plain file under one name, as the program's own files must be: not a

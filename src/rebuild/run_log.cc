@@ -17,7 +17,8 @@ int appendToRunLog(FileSystem& fs, const std::string& dataPath, const std::strin
     follows = bytes > 0;
   }
   const std::string text = (follows ? std::string("\n") : std::string()) + lines;
-  std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::Append);
+  // The log is the program's own: never appended to through a link.
+  std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::AppendOwn);
   if (!file) return -1;
   if (file->append(text.data(), text.size()) != 0 || file->sync() != 0) return -1;
   return file->close();

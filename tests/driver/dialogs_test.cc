@@ -236,7 +236,8 @@ TEST_F(HeldDirectoryTest, FromTheCommandLineTheRunStopsAsRefusedWithNothingChang
   EXPECT_EQ(runUntilExit([&] { chooseDataLocation(state_); }), kExitRefused);
   // The message over the title screen, from row 1.
   const std::string shown = flow(screenBuffer());
-  const std::string expected = told() + " Nothing in it has been touched. KINLEX has stopped. Hit any key to continue.";
+  const std::string expected = told() + " Nothing in it has been touched. Start KINLEX again once that run has ended. "
+                                            "KINLEX has stopped. Hit any key to continue.";
   EXPECT_EQ(shown.substr(0, expected.size()), expected);
   EXPECT_EQ(dir_.snapshot(), before_);
   EXPECT_FALSE(state_.directoryLock.held());

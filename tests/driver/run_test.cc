@@ -421,6 +421,32 @@ TEST_F(RunTest, LogThatCannotBeWrittenIsToldInTheSummaryAndTheRunStands) {
   EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
 }
 
+// A link (or any non-plain file) in place of KINLEX.LOG: the record of the
+// run is not written through it, the summary says why, the run stands.
+TEST_F(RunTest, LogThatIsALinkIsNotWrittenThroughAndTheSummarySaysSo) {
+  writeSmallDatabase(dir_);
+  TempDir outside;
+  outside.write("target", "someone else's file\n");
+  std::filesystem::create_symlink(outside.file("target"), dir_.file("KINLEX.LOG"));
+  state_.commandTail = dir_.path();
+  ::testing::internal::CaptureStdout();
+  const int status = runWith({kKeyF1, '0', kKeyEsc});
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+  std::string flat;
+  for (char c : printed)
+    if (c != ' ' && c != '\n') flat += c;
+  std::string expected;
+  for (char c : std::string("The record of this run was not added to ") + dir_.path() + "/KINLEX.LOG (open: " +
+                    kNotOwnFileReason + ")")
+    if (c != ' ') expected += c;
+  EXPECT_NE(flat.find(expected), std::string::npos) << printed;
+  EXPECT_EQ(outside.read("target"), "someone else's file\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.file("KINLEX.LOG")));
+  dbtools::CheckReport report;
+  EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
+}
+
 // Every call on KINLEX.LOG that can fail, failed in turn in a whole run: the
 // run ends as finished, the summary names the operation and the reason, the
 // rebuilt files stay in place, and the earlier entries of the log are whole.

@@ -33,6 +33,7 @@ send_keys F1
 wait_for "(process $FIRST_PID)."
 assert_screen_contains "The directory $DB is in use by another run of"
 assert_screen_contains "Nothing in it has been touched."
+assert_screen_contains "Start KINLEX again once that run has ended."
 assert_screen_contains "KINLEX has stopped."
 send_keys Enter
 wait_for_exit
