@@ -12,6 +12,7 @@
 #include <map>
 #include <regex>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <sys/stat.h>
@@ -419,6 +420,43 @@ TEST_F(RunTest, LogThatCannotBeWrittenIsToldInTheSummaryAndTheRunStands) {
   EXPECT_EQ(dir_.read("INDIV2.OLD"), oldIndividuals);
   dbtools::CheckReport report;
   EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
+}
+
+// Another program appends to INDIV2.DAT while the run rewrites (here: as
+// MARR2.NEW is begun). The look after the rewrite finds it: the run is
+// refused, the .NEW files begun are removed, no database file is touched.
+TEST_F(RunTest, AFileChangedDuringTheRewriteStopsTheRunBeforeTheReplacement) {
+  class AppendingDuringRewrite : public FaultyFileSystem {
+   public:
+    AppendingDuringRewrite(FileSystem& inner, std::string individuals)
+        : FaultyFileSystem(inner), individuals_(std::move(individuals)) {}
+    std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode) override {
+      if (!done_ && name.find("MARR2.NEW") != std::string::npos) {
+        done_ = true;
+        std::ofstream(individuals_, std::ios::binary | std::ios::app) << std::string(kIndividualRecordLength, ' ');
+      }
+      return FaultyFileSystem::open(name, mode);
+    }
+
+   private:
+    std::string individuals_;
+    bool done_ = false;
+  };
+  writeSmallDatabase(dir_);
+  AppendingDuringRewrite fs(*files_, dir_.file("INDIV2.DAT"));
+  state_.files = &fs;
+  state_.commandTail = dir_.path();
+  const std::string names = dir_.read("NAME2.DAT");
+  const std::string marriages = dir_.read("MARR2.DAT");
+  EXPECT_EQ(runWith({kKeyF1, '0', kKeyEsc, kKeyEnter}), kExitRefused);
+  EXPECT_EQ(console_.backend().pendingKeys(), 0u);
+  std::string shown;
+  for (int row = 1; row <= kScreenRows; ++row) shown += screenRow(row) + " ";
+  EXPECT_NE(shown.find("INDIV2.DAT has been changed since KINLEX read it"), std::string::npos) << shown;
+  for (const char* fresh : {"NAME2.NEW", "INDIV2.NEW", "MARR2.NEW"}) EXPECT_FALSE(dir_.exists(fresh)) << fresh;
+  for (const char* old : {"NAME2.OLD", "INDIV2.OLD", "MARR2.OLD"}) EXPECT_FALSE(dir_.exists(old)) << old;
+  EXPECT_EQ(dir_.read("NAME2.DAT"), names);
+  EXPECT_EQ(dir_.read("MARR2.DAT"), marriages);
 }
 
 // A link (or any non-plain file) in place of KINLEX.LOG: the record of the
