@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "database/new_files.h"
 #include "editing/change_list.h"
 #include "layout/formats.h"
 #include "platform/files.h"
@@ -109,11 +110,13 @@ void replaceDatabaseFiles(RunState& state) {
   if (plan.makesOriginals) {
     FileError failure;
     if (writeOriginalDrafts(fs, dir, &plan, &failure) != 0) {
+      // As after a failure while writing the new files (a full disk, say):
+      // the copies and the new files begun go, they are of no use now.
       const std::string trouble = removeOriginalDrafts(fs, dir);
-      stopBeforeReplacement(failure.describe() +
-                            "\nThe copies of the files as they are, to be kept as NAME2.ORG, INDIV2.ORG and\n"
-                            "MARR2.ORG, could not be made." +
-                            (trouble.empty() ? "" : "\n" + trouble.substr(0, trouble.size() - 1)));
+      stopWritingNewFiles(state, failure.describe() +
+                                     "\nThe copies of the files as they are, to be kept as NAME2.ORG, INDIV2.ORG and\n"
+                                     "MARR2.ORG, could not be made." +
+                                     (trouble.empty() ? "" : "\n" + trouble.substr(0, trouble.size() - 1)));
     }
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -49,6 +50,34 @@ TEST_F(ReplacementTest, PutsTheNewFilesInPlaceAndKeepsOneGenerationOfOldOnes) {
   // The first replacement in the directory also keeps them for good.
   EXPECT_TRUE(db.firstOriginalsKept());
   EXPECT_EQ(run.state.firstOriginals, FirstOriginals::Made);
+}
+
+// A full disk while the copies for the .ORG set are written: the copies and
+// the new name file the run wrote go, the reason is told, and the database
+// and its .OLD set are as they were.
+TEST_F(ReplacementTest, FullDiskWhileCopyingTheFirstOriginalsLeavesNoCopyAndNoNewFile) {
+  for (const char* copy : {"NAME2.ORT", "INDIV2.ORT", "MARR2.ORT"}) {
+    SCOPED_TRACE(copy);
+    DatabaseDir db;
+    const auto before = db.dir.snapshot();
+    ReplacementRun run(db);
+    run.fs.addFault({"write", copy, 1, ENOSPC});
+    run.console.keys({kKeyEnter});
+    EXPECT_EQ(run.write(), kExitStopped);
+    const std::string screen = screenDump();
+    EXPECT_TRUE(contains(screen, "No space left on")) << screen;
+    EXPECT_TRUE(contains(screen, "could not be made.")) << screen;
+    EXPECT_TRUE(contains(screen, "have been removed:\nNAME2.NEW\n")) << screen;
+    EXPECT_TRUE(contains(screen, "The database files have not been changed.")) << screen;
+    EXPECT_TRUE(db.noFirstOriginals());
+    EXPECT_FALSE(db.dir.exists(kNewNameFile));
+    EXPECT_FALSE(db.dir.exists(kJournalFile));
+    auto after = db.dir.snapshot();
+    std::erase_if(after, [](const auto& file) { return file.first == kChangeListFile; });
+    auto expected = before;
+    std::erase_if(expected, [](const auto& file) { return file.first == kChangeListFile; });
+    EXPECT_EQ(after, expected);
+  }
 }
 
 // A set of first originals already there, whole or not, is never copied
