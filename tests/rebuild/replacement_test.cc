@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,26 @@ TEST_F(ReplacementTest, FullDiskWhileCopyingTheFirstOriginalsLeavesNoCopyAndNoNe
     std::erase_if(expected, [](const auto& file) { return file.first == kChangeListFile; });
     EXPECT_EQ(after, expected);
   }
+}
+
+// A link under a copy's name is never written through: the run stops with
+// the reason, the file it points to is as it was, and so is the database.
+TEST_F(ReplacementTest, LinkInPlaceOfACopyForTheFirstOriginalsIsRefused) {
+  DatabaseDir db;
+  testing::TempDir outside;
+  outside.write("target", "not the program's");
+  std::filesystem::create_symlink(outside.file("target"), db.dir.file("INDIV2.ORT"));
+  ReplacementRun run(db);
+  run.console.keys({kKeyEnter});
+  EXPECT_EQ(run.write(), kExitStopped);
+  const std::string screen = screenDump();
+  EXPECT_TRUE(contains(screen, "INDIV2.ORT")) << screen;
+  EXPECT_TRUE(contains(screen, "The database files have not been changed.")) << screen;
+  EXPECT_EQ(outside.read("target"), "not the program's");
+  EXPECT_TRUE(db.allOriginal());
+  EXPECT_EQ(db.dir.read(kOldNameFile), "earlier name file");
+  EXPECT_FALSE(db.dir.exists("NAME2.ORG"));
+  EXPECT_FALSE(db.dir.exists(kJournalFile));
 }
 
 // A set of first originals already there, whole or not, is never copied
