@@ -35,7 +35,7 @@ SetState inspectSet(FileSystem& fs, const std::string& dataPath, const DatabaseS
       case Identity::Different:
         return SetState::Untouched;
       case Identity::Failed:
-        return SetState::Unknown;
+        return SetState::Unreadable;
     }
   }
   if (current && fresh) return SetState::Untouched;

@@ -37,9 +37,10 @@ constexpr std::array<DatabaseSet, 3> kDatabaseSets = {{
 //              (one device and inode) while an .OLD is there, never by
 //              their bytes (a run that changes only letter case writes
 //              .NEW files equal to the .DAT files);
-//   Unknown    any other combination (not made by the replacement), or
-//              files whose identity could not be read.
-enum class SetState { Untouched, Half, Done, BothNames, Unknown };
+//   Unknown    any other combination (not made by the replacement);
+//   Unreadable the identity of .DAT or .NEW could not be read (the reason
+//              in fs.lastError()).
+enum class SetState { Untouched, Half, Done, BothNames, Unknown, Unreadable };
 
 SetState inspectSet(FileSystem& fs, const std::string& dataPath, const DatabaseSet& set);
 // "NAME2.DAT present, NAME2.NEW missing, NAME2.OLD present"

@@ -94,11 +94,11 @@ OriginalState inspectOriginal(FileSystem& fs, const std::string& dataPath, const
   // An .ORG file counts only when it is the very copy this replacement made
   // (a rename keeps a file's identity); any other is never touched.
   FileInfo made;
-  if (fs.fileInfo(dataPath + names.kept, &made) != 0 || made.device != device || made.inode != inode)
-    return OriginalState::Unknown;
+  if (fs.fileInfo(dataPath + names.kept, &made) != 0) return OriginalState::Unreadable;
+  if (made.device != device || made.inode != inode) return OriginalState::Unknown;
   if (!draft) return OriginalState::Kept;
   FileInfo other;
-  if (fs.fileInfo(dataPath + names.draft, &other) != 0) return OriginalState::Unknown;
+  if (fs.fileInfo(dataPath + names.draft, &other) != 0) return OriginalState::Unreadable;
   return other.device == device && other.inode == inode ? OriginalState::BothNames : OriginalState::Unknown;
 }
 

@@ -52,10 +52,10 @@ std::string removeOriginalDrafts(FileSystem& fs, const std::string& dataPath);
 //              and an unlink stopped between the two (told by the file's
 //              identity, never by its bytes);
 //   Gone       neither name: an undo removed it;
-//   Unknown    two different files, an .ORG file that is not the copy the
-//              journal records (a set that was there before), or an
-//              identity that could not be read.
-enum class OriginalState { Draft, Kept, BothNames, Gone, Unknown };
+//   Unknown    two different files, or an .ORG file that is not the copy
+//              the journal records (a set that was there before);
+//   Unreadable an identity could not be read (the reason in fs.lastError()).
+enum class OriginalState { Draft, Kept, BothNames, Gone, Unknown, Unreadable };
 OriginalState inspectOriginal(FileSystem& fs, const std::string& dataPath, const OriginalNames& names,
                               uint64_t device, uint64_t inode);
 

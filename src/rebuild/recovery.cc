@@ -133,6 +133,7 @@ void recoverInterruptedReplacement(RunState& state) {
   bool anyMoved = false;
   for (int i = 0; i < kDatabaseSetCount; ++i) {
     states[i] = inspectSet(fs, dir, kDatabaseSets[i]);
+    if (states[i] == SetState::Unreadable) stopWithMessage(fs.lastError().describe() + "\n\n" + kHandCheck);
     if (states[i] == SetState::Unknown) {
       std::string listing;
       for (const DatabaseSet& set : kDatabaseSets) listing += describeSetFiles(fs, dir, set) + "\n";
@@ -148,6 +149,8 @@ void recoverInterruptedReplacement(RunState& state) {
     for (int i = 0; i < kDatabaseSetCount; ++i) {
       originals[i] = inspectOriginal(fs, dir, kOriginalNames[i], journal.originalDevices[i],
                                      journal.originalInodes[i]);
+      if (originals[i] == OriginalState::Unreadable)
+        stopWithMessage(fs.lastError().describe() + "\n\n" + kHandCheck);
       if (originals[i] == OriginalState::Unknown)
         stopWithMessage(std::string("KINLEX.JNL tells that a replacement of the database files was interrupted,\n"
                                     "but ") +

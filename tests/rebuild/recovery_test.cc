@@ -182,6 +182,48 @@ TEST_F(RecoveryTest, ARecoveryThatIsItselfInterruptedIsRunAgain) {
   }
 }
 
+// Every call the recovery makes, at every crash point that left a journal,
+// fails in turn: the recovery stops and says why (or gets through when the
+// call was one it can do without), never leaving a mix, and the next start
+// repairs the directory as if nothing had failed.
+TEST_F(RecoveryTest, EveryFailingCallOfTheRecoveryIsRepairedByTheNextStart) {
+  const std::string newName = newNameFileOfARun();
+  for (NewFiles newFiles : {NewFiles::Rewritten, NewFiles::SameBytes}) {
+    SCOPED_TRACE(newFiles == NewFiles::SameBytes ? "new files equal to the old ones" : "new files rewritten");
+    const int total = changesOfAWholeRun(newFiles);
+    int tried = 0;
+    for (int n = 1; n < total; ++n) {
+      std::vector<std::string> log;
+      {
+        DatabaseDir db(true, newFiles);
+        crashReplacement(db, n);
+        if (!db.dir.exists(kJournalFile)) continue;
+        auto host = makeHostFileSystem("/");
+        FaultyFileSystem fs(*host);
+        recover(db, &fs);
+        log = fs.log();
+      }
+      for (const auto& [fault, call] : testing::faultForEachCall(log)) {
+        SCOPED_TRACE("crash after " + std::to_string(n) + " changes, then " + call + " (call " +
+                     std::to_string(fault.occurrence) + ") of the recovery fails");
+        DatabaseDir db(true, newFiles);
+        crashReplacement(db, n);
+        auto host = makeHostFileSystem("/");
+        FaultyFileSystem fs(*host);
+        fs.addFault(fault);
+        const Outcome failed = recover(db, &fs);
+        EXPECT_TRUE(failed.status == kExitStopped || failed.status == -1) << failed.status;
+        if (failed.status == kExitStopped) {
+          EXPECT_TRUE(contains(failed.shown, "Input/output")) << failed.shown;
+        }
+        expectConsistentAfterRecovery(db, newName);
+        ++tried;
+      }
+    }
+    EXPECT_GE(tried, 50);
+  }
+}
+
 TEST_F(RecoveryTest, WithoutAJournalNothingHappensAndALeftOverDraftGoes) {
   DatabaseDir db;
   db.dir.write(kJournalDraftFile, "KINLEX replacement jou");
