@@ -15,6 +15,7 @@
 
 #include "bench_support.h"
 #include "run/name_entry.h"
+#include "store/array_sort.h"
 #include "store/virtual_array.h"
 
 namespace kinlex::bench {

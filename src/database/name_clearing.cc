@@ -3,6 +3,7 @@
 
 #include "database/name_clearing.h"
 #include "run/phase_message.h"
+#include "store/array_sort.h"
 #include "store/virtual_array.h"
 #include "table/alphabetize.h"
 #include "table/name_key_request.h"

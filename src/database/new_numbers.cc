@@ -11,6 +11,7 @@
 #include "platform/trim_right.h"
 #include "run/end_run.h"
 #include "run/phase_message.h"
+#include "store/array_sort.h"
 #include "store/virtual_array.h"
 #include "table/alphabetize.h"
 #include "table/name_key_request.h"

@@ -5,6 +5,7 @@
 #include "editing/notice.h"
 #include "layout/formats.h"
 #include "platform/files.h"
+#include "store/array_search.h"
 #include "table/name_key_request.h"
 
 namespace kinlex {

@@ -16,6 +16,7 @@
 #include "run/name_entry.h"
 #include "run/run_state.h"
 #include "screen/line_editor.h"
+#include "store/array_search.h"
 #include "table/name_key_request.h"
 
 namespace kinlex {

@@ -9,6 +9,7 @@
 #include "run/end_run.h"
 #include "run/name_entry.h"
 #include "run/phase_message.h"
+#include "store/array_search.h"
 #include "store/virtual_array.h"
 #include "table/name_key_request.h"
 

@@ -1,6 +1,8 @@
 // removeElements: closes a gap of removeCount elements at the start of the
 // range by moving the rest of the range down. The last positions keep their
 // old contents; the caller shortens its range.
+#include "store/array_remove.h"
+
 #include <cstring>
 
 #include "store/array_keys.h"

@@ -1,5 +1,7 @@
 // searchRange (a linear scan for the first equal key) and
 // searchSortedRange (the same answer by binary search on a sorted range).
+#include "store/array_search.h"
+
 #include "store/array_keys.h"
 #include "store/virtual_array.h"
 

@@ -4,6 +4,8 @@
 // steps exchange the elements where they lie. When the stack fills up, or
 // is not available, or the range is very large, the comb sort finishes the
 // range instead.
+#include "store/array_sort.h"
+
 #include <algorithm>
 #include <memory>
 #include <new>

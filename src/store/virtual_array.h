@@ -45,12 +45,7 @@ int64_t arrayElementCount(ArrayHandle handle);
 // Frees every slot (tests and program end).
 void releaseAllArrays();
 
-// Range operations (the range and key fields of the request).
-int16_t sortRange(const ArrayRequest& request);
-int32_t searchRange(const ArrayRequest& request, const void* probe);
-int16_t removeElements(const ArrayRequest& request);
-// The same result as searchRange when lo..hi is sorted on the request's key
-// (binary search for the first equal element).
-int32_t searchSortedRange(const ArrayRequest& request, const void* probe);
+// The range operations on the range and key fields of the request:
+// store/array_sort.h, store/array_search.h, store/array_remove.h.
 
 }  // namespace kinlex

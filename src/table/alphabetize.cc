@@ -5,6 +5,7 @@
 #include "run/end_run.h"
 #include "run/phase_message.h"
 #include "screen/key_input.h"
+#include "store/array_sort.h"
 #include "store/virtual_array.h"
 #include "table/name_key_request.h"
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "store/array_remove.h"
 #include "support/table_fixture.h"
 
 namespace kinlex {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "store/array_search.h"
+#include "store/array_sort.h"
 #include "support/table_fixture.h"
 
 namespace kinlex {

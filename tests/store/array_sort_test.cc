@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "store/array_sort.h"
 #include "support/table_fixture.h"
 
 namespace kinlex {

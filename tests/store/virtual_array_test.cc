@@ -1,4 +1,7 @@
 #include "store/virtual_array.h"
+#include "store/array_remove.h"
+#include "store/array_search.h"
+#include "store/array_sort.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "platform/exit_status.h"
 #include "platform/key_codes.h"
 #include "run/backdrop.h"
+#include "store/array_search.h"
 #include "support/headless_console.h"
 #include "support/table_fixture.h"
 #include "table/name_key_request.h"

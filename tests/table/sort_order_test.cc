@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "run/name_entry.h"
+#include "store/array_sort.h"
 #include "store/virtual_array.h"
 
 namespace kinlex {
