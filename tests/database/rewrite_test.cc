@@ -410,7 +410,7 @@ TEST_F(RewriteTest, EveryWriteAndReadOfALargeFileFailedInTurn) {
   std::vector<std::string> records;
   std::string expected = headerRecord(kRecords, kIndividualRecordLength);
   for (int32_t i = 0; i < kRecords; ++i) {
-    records.push_back(individualRecord(allRefs(1 + i % 3)));
+    records.push_back(individualRecord(allRefs(static_cast<uint16_t>(1 + i % 3))));
     expected += built(true, records.back());
   }
   writeIndividuals(kRecords, records);

@@ -64,7 +64,7 @@ TEST_F(RecordBufferingTest, ReadsGiveWhatWasLastWrittenInAnyOrder) {
       int64_t k = 1;
       uint8_t out[kLength];
       for (int step = 0; step < 3000; ++step) {
-        const unsigned choice = random() % 100;
+        const auto choice = random() % 100;
         if (choice < 8) {
           k = 1 + static_cast<int64_t>(random() % (kRecords + 20));  // a jump, sometimes behind the end
         } else if (choice < 12) {
