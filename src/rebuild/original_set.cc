@@ -79,8 +79,18 @@ int writeOriginalDrafts(FileSystem& fs, const std::string& dataPath, Replacement
 std::string removeOriginalDrafts(FileSystem& fs, const std::string& dataPath) {
   std::string trouble;
   for (const OriginalNames& names : kOriginalNames) {
+    const std::string draft = dataPath + names.draft;
+    if (!fs.fileExists(draft)) continue;
+    // Only a plain file of the program's own goes; a link under the name
+    // (refused when the copy was to be made) is left as it is.
+    std::unique_ptr<FileHandle> own = fs.open(draft, OpenMode::ReadOwn);
+    if (!own) {
+      if (fs.lastError().reason != kNotOwnFileReason) trouble += fs.lastError().describe() + "\n";
+      continue;
+    }
+    own->close();
     FileError failure;
-    if (deleteIfThere(fs, dataPath + names.draft, &failure) != 0) trouble += failure.describe() + "\n";
+    if (deleteIfThere(fs, draft, &failure) != 0) trouble += failure.describe() + "\n";
   }
   return trouble;
 }

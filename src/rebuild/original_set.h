@@ -42,7 +42,9 @@ OriginalsPresence findOriginals(FileSystem& fs, const std::string& dataPath);
 // to removeOriginalDrafts.
 int writeOriginalDrafts(FileSystem& fs, const std::string& dataPath, ReplacementJournal* plan, FileError* failure);
 
-// Deletes every draft there is. "" when all went, else the failures, one a line.
+// Deletes every draft there is that is a plain file of its own (a link
+// under a draft's name is left). "" when all went, else the failures, one a
+// line.
 std::string removeOriginalDrafts(FileSystem& fs, const std::string& dataPath);
 
 // Where one copy stands while a replacement that makes the set is under way:

@@ -95,6 +95,8 @@ TEST_F(ReplacementTest, LinkInPlaceOfACopyForTheFirstOriginalsIsRefused) {
   EXPECT_TRUE(contains(screen, "INDIV2.ORT")) << screen;
   EXPECT_TRUE(contains(screen, "The database files have not been changed.")) << screen;
   EXPECT_EQ(outside.read("target"), "not the program's");
+  EXPECT_TRUE(std::filesystem::is_symlink(db.dir.file("INDIV2.ORT")));  // not the run's to remove
+  EXPECT_FALSE(db.dir.exists("NAME2.ORT"));                              // the copy it made is gone
   EXPECT_TRUE(db.allOriginal());
   EXPECT_EQ(db.dir.read(kOldNameFile), "earlier name file");
   EXPECT_FALSE(db.dir.exists("NAME2.ORG"));
