@@ -130,6 +130,7 @@ void rewriteFile(RunState& state, const RewriteJob& job) {
 
   // On the disk before the files are replaced later in the run.
   if (newFile.sync() != 0) failWriting(state);
+  noteNewFileOnDisk(state, newName);
   if (oldFile.close() != 0) failWriting(state);
   if (newFile.close() != 0) failWriting(state);
   checkWritten(state, newName, job.recordLength, job.count);

@@ -41,6 +41,9 @@ class FaultyFileHandle : public FileHandle {
     if (fs_.intercept("size", name(), false)) return -1;
     return checked(inner_->size(bytes), false);
   }
+  // A hint that changes nothing the program can see: passed on, never
+  // failed or counted.
+  void startWriteback(uint64_t offset, uint64_t length) override { inner_->startWriteback(offset, length); }
   int sync() override {
     if (fs_.intercept("sync", name(), true)) return -1;
     return checked(inner_->sync(), true);

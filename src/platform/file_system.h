@@ -63,6 +63,11 @@ class FileHandle {
   virtual int size(uint64_t* bytes) = 0;
   // Forces the data onto the disk (fsync).
   virtual int sync() = 0;
+  // Asks the system to start writing the bytes from offset (length bytes,
+  // 0 = to the end) to the disk now, without waiting for it, so that a later
+  // sync has less left to wait for. Only a hint: nothing is reported, and
+  // only sync tells whether the data reached the disk.
+  virtual void startWriteback(uint64_t /*offset*/, uint64_t /*length*/) {}
   // Closes the file; later calls fail. The destructor closes silently.
   virtual int close() = 0;
   // Takes an exclusive lock on the file without waiting; the system keeps it

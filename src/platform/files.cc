@@ -13,6 +13,9 @@ constexpr size_t kTextChunk = 4096;
 // small enough to stay in the processor's cache.
 constexpr size_t kReadAhead = 64 * 1024;
 constexpr size_t kWriteBehind = 128 * 1024;
+// Written bytes handed to the disk's writeback in pieces of this size while
+// a new file is written, so that its sync finds little left to do.
+constexpr uint64_t kWritebackPiece = 1024 * 1024;
 
 int reportShort(FileSystem& fs, const std::string& operation, const std::string& name, const std::string& reason) {
   fs.setLastError(FileError{operation, name, reason, 0, ""});
@@ -96,6 +99,7 @@ int RecordFile::open(FileSystem& fs, const std::string& name, int recordLength, 
   haveRead_ = false;
   pending_.clear();
   pendingStart_ = 0;
+  writtenLow_ = writtenHigh_ = 0;
   if (recordLength <= 0 || mode == OpenMode::Append || mode == OpenMode::AppendOwn)
     return reportShort(fs, "open", name, "not a record file mode or length");
   file_ = fs.open(name, mode);
@@ -109,6 +113,20 @@ int RecordFile::flushWrites() {
   std::vector<uint8_t> run;
   run.swap(pending_);
   const int result = file_->writeAt(pendingStart_, run.data(), run.size());
+  if (result == 0) {
+    const uint64_t end = pendingStart_ + run.size();
+    if (writtenHigh_ == writtenLow_) {
+      writtenLow_ = pendingStart_;
+      writtenHigh_ = end;
+    } else {
+      writtenLow_ = std::min(writtenLow_, pendingStart_);
+      writtenHigh_ = std::max(writtenHigh_, end);
+    }
+    if (writtenHigh_ - writtenLow_ >= kWritebackPiece) {
+      file_->startWriteback(writtenLow_, writtenHigh_ - writtenLow_);
+      writtenLow_ = writtenHigh_ = 0;
+    }
+  }
   run.clear();
   pending_.swap(run);  // keeps the capacity for the next run
   return result;

@@ -79,6 +79,10 @@ class RecordFile {
   // Write-behind: the consecutive bytes from pendingStart_ not yet written.
   std::vector<uint8_t> pending_;
   uint64_t pendingStart_ = 0;
+  // The bytes written since the system was last asked to start writing
+  // them to the disk, from writtenLow_ to writtenHigh_.
+  uint64_t writtenLow_ = 0;
+  uint64_t writtenHigh_ = 0;
 };
 
 // Text lines, read without their line end. A line ends at CR LF, at LF

@@ -61,6 +61,16 @@ class HostFile : public FileHandle {
     return 0;
   }
 
+  void startWriteback(uint64_t offset, uint64_t length) override {
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (fd_ >= 0) (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length),
+                                          SYNC_FILE_RANGE_WRITE);
+#else
+    (void)offset;
+    (void)length;
+#endif
+  }
+
   int sync() override {
     if (fd_ < 0) return fail("sync", EBADF);
     int r;

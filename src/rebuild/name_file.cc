@@ -78,6 +78,7 @@ void writeNewNameFile(RunState& state) {
     if (file.writeRecord(static_cast<int64_t>(k) + 1, &image[k * kNameRecordLength]) != 0)
       stopWritingNewFiles(state, fs.lastError().describe());
   if (file.sync() != 0) stopWritingNewFiles(state, fs.lastError().describe());
+  noteNewFileOnDisk(state, fileName);
   if (file.close() != 0) stopWritingNewFiles(state, fs.lastError().describe());
 
   const int64_t expected = (static_cast<int64_t>(kept < 0 ? 0 : kept) + 1) * kNameRecordLength;

@@ -23,14 +23,15 @@ int64_t fileLength(int32_t count, int recordLength) {
   return (static_cast<int64_t>(count < 0 ? 0 : count) + 1) * recordLength;
 }
 
-// Forces a new file to disk and checks its length; ends the run before any
-// database file is touched when it is missing, unreadable or of another length.
-void checkNewFile(FileSystem& fs, const std::string& name, int64_t expected) {
+// Checks a new file's length, and forces it to disk unless this run wrote it
+// and forced it itself; ends the run before any database file is touched
+// when it is missing, unreadable or of another length.
+void checkNewFile(FileSystem& fs, const std::string& name, int64_t expected, bool onDisk) {
   if (!fs.fileExists(name)) stopBeforeReplacement("The new file " + name + " is missing.");
   std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::ReadOwn);
   if (!file) stopBeforeReplacement(fs.lastError().describe());
   uint64_t bytes = 0;
-  if (file->sync() != 0 || file->size(&bytes) != 0 || file->close() != 0)
+  if ((!onDisk && file->sync() != 0) || file->size(&bytes) != 0 || file->close() != 0)
     stopBeforeReplacement(fs.lastError().describe());
   if (static_cast<int64_t>(bytes) != expected)
     stopBeforeReplacement("The new file " + name + " holds " + std::to_string(bytes) + " bytes instead of " +
@@ -91,7 +92,8 @@ void replaceDatabaseFiles(RunState& state) {
   const std::string& dir = state.dataPath;
   ReplacementJournal plan = plannedNewFiles(state);
   for (int i = 0; i < kDatabaseSetCount; ++i) {
-    checkNewFile(fs, dir + kDatabaseSets[i].fresh, plan.newFileSizes[i]);
+    const std::string fresh = dir + kDatabaseSets[i].fresh;
+    checkNewFile(fs, fresh, plan.newFileSizes[i], newFileOnDisk(state, fresh));
     if (!fs.fileExists(dir + kDatabaseSets[i].current))
       stopBeforeReplacement("The database file " + dir + kDatabaseSets[i].current + " is missing.");
   }

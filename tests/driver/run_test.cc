@@ -24,6 +24,7 @@
 #include "platform/faulty_file_system.h"
 #include "platform/key_codes.h"
 #include "platform/key_codes.h"
+#include "rebuild/journal.h"
 #include "store/virtual_array.h"
 #include "support/record_bytes.h"
 #include "support/headless_console.h"
@@ -539,6 +540,34 @@ TEST_F(RunTest, EachFailingCallOnTheLogIsToldAndTheReplacementStands) {
     EXPECT_EQ(dbtools::checkDatabase(dir.path(), report), 0);
     EXPECT_EQ(dir.read("KINLEX.LOG").substr(0, 15), "an earlier run\n");
   }
+}
+
+// Each new file is forced to disk once, by the phase that wrote it, and
+// before the journal that relies on it is put in place; the check of the
+// new files before the replacement does not force them again.
+TEST_F(RunTest, EachNewFileIsForcedToDiskOnceBeforeTheJournal) {
+  writeSmallDatabase(dir_);
+  state_.commandTail = dir_.path();
+  FaultyFileSystem faulty(*files_);
+  state_.files = &faulty;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(runWith(keysForEveryKindOfEdit()), 0);
+  ::testing::internal::GetCapturedStdout();
+  const auto& log = faulty.log();
+  size_t journalInPlace = log.size();
+  for (size_t i = 0; i < log.size(); ++i)
+    if (log[i].rfind("rename ", 0) == 0 && log[i].find(kJournalDraftFile) != std::string::npos) journalInPlace = i;
+  ASSERT_LT(journalInPlace, log.size());
+  for (const char* fresh : {kNewNameFile, kNewIndividualFile, kNewMarriageFile}) {
+    SCOPED_TRACE(fresh);
+    EXPECT_EQ(faulty.count("sync", fresh), 1);
+    size_t synced = log.size();
+    for (size_t i = 0; i < log.size(); ++i)
+      if (log[i].rfind("sync ", 0) == 0 && log[i].find(fresh) != std::string::npos) synced = i;
+    EXPECT_LT(synced, journalInPlace);
+  }
+  dbtools::CheckReport report;
+  EXPECT_EQ(dbtools::checkDatabase(dir_.path(), report), 0);
 }
 
 TEST_F(RunTest, AltF5InTheBrowserLeavesTheDatabaseUntouched) {
