@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,8 +27,10 @@
 #include "dbtools/check_report.h"
 #include "dbtools/generator.h"
 #include "dbtools/integrity_check.h"
+#include "database/validation.h"
 #include "editing/dictionary.h"
 #include "layout/formats.h"
+#include "table/name_loading.h"
 
 namespace kinlex::bench {
 namespace {
@@ -38,14 +42,17 @@ constexpr int32_t kMarriages = 32767;
 struct PipelineWorld {
   ScratchDir dir;
   dbtools::DatabaseFiles database;
+  int32_t names;
 
-  PipelineWorld() {
+  explicit PipelineWorld(int32_t nameCount = kNames, int32_t individuals = kIndividuals,
+                         int32_t marriages = kMarriages, uint64_t seed = 1)
+      : names(nameCount) {
     headlessConsole();
     dbtools::GeneratorSettings settings;
-    settings.nameCount = kNames;
-    settings.individualCount = kIndividuals;
-    settings.marriageCount = kMarriages;
-    settings.seed = 1;
+    settings.nameCount = nameCount;
+    settings.individualCount = individuals;
+    settings.marriageCount = marriages;
+    settings.seed = seed;
     if (dbtools::generateDatabase(settings, database) != 0) {
       std::fprintf(stderr, "benchmark stopped: %s\n", dbtools::settingsProblem(settings).c_str());
       std::exit(3);
@@ -56,7 +63,7 @@ struct PipelineWorld {
   // the name file, each with its letter case turned around.
   std::string dictionaryText(int32_t lines) const {
     std::string text;
-    const int32_t step = kNames / lines;
+    const int32_t step = names / lines;
     for (int32_t k = 0; k < lines; ++k) {
       const size_t record = static_cast<size_t>(1 + k * step);  // after the header
       std::string name = nameRecordText(database.names.data() + record * kNameRecordLength);
@@ -267,6 +274,131 @@ void BM_CopyDatabaseFiles(benchmark::State& bench) {
   bench.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_CopyDatabaseFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// ---- Ratios within one run ----
+
+// Copies the three original files of `from` into `to` (emptied first),
+// each forced to disk: the floor a rebuild is measured against.
+double copySeconds(const PipelineWorld& from, const ScratchDir& to) {
+  to.empty();
+  const auto start = std::chrono::steady_clock::now();
+  for (const char* name : {kNameFile, kIndividualFile, kMarriageFile}) {
+    const std::vector<uint8_t> content = readWholeFile(from.dir.file(name));
+    writeWholeFile(to.file(name), content.data(), content.size());
+  }
+  if (hostFiles().syncDirectory(to.dataPath()) != 0) fileFailure(hostFiles());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The whole headless run against the copy of its three files, in turn in
+// every iteration: "ratio" is the run's time over the copy's (sums over the
+// iterations), the figure the targets are stated in.
+void BM_PipelineAgainstCopy(benchmark::State& bench) {
+  const int32_t edits = static_cast<int32_t>(bench.range(0));
+  PipelineWorld& w = world();
+  ScratchDir copies;
+  RunState state;
+  double runs = 0;
+  double copied = 0;
+  for (auto _ : bench) {
+    w.restore();
+    releaseAllArrays();
+    prepareRunState(state, w.dir.dataPath());
+    const auto start = std::chrono::steady_clock::now();
+    runPipeline(state, edits);
+    const double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double copy = copySeconds(w, copies);
+    bench.SetIterationTime(run);
+    runs += run;
+    copied += copy;
+  }
+  bench.counters["copyMs"] = benchmark::Counter(copied * 1000.0, benchmark::Counter::kAvgIterations);
+  bench.counters["ratio"] = copied > 0 ? runs / copied : 0;
+  releaseAllArrays();
+}
+BENCHMARK(BM_PipelineAgainstCopy)
+    ->ArgNames({"edits"})
+    ->Arg(0)
+    ->Arg(3000)
+    ->MinTime(2.0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Growth: the whole headless run without edits on databases of n names
+// (as many individuals, half as many marriages), in microseconds per name.
+void BM_PipelinePerName(benchmark::State& bench) {
+  const int32_t names = static_cast<int32_t>(bench.range(0));
+  static std::map<int32_t, std::unique_ptr<PipelineWorld>> worlds;
+  auto& slot = worlds[names];
+  if (!slot) slot = std::make_unique<PipelineWorld>(names, names, names / 2, 4);
+  PipelineWorld& w = *slot;
+  RunState state;
+  double seconds = 0;
+  for (auto _ : bench) {
+    w.restore();
+    releaseAllArrays();
+    prepareRunState(state, w.dir.dataPath());
+    const auto start = std::chrono::steady_clock::now();
+    runPipeline(state, 0);
+    const double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bench.SetIterationTime(run);
+    seconds += run;
+  }
+  bench.counters["usPerName"] =
+      benchmark::Counter(seconds * 1e6 / names, benchmark::Counter::kAvgIterations);
+  releaseAllArrays();
+}
+BENCHMARK(BM_PipelinePerName)
+    ->ArgNames({"names"})
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Arg(30000)
+    ->Arg(65535)
+    ->MinTime(1.0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A name file of 32,000 records all "Smith" (as a tool that does not merge
+// equal names could leave it) against one of 32,000 ordinary names, loaded
+// in turn: "ratio" is the Smith file's loading time over the other's.
+void BM_LoadSmithAgainstOrdinary(benchmark::State& bench) {
+  constexpr int32_t kCount = 32000;
+  static PipelineWorld ordinary(kCount, kCount, kCount / 2, 5);
+  static PipelineWorld smith(kCount, kCount, kCount / 2, 5);
+  static const bool allSmith = [] {
+    std::string text = "Smith";
+    text.resize(17, ' ');
+    // Every name after the root name.
+    for (size_t at = 2 * kNameRecordLength; at + kNameRecordLength <= smith.database.names.size();
+         at += kNameRecordLength)
+      std::memcpy(smith.database.names.data() + at + 2, text.data(), text.size());
+    return true;
+  }();
+  (void)allSmith;
+  RunState state;
+  double ordinarySeconds = 0;
+  double smithSeconds = 0;
+  auto load = [&state](PipelineWorld& w) {
+    w.restore();
+    releaseAllArrays();
+    prepareRunState(state, w.dir.dataPath());
+    const auto start = std::chrono::steady_clock::now();
+    checkDatabaseFiles(state);
+    loadNames(state);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : bench) {
+    const double s = load(smith);
+    ordinarySeconds += load(ordinary);
+    smithSeconds += s;
+    bench.SetIterationTime(s);
+  }
+  bench.counters["ordinaryMs"] = benchmark::Counter(ordinarySeconds * 1000.0, benchmark::Counter::kAvgIterations);
+  bench.counters["ratio"] = ordinarySeconds > 0 ? smithSeconds / ordinarySeconds : 0;
+  releaseAllArrays();
+}
+BENCHMARK(BM_LoadSmithAgainstOrdinary)->MinTime(1.0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kinlex::bench

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of a build configured with -DKINLEX_BENCH=ON
-# and prints the results, then the peak memory of one pipeline run.
+# and prints the results, then the peak memory of one pipeline run, then the
+# program's load and rebuild in a terminal (tmux) against copying its files
+# (scripts/tmux_timing.py), with its peak memory.
 #   scripts/bench.sh BUILD_DIR [extra Google Benchmark flags...]
 # Times are only comparable within one run (pipeline against the copy
 # baseline printed beside it); the machine's load changes them.
@@ -47,4 +49,16 @@ else
     cat "$log" >&2
     exit 1
   fi
+fi
+
+echo
+echo "== the program in a terminal (tmux) on the largest database, against copying its three files"
+if ! command -v tmux >/dev/null || [ ! -x "$build/kinlex" ] || [ ! -x "$build/kinlex-mkdb" ] || [ ! -x /usr/bin/time ]; then
+  echo "bench: tmux, /usr/bin/time, $build/kinlex or $build/kinlex-mkdb missing; not measured"
+else
+  largest=$(mktemp -d "${KINLEX_BENCH_DIR:-${TMPDIR:-/tmp}}/kinlex-largest-XXXXXX")
+  "$build/kinlex-mkdb" "$largest/db" --names 65535 --individuals 65535 --marriages 32767 --seed 3 >/dev/null
+  python3 "$source_dir/scripts/tmux_timing.py" "$build/kinlex" "$largest/db" 5 || status=$?
+  rm -rf "$largest"
+  exit "${status:-0}"
 fi

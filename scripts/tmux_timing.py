@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Times the program in a terminal (tmux) on a database, against copying the
+three database files and forcing them to disk, in turn, several rounds:
+
+  load     from the key that leaves the rules menu until the name browser
+           is on the screen (loading, counting, alphabetizing);
+  rebuild  from the Esc that leaves the name browser until "KINLEX has
+           finished." is on the screen (new numbers, the three new files,
+           the replacement);
+  copy     reading NAME2.DAT, INDIV2.DAT and MARR2.DAT and writing them as
+           new files, each forced to disk (fsync), then the directory.
+
+Prints the median of each, the ratios load/copy and rebuild/copy (medians
+of the ratios of each round), and the peak memory of the program (its
+maximum resident set size from /usr/bin/time -v).
+
+  scripts/tmux_timing.py KINLEX_BIN DATABASE_DIR [ROUNDS]
+
+The screen is looked at every few milliseconds, so each time holds up to
+that much (and the terminal's 10 ms escape time after a lone Esc).
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+FILES = ("NAME2.DAT", "INDIV2.DAT", "MARR2.DAT")
+
+
+def tmux(socket, *args, capture=False):
+    return subprocess.run(["tmux", "-L", socket, *args], check=True, text=True,
+                          stdout=subprocess.PIPE if capture else subprocess.DEVNULL).stdout
+
+
+def wait_for(socket, text, timeout=60.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if text in tmux(socket, "capture-pane", "-p", "-t", "kinlex", capture=True):
+            return time.monotonic()
+        time.sleep(0.002)
+    raise SystemExit(f"tmux_timing: the screen did not show {text!r} within {timeout} s")
+
+
+def copy_floor(source, target):
+    os.makedirs(target, exist_ok=True)
+    start = time.monotonic()
+    for name in FILES:
+        with open(os.path.join(source, name), "rb") as f:
+            data = f.read()
+        fd = os.open(os.path.join(target, name), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        view = memoryview(data)
+        while view:
+            view = view[os.write(fd, view):]
+        os.fsync(fd)
+        os.close(fd)
+    dfd = os.open(target, os.O_RDONLY)
+    os.fsync(dfd)
+    os.close(dfd)
+    return time.monotonic() - start
+
+
+def one_run(kinlex, database, work, socket):
+    run_dir = os.path.join(work, "run")
+    shutil.rmtree(run_dir, ignore_errors=True)
+    os.makedirs(run_dir)
+    for name in FILES:
+        shutil.copyfile(os.path.join(database, name), os.path.join(run_dir, name))
+    os.sync()
+    conf = os.path.join(work, "tmux.conf")
+    with open(conf, "w") as f:
+        f.write("set -s escape-time 10\nset -g default-terminal tmux-256color\n"
+                "set -g remain-on-exit on\nset -g status off\n")
+    time_file = os.path.join(work, "time.txt")
+    command = f"exec /usr/bin/time -v -o {time_file} {kinlex} {run_dir}"
+    tmux(socket, "-f", conf, "new-session", "-d", "-x", "80", "-y", "25", "-s", "kinlex", command)
+    try:
+        wait_for(socket, "Push the F1 key")
+        tmux(socket, "send-keys", "-t", "kinlex", "F1")
+        wait_for(socket, "Rules to follow in capitalizing")
+        start = time.monotonic()
+        tmux(socket, "send-keys", "-t", "kinlex", "0")
+        shown = wait_for(socket, "<Esc> to proceed, <Ctrl-F10>")
+        load = shown - start
+        start = time.monotonic()
+        tmux(socket, "send-keys", "-t", "kinlex", "Escape")
+        finished = wait_for(socket, "KINLEX has finished.")
+        rebuild = finished - start
+        end = time.monotonic() + 30
+        while time.monotonic() < end:
+            if tmux(socket, "display-message", "-p", "-t", "kinlex", "#{pane_dead}", capture=True).strip() == "1":
+                break
+            time.sleep(0.01)
+    finally:
+        subprocess.run(["tmux", "-L", socket, "kill-server"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    peak = None
+    with open(time_file) as f:
+        for line in f:
+            if "Maximum resident set size" in line:
+                peak = int(line.split(":")[1])
+    return load, rebuild, peak
+
+
+def main():
+    if len(sys.argv) < 3:
+        raise SystemExit(__doc__)
+    kinlex = os.path.abspath(sys.argv[1])
+    database = os.path.abspath(sys.argv[2])
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    base = os.environ.get("KINLEX_BENCH_DIR") or None
+    work = tempfile.mkdtemp(prefix="kinlex-tmux-timing-", dir=base)
+    socket = f"kinlex-timing-{os.getpid()}"
+    try:
+        loads, rebuilds, copies, peaks, load_ratios, rebuild_ratios = [], [], [], [], [], []
+        one_run(kinlex, database, work, socket)  # warm-up
+        for _ in range(rounds):
+            copy = copy_floor(database, os.path.join(work, "copy"))
+            load, rebuild, peak = one_run(kinlex, database, work, socket)
+            loads.append(load)
+            rebuilds.append(rebuild)
+            copies.append(copy)
+            peaks.append(peak)
+            load_ratios.append(load / copy)
+            rebuild_ratios.append(rebuild / copy)
+        ms = lambda v: f"{statistics.median(v) * 1000:.1f} ms"
+        print(f"tmux, {rounds} rounds, medians: load {ms(loads)}, rebuild {ms(rebuilds)}, "
+              f"copy of the three files with fsync {ms(copies)}")
+        print(f"load / copy {statistics.median(load_ratios):.2f}x   "
+              f"rebuild / copy {statistics.median(rebuild_ratios):.2f}x")
+        print(f"peak memory of the program: {max(peaks)} kB maximum resident set size (/usr/bin/time -v)")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
