@@ -8,47 +8,56 @@
 namespace kinlex {
 namespace {
 
-// The checks both searches share: handle, range, key.
-int prepareSearch(const ArrayRequest& request, ArrayView* view, KeyRule* rule, int64_t* lo, int64_t* hi) {
-  if (!lookupArray(request.handle, view)) return kArrayBadHandle;
-  if (resolveRange(request, *view, lo, hi) != kArrayOk) return kArrayBounds;
-  if (!keyRuleFor(request, *view, rule)) return kArrayBadHandle;
-  return kArrayOk;
+// What both searches work on once the checks they share (handle, range,
+// key) have passed; code is the failure's otherwise.
+struct Search {
+  ArrayView view;
+  KeyRule rule;
+  int64_t lo = 0;
+  int64_t hi = 0;
+  int code = kArrayOk;
+
+  // The order of element i's key against the probe's: negative, 0, positive.
+  int compareAt(int64_t i, const void* probe) const {
+    return compareKeys(rule, view.element(static_cast<uint32_t>(i)), static_cast<const uint8_t*>(probe));
+  }
+};
+
+Search prepareSearch(const ArrayRequest& request) {
+  Search search;
+  if (!lookupArray(request.handle, &search.view))
+    search.code = kArrayBadHandle;
+  else if (resolveRange(request, search.view, &search.lo, &search.hi) != kArrayOk)
+    search.code = kArrayBounds;
+  else if (!keyRuleFor(request, search.view, &search.rule))
+    search.code = kArrayBadHandle;
+  return search;
 }
 
 }  // namespace
 
 int32_t searchRange(const ArrayRequest& request, const void* probe) {
-  ArrayView view;
-  KeyRule rule;
-  int64_t lo = 0;
-  int64_t hi = 0;
-  if (int code = prepareSearch(request, &view, &rule, &lo, &hi); code != kArrayOk) return code;
-  const auto* key = static_cast<const uint8_t*>(probe);
-  for (int64_t i = lo; i <= hi; ++i)
-    if (compareKeys(rule, view.element(static_cast<uint32_t>(i)), key) == 0) return static_cast<int32_t>(i);
+  const Search search = prepareSearch(request);
+  if (search.code != kArrayOk) return search.code;
+  for (int64_t i = search.lo; i <= search.hi; ++i)
+    if (search.compareAt(i, probe) == 0) return static_cast<int32_t>(i);
   return kArrayOutOfRange;
 }
 
 int32_t searchSortedRange(const ArrayRequest& request, const void* probe) {
-  ArrayView view;
-  KeyRule rule;
-  int64_t lo = 0;
-  int64_t hi = 0;
-  if (int code = prepareSearch(request, &view, &rule, &lo, &hi); code != kArrayOk) return code;
-  const auto* key = static_cast<const uint8_t*>(probe);
+  const Search search = prepareSearch(request);
+  if (search.code != kArrayOk) return search.code;
   // First index whose key does not order before the probe.
-  int64_t low = lo;
-  int64_t high = hi + 1;
+  int64_t low = search.lo;
+  int64_t high = search.hi + 1;
   while (low < high) {
     const int64_t middle = low + (high - low) / 2;
-    if (compareKeys(rule, view.element(static_cast<uint32_t>(middle)), key) < 0)
+    if (search.compareAt(middle, probe) < 0)
       low = middle + 1;
     else
       high = middle;
   }
-  if (low <= hi && compareKeys(rule, view.element(static_cast<uint32_t>(low)), key) == 0)
-    return static_cast<int32_t>(low);
+  if (low <= search.hi && search.compareAt(low, probe) == 0) return static_cast<int32_t>(low);
   return kArrayOutOfRange;
 }
 
