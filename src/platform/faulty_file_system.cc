@@ -43,7 +43,10 @@ class FaultyFileHandle : public FileHandle {
   }
   // A hint that changes nothing the program can see: passed on, never
   // failed or counted.
-  void startWriteback(uint64_t offset, uint64_t length) override { inner_->startWriteback(offset, length); }
+  void startWriteback(uint64_t offset, uint64_t length) override {
+    fs_.writebackHints_.push_back({offset, length});
+    inner_->startWriteback(offset, length);
+  }
   int sync() override {
     if (fs_.intercept("sync", name(), true)) return -1;
     return checked(inner_->sync(), true);

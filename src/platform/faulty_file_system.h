@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -44,6 +45,9 @@ class FaultyFileSystem : public FileSystem {
   // "write C:\DB\INDIV2.NEW" for every call, in order.
   const std::vector<std::string>& log() const { return log_; }
   int changesSoFar() const { return changes_; }
+  // The writeback hints passed on (offset, length), in order; they are
+  // neither failed, logged nor counted as changes.
+  const std::vector<std::pair<uint64_t, uint64_t>>& writebackHints() const { return writebackHints_; }
 
   std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode) override;
   bool directoryExists(const std::string& path) override;
@@ -79,6 +83,7 @@ class FaultyFileSystem : public FileSystem {
   std::vector<Fault> faults_;
   std::vector<int> seen_;
   std::vector<std::string> log_;
+  std::vector<std::pair<uint64_t, uint64_t>> writebackHints_;
   int crashAfter_ = 0;
   int changes_ = 0;
   std::function<void()> onCrash_;

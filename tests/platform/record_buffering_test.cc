@@ -163,6 +163,32 @@ TEST_F(RecordBufferingTest, WriteBehindGathersRunsAndWritesThemWhenTheRunEnds) {
   ASSERT_EQ(file.close(), 0);
 }
 
+// A long file written with write-behind asks for the disk's writeback of
+// what was written, piece by piece and in order, before it is synced; one
+// written through asks for none.
+TEST_F(RecordBufferingTest, WrittenPiecesAreHandedToTheDiskAsTheyGo) {
+  constexpr int64_t kRecords = 750000;  // 5.25 MB
+  RecordFile file;
+  ASSERT_EQ(file.open(faulty_, dos("INDIV2.NEW"), kLength, OpenMode::Truncate, RecordBuffering::WriteBehind), 0);
+  for (int64_t k = 1; k <= kRecords; ++k) ASSERT_EQ(file.writeRecord(k, bytes(record(k, 1))), 0);
+  const auto hints = faulty_.writebackHints();
+  ASSERT_GE(hints.size(), 3u);
+  uint64_t next = 0;
+  for (const auto& [offset, length] : hints) {
+    EXPECT_EQ(offset, next);
+    EXPECT_GE(length, 1024u * 1024u);
+    next = offset + length;
+  }
+  EXPECT_LE(next, static_cast<uint64_t>(kRecords) * kLength);
+  ASSERT_EQ(file.close(), 0);
+
+  RecordFile through;
+  ASSERT_EQ(through.open(faulty_, dos("CHANGES.LST"), kLength, OpenMode::Truncate), 0);
+  for (int64_t k = 1; k <= 1000; ++k) ASSERT_EQ(through.writeRecord(k, bytes(record(k, 1))), 0);
+  EXPECT_EQ(faulty_.writebackHints().size(), hints.size());
+  ASSERT_EQ(through.close(), 0);
+}
+
 // Only close (or sync) writes what was gathered, so that every failure is
 // told to a caller: a file given up without close keeps none of it.
 TEST_F(RecordBufferingTest, GatheredRecordsOfAFileGivenUpAreNotWritten) {
