@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/headless_backend.h"
+#include "platform/host_file_system.h"
 #include "platform/program_exit.h"
 #include "platform/screen_buffer.h"
 #include "run/run_state.h"

@@ -12,6 +12,11 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/headless_backend.h"
+// Built against older trees too, where makeHostFileSystem is declared in
+// platform/file_system.h.
+#if __has_include("platform/host_file_system.h")
+#include "platform/host_file_system.h"
+#endif
 #include "platform/program_exit.h"
 #include "platform/screen_buffer.h"
 

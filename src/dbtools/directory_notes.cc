@@ -4,6 +4,7 @@
 
 #include "platform/directory_lock.h"
 #include "platform/file_system.h"
+#include "platform/host_file_system.h"
 #include "rebuild/file_plan.h"
 #include "rebuild/restore.h"
 

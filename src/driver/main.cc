@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/exit_status.h"
 #include "platform/file_system.h"
+#include "platform/host_file_system.h"
 #include "platform/terminal_startup.h"
 
 int main(int argc, char** argv) {

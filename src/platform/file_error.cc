@@ -1,4 +1,4 @@
-#include "platform/file_system.h"
+#include "platform/file_error.h"
 
 namespace kinlex {
 namespace {

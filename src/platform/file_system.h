@@ -10,18 +10,9 @@
 #include <memory>
 #include <string>
 
-namespace kinlex {
+#include "platform/file_error.h"
 
-struct FileError {
-  std::string operation;  // "open", "read", "write", "sync", "close", "delete", "rename", ...
-  std::string name;       // the file's name as the program formed it
-  std::string reason;     // the system's reason, e.g. "No space left on device"
-  int code = 0;           // errno, or 0 for failures that are not the system's
-  std::string newName;    // rename only: the target name
-  // "Could not write C:\PAF\DATA\INDIV2.NEW: No space left on device";
-  // a rename reads "Could not rename OLD to NEW: reason".
-  std::string describe() const;
-};
+namespace kinlex {
 
 // Update, Truncate, ReadOwn and AppendOwn are for the files the program makes for
 // itself: they open only a plain file under its own name. A symbolic link,
@@ -118,8 +109,5 @@ class FileSystem {
   // number out of range) so that lastError() tells it like any other.
   virtual void setLastError(const FileError& error) = 0;
 };
-
-// The host file system, with "C:" and a leading "\" meaning hostRoot.
-std::unique_ptr<FileSystem> makeHostFileSystem(const std::string& hostRoot = "/");
 
 }  // namespace kinlex

@@ -1,6 +1,8 @@
 // The file layer on a POSIX host: DOS names are mapped onto host paths
 // (dos_name_mapping.h) and every operation is one or a few system calls,
 // retried on EINTR, with each failure recorded for lastError().
+#include "platform/host_file_system.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>

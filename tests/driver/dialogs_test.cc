@@ -9,6 +9,7 @@
 
 #include "platform/directory_lock.h"
 #include "platform/exit_status.h"
+#include "platform/host_file_system.h"
 #include "platform/key_codes.h"
 #include "platform/trim_right.h"
 #include "rebuild/journal.h"

@@ -16,6 +16,7 @@
 #include "platform/directory_lock.h"
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
+#include "platform/host_file_system.h"
 #include "rebuild/run_log.h"
 #include "support/temp_dir.h"
 

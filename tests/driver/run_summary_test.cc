@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/host_file_system.h"
 #include "support/temp_dir.h"
 
 namespace kinlex {

@@ -22,12 +22,12 @@
 #include "layout/formats.h"
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
-#include "platform/key_codes.h"
+#include "platform/host_file_system.h"
 #include "platform/key_codes.h"
 #include "rebuild/journal.h"
 #include "store/virtual_array.h"
-#include "support/record_bytes.h"
 #include "support/headless_console.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 
 namespace kinlex {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/faulty_file_system.h"
+#include "platform/host_file_system.h"
 #include "support/temp_dir.h"
 
 namespace kinlex {

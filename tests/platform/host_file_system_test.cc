@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "platform/host_file_system.h"
 #include "support/temp_dir.h"
 
 namespace kinlex {

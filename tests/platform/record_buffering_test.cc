@@ -13,6 +13,7 @@
 
 #include "platform/faulty_file_system.h"
 #include "platform/files.h"
+#include "platform/host_file_system.h"
 #include "support/temp_dir.h"
 
 namespace kinlex {

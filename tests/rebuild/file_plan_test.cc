@@ -6,9 +6,10 @@
 
 #include <string>
 
-#include "replacement_run.h"
 #include "platform/faulty_file_system.h"
+#include "platform/host_file_system.h"
 #include "rebuild/restore.h"
+#include "replacement_run.h"
 #include "support/temp_dir.h"
 
 namespace kinlex {

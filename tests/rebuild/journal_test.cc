@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/host_file_system.h"
 #include "support/temp_dir.h"
 
 namespace kinlex {

@@ -15,6 +15,7 @@
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
 #include "platform/file_system.h"
+#include "platform/host_file_system.h"
 #include "platform/key_codes.h"
 #include "support/headless_console.h"
 

@@ -5,12 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "replacement_run.h"
 #include "platform/exit_status.h"
+#include "platform/host_file_system.h"
 #include "platform/key_codes.h"
 #include "rebuild/journal.h"
 #include "rebuild/recovery.h"
 #include "rebuild/replacement.h"
+#include "replacement_run.h"
 
 namespace kinlex {
 namespace {

@@ -14,6 +14,7 @@
 #include "name_table_fixture.h"
 #include "platform/faulty_file_system.h"
 #include "platform/file_system.h"
+#include "platform/host_file_system.h"
 #include "platform/screen_buffer.h"
 #include "rebuild/replacement.h"
 #include "support/headless_console.h"

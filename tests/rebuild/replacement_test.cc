@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "replacement_run.h"
 #include "platform/exit_status.h"
+#include "platform/host_file_system.h"
 #include "platform/key_codes.h"
 #include "platform/signals.h"
 #include "rebuild/journal.h"
 #include "rebuild/recovery.h"
+#include "replacement_run.h"
 
 namespace kinlex {
 namespace {

@@ -12,12 +12,13 @@
 
 #include "dbtools/generator.h"
 #include "dbtools/set_verdict.h"
-#include "replacement_run.h"
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
+#include "platform/host_file_system.h"
+#include "platform/key_codes.h"
 #include "rebuild/journal.h"
 #include "rebuild/recovery.h"
-#include "platform/key_codes.h"
+#include "replacement_run.h"
 #include "support/temp_dir.h"
 
 namespace kinlex {

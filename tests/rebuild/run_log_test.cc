@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "replacement_run.h"
 #include "platform/faulty_file_system.h"
+#include "platform/host_file_system.h"
+#include "replacement_run.h"
 #include "support/temp_dir.h"
 
 namespace kinlex {

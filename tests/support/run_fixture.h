@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/host_file_system.h"
 #include "run/name_entry.h"
 #include "run/run_state.h"
 #include "store/virtual_array.h"

@@ -12,6 +12,7 @@
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
 #include "platform/file_system.h"
+#include "platform/host_file_system.h"
 #include "store/virtual_array.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"

@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "platform/directory_lock.h"
+#include "platform/host_file_system.h"
 #include "rebuild/file_plan.h"
 #include "rebuild/restore.h"
 #include "support/generated_database.h"

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/file_system.h"
+#include "platform/host_file_system.h"
 #include "store/virtual_array.h"
 #include "support/temp_dir.h"
 
