@@ -134,6 +134,20 @@ void BM_FindNext(benchmark::State& bench) {
 }
 BENCHMARK(BM_FindNext)->Unit(benchmark::kMicrosecond);
 
+// The name browser opened and left at once (Esc waiting): the time until
+// the user sees the first page and the browser answers. Whatever the
+// browser prepares before its first key wait is in it.
+void BM_OpenNameBrowser(benchmark::State& bench) {
+  RunState& state = world().state;
+  HeadlessBackend& backend = headlessConsole();
+  for (auto _ : bench) {
+    backend.pushKey(kKeyEsc);
+    runNameBrowser(state);
+  }
+  if (backend.pendingKeys() != 0) bench.SkipWithError("the browser did not take the Esc");
+}
+BENCHMARK(BM_OpenNameBrowser)->Unit(benchmark::kMillisecond);
+
 // The index of all names alone, as the browser builds it when it starts.
 void BM_BuildSoundAlikeIndex(benchmark::State& bench) {
   FindWorld& w = world();

@@ -68,7 +68,7 @@ struct NameBrowser {
   // The names the browser started with, of the entries renamed since: the
   // table stays sorted on them.
   std::map<int32_t, std::string> renamedFrom;
-  // Built when the browser starts; follows the renames.
+  // Built in the browser's idle time (editing/sound_alikes.h); follows the renames.
   std::shared_ptr<SoundAlikeIndex> soundAlikes;
   // By index, as F4 learns it: the most used alike of the entry (0 none,
   // -1 not asked yet). Only a rename changes it (uses change only from 0 to

@@ -10,16 +10,33 @@
 
 namespace kinlex {
 
-const SoundAlikeIndex& soundAlikeIndex(RunState& state, NameBrowser& browser) {
+namespace {
+
+// The index of the browser's table, begun anew when the table is not the
+// one it was begun on. The entries' texts are fetched from the table as
+// the build reaches them: until then only renames change a text, and they
+// reach the index through rememberRename.
+SoundAlikeIndex& startedIndex(RunState& state, NameBrowser& browser) {
   if (!browser.soundAlikes || browser.soundAlikes->entryCount() != state.nameCount) {
-    std::vector<std::string> texts(static_cast<size_t>(state.nameCount) + 1);
-    for (int32_t index = 1; index <= state.nameCount; ++index) {
-      fetchElement(state.tableHandle, index, &workEntry);
-      texts[static_cast<size_t>(index)] = entryName(workEntry);
-    }
-    browser.soundAlikes = std::make_shared<SoundAlikeIndex>(texts);
+    RunState* run = &state;
+    browser.soundAlikes = std::make_shared<SoundAlikeIndex>(state.nameCount, [run](int32_t index) {
+      fetchElement(run->tableHandle, index, &workEntry);
+      return entryName(workEntry);
+    });
   }
   return *browser.soundAlikes;
+}
+
+}  // namespace
+
+const SoundAlikeIndex& soundAlikeIndex(RunState& state, NameBrowser& browser) {
+  SoundAlikeIndex& index = startedIndex(state, browser);
+  index.finishBuild();
+  return index;
+}
+
+bool buildSoundAlikeIndexFor(RunState& state, NameBrowser& browser, std::chrono::steady_clock::duration slice) {
+  return startedIndex(state, browser).buildFor(slice);
 }
 
 std::vector<SoundAlike> soundAlikesOf(RunState& state, NameBrowser& browser, int32_t index) {

@@ -4,6 +4,7 @@
 // use them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -22,9 +23,18 @@ struct SoundAlike {
   bool marked = false;  // marked for replacement or deletion (a negative count)
 };
 
-// The index of the table's names, built from the table at the first call
-// and kept in the browser; renames reach it through rememberRename.
+// The index of the table's names, kept in the browser and complete: what
+// the browser's idle time has not built yet is built now. Renames reach it
+// through rememberRename.
 const SoundAlikeIndex& soundAlikeIndex(RunState& state, NameBrowser& browser);
+
+// How long one piece of the index's build in the browser's idle time takes
+// at most: a key pressed meanwhile waits no longer than this.
+constexpr std::chrono::milliseconds kSoundAlikeBuildSlice{3};
+
+// One piece of the index's build, begun from the table's texts if need be;
+// true while there is more to build.
+bool buildSoundAlikeIndexFor(RunState& state, NameBrowser& browser, std::chrono::steady_clock::duration slice);
 
 // The other entries alike to the entry, most used first, entries of equal
 // use in table order.

@@ -5,9 +5,15 @@
 // most k letters, so the asking name's own such texts find every name in
 // reach; each candidate is then checked on its keys, so a hash collision or
 // a stale key of a renamed entry never shows a wrong name.
+//
+// The build is cut into small steps (one entry keyed, a few thousand
+// postings counted or placed by a pass of the radix sort, a stretch of the
+// directory), so that it can run in the pauses between keys; building at
+// once is taking every step in a row.
 #include "matching/sound_alike_index.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "matching/daitch_mokotoff.h"
 #include "matching/edit_distance.h"
@@ -65,26 +71,15 @@ void forEachShortenedHash(const std::string& text, int deletions, Found found) {
   }
 }
 
-// Sorts the postings by all 64 bits: four passes of a 16-bit radix sort,
-// far quicker than a comparison sort on millions of them.
-void sortPostings(std::vector<uint64_t>& postings) {
-  constexpr int kDigitBits = 16;
-  constexpr size_t kBuckets = size_t{1} << kDigitBits;
-  std::vector<uint64_t> scratch(postings.size());
-  std::vector<size_t> starts(kBuckets);
-  for (int shift = 0; shift < 64; shift += kDigitBits) {
-    std::fill(starts.begin(), starts.end(), 0);
-    for (uint64_t posting : postings) ++starts[(posting >> shift) & (kBuckets - 1)];
-    size_t total = 0;
-    for (size_t& start : starts) {
-      const size_t count = start;
-      start = total;
-      total += count;
-    }
-    for (uint64_t posting : postings) scratch[starts[(posting >> shift) & (kBuckets - 1)]++] = posting;
-    postings.swap(scratch);
-  }
-}
+// The postings are sorted by all 64 bits: four passes of a 16-bit radix
+// sort, far quicker than a comparison sort on millions of them.
+constexpr int kDigitBits = 16;
+constexpr size_t kDigitBuckets = size_t{1} << kDigitBits;
+// The work of one step of the sort and of the directory: some microseconds.
+constexpr size_t kPostingsPerStep = 4096;
+constexpr size_t kBucketsPerStep = 65536;
+
+uint64_t stepsTaken = 0;
 
 // The edit limit of any name that may ask for this one: names of 8 or more
 // characters allow 2, and a text within 2 of them has at least 6.
@@ -102,16 +97,117 @@ SoundAlikeIndex::Keys SoundAlikeIndex::keysOf(std::string_view text) {
   return keys;
 }
 
-SoundAlikeIndex::SoundAlikeIndex(const std::vector<std::string>& texts) {
-  entries_.resize(std::max<size_t>(texts.size(), 1));
-  for (size_t entry = 1; entry < texts.size() && entry <= kEntryMask; ++entry) {
-    entries_[entry] = keysOf(texts[entry]);
-    addPostings(static_cast<int32_t>(entry));
+SoundAlikeIndex::SoundAlikeIndex(const std::vector<std::string>& texts)
+    : SoundAlikeIndex(texts.empty() ? 0 : static_cast<int32_t>(texts.size()) - 1,
+                      [&texts](int32_t entry) { return texts[static_cast<size_t>(entry)]; }) {
+  finishBuild();  // the texts are not kept: nothing refers to them after this
+}
+
+SoundAlikeIndex::SoundAlikeIndex(int32_t entryCount, TextOf textOf)
+    : entries_(static_cast<size_t>(std::max(entryCount, 0)) + 1), stage_(Stage::kKeys), textOf_(std::move(textOf)) {}
+
+uint64_t SoundAlikeIndex::stepsTakenByAll() { return stepsTaken; }
+
+bool SoundAlikeIndex::buildSteps(size_t steps) {
+  for (size_t k = 0; k < steps && !complete(); ++k) step();
+  return !complete();
+}
+
+bool SoundAlikeIndex::buildFor(std::chrono::steady_clock::duration slice) {
+  const auto end = std::chrono::steady_clock::now() + slice;
+  while (!complete()) {
+    step();
+    if (std::chrono::steady_clock::now() >= end) break;
   }
-  sortPostings(postings_);
+  return !complete();
+}
+
+void SoundAlikeIndex::finishBuild() {
+  while (!complete()) step();
+}
+
+void SoundAlikeIndex::step() {
+  ++stepsTaken;
+  switch (stage_) {
+    case Stage::kKeys: keyNextEntry(); break;
+    case Stage::kCountDigits: countDigits(); break;
+    case Stage::kPlaceDigits: placeDigits(); break;
+    case Stage::kCountBuckets: countBuckets(); break;
+    case Stage::kSumBuckets: sumBuckets(); break;
+    case Stage::kComplete: break;
+  }
+}
+
+void SoundAlikeIndex::keyNextEntry() {
+  // Entries past what a posting can name are never found.
+  const int32_t last = std::min<int32_t>(entryCount(), static_cast<int32_t>(kEntryMask));
+  if (nextEntry_ <= last) {
+    const int32_t entry = nextEntry_++;
+    const auto given = givenTexts_.find(entry);
+    entries_[static_cast<size_t>(entry)] = keysOf(given != givenTexts_.end() ? given->second : textOf_(entry));
+    addPostings(entry);
+  }
+  if (nextEntry_ > last) {
+    textOf_ = nullptr;
+    givenTexts_.clear();
+    digitShift_ = 0;
+    scratch_.resize(postings_.size());
+    startDigitPass();
+  }
+}
+
+void SoundAlikeIndex::startDigitPass() {
+  digitStarts_.assign(kDigitBuckets, 0);
+  position_ = 0;
+  stage_ = Stage::kCountDigits;
+}
+
+void SoundAlikeIndex::countDigits() {
+  const size_t end = std::min(postings_.size(), position_ + kPostingsPerStep);
+  for (; position_ < end; ++position_) ++digitStarts_[(postings_[position_] >> digitShift_) & (kDigitBuckets - 1)];
+  if (position_ < postings_.size()) return;
+  size_t total = 0;
+  for (size_t& start : digitStarts_) {
+    const size_t count = start;
+    start = total;
+    total += count;
+  }
+  position_ = 0;
+  stage_ = Stage::kPlaceDigits;
+}
+
+void SoundAlikeIndex::placeDigits() {
+  const size_t end = std::min(postings_.size(), position_ + kPostingsPerStep);
+  for (; position_ < end; ++position_) {
+    const uint64_t posting = postings_[position_];
+    scratch_[digitStarts_[(posting >> digitShift_) & (kDigitBuckets - 1)]++] = posting;
+  }
+  if (position_ < postings_.size()) return;
+  postings_.swap(scratch_);
+  digitShift_ += kDigitBits;
+  if (digitShift_ < 64) {
+    startDigitPass();
+    return;
+  }
+  std::vector<uint64_t>().swap(scratch_);
+  std::vector<size_t>().swap(digitStarts_);
   directory_.assign((size_t{1} << kDirectoryBits) + 1, 0);
-  for (uint64_t posting : postings_) ++directory_[(posting >> kDirectoryShift) + 1];
-  for (size_t bucket = 1; bucket < directory_.size(); ++bucket) directory_[bucket] += directory_[bucket - 1];
+  position_ = 0;
+  stage_ = Stage::kCountBuckets;
+}
+
+void SoundAlikeIndex::countBuckets() {
+  const size_t end = std::min(postings_.size(), position_ + kPostingsPerStep);
+  for (; position_ < end; ++position_) ++directory_[(postings_[position_] >> kDirectoryShift) + 1];
+  if (position_ < postings_.size()) return;
+  position_ = 1;
+  stage_ = Stage::kSumBuckets;
+}
+
+void SoundAlikeIndex::sumBuckets() {
+  const size_t end = std::min(directory_.size(), position_ + kBucketsPerStep);
+  for (; position_ < end; ++position_) directory_[position_] += directory_[position_ - 1];
+  if (position_ == directory_.size()) stage_ = Stage::kComplete;
 }
 
 void SoundAlikeIndex::addPostings(int32_t entry) {
@@ -128,6 +224,11 @@ void SoundAlikeIndex::addPostings(int32_t entry) {
 
 void SoundAlikeIndex::changeText(int32_t entry, std::string_view text) {
   if (entry < 1 || entry > entryCount()) return;
+  if (stage_ == Stage::kKeys && entry >= nextEntry_) {
+    // Not keyed yet: it will be keyed from this text, its postings current.
+    givenTexts_[entry] = std::string(text);
+    return;
+  }
   entries_[entry] = keysOf(text);
   if (std::find(changed_.begin(), changed_.end(), entry) == changed_.end()) changed_.push_back(entry);
 }
@@ -141,7 +242,7 @@ bool SoundAlikeIndex::alike(const Keys& asking, const Keys& other) const {
 }
 
 std::vector<int32_t> SoundAlikeIndex::alikes(int32_t entry) const {
-  if (entry < 1 || entry > entryCount()) return {};
+  if (entry < 1 || entry > entryCount() || !complete()) return {};
   const Keys& asking = entries_[entry];
   std::vector<int32_t> candidates = changed_;
   auto collectHash = [&](uint64_t hash) {

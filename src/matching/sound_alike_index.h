@@ -4,7 +4,10 @@
 // the asking name has 8 or more characters).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,18 +18,41 @@ namespace kinlex {
 // and a name that looks like it.
 int alikeEditLimit(std::string_view foldedText);
 
+// Built at once from a list of texts, or a step at a time (each step a few
+// microseconds) from a function that gives an entry's text when the build
+// reaches it, so that a screen can build it while it waits for a key. The
+// steps key the entries in order, then sort the postings and index them;
+// however the build is cut into steps, the finished index is the same.
 class SoundAlikeIndex {
  public:
+  using TextOf = std::function<std::string(int32_t entry)>;
+
   SoundAlikeIndex() = default;
   // texts[k] is the text of entry k (PC character set, blanks after it
-  // allowed); texts[0] stands for no entry and is never found.
+  // allowed); texts[0] stands for no entry and is never found. Built at once.
   explicit SoundAlikeIndex(const std::vector<std::string>& texts);
+  // Entries 1..entryCount, not built yet: textOf(k) is asked once for entry
+  // k when the build reaches it (unless changeText gave its text before).
+  SoundAlikeIndex(int32_t entryCount, TextOf textOf);
 
   int32_t entryCount() const { return static_cast<int32_t>(entries_.size()) - 1; }
-  // The entry's text changed (a rename): it is asked and found by the new one.
+  bool complete() const { return stage_ == Stage::kComplete; }
+  // Up to `steps` steps of the build; true while there is more to do.
+  bool buildSteps(size_t steps);
+  // Steps until the time is spent or the build is complete (the clock is
+  // read after each step); true while there is more to do.
+  bool buildFor(std::chrono::steady_clock::duration slice);
+  void finishBuild();
+  // How many build steps all indexes of the program have taken (tests see
+  // by it whether a screen built anything before it was shown).
+  static uint64_t stepsTakenByAll();
+
+  // The entry's text changed (a rename): it is asked and found by the new
+  // one, whether or not the build has reached the entry yet.
   void changeText(int32_t entry, std::string_view text);
   // The other entries alike to the entry, ascending. Nothing for an entry
-  // outside 1..entryCount().
+  // outside 1..entryCount(), and nothing before the build is complete
+  // (finishBuild first).
   std::vector<int32_t> alikes(int32_t entry) const;
 
  private:
@@ -35,9 +61,18 @@ class SoundAlikeIndex {
     std::string soundex;
     std::vector<std::string> dmCodes;
   };
+  enum class Stage : uint8_t { kKeys, kCountDigits, kPlaceDigits, kCountBuckets, kSumBuckets, kComplete };
+
   static Keys keysOf(std::string_view text);
   bool alike(const Keys& asking, const Keys& other) const;
   void addPostings(int32_t entry);
+  void step();
+  void keyNextEntry();
+  void startDigitPass();
+  void countDigits();
+  void placeDigits();
+  void countBuckets();
+  void sumBuckets();
 
   std::vector<Keys> entries_;
   // Sorted: the hash of a key (a code or a text with some letters left
@@ -46,7 +81,17 @@ class SoundAlikeIndex {
   // By the top kDirectoryBits of a posting: where its postings begin (one
   // more at the end), so a lookup reads a few postings, not a search's worth.
   std::vector<uint32_t> directory_;
-  std::vector<int32_t> changed_;  // entries whose texts changed after the build
+  std::vector<int32_t> changed_;  // entries whose texts changed after they were keyed
+
+  // The build in progress.
+  Stage stage_ = Stage::kComplete;
+  TextOf textOf_;
+  std::map<int32_t, std::string> givenTexts_;  // changeText before the entry was keyed
+  int32_t nextEntry_ = 1;                      // the next entry to key
+  int digitShift_ = 0;                         // the radix sort's pass
+  size_t position_ = 0;                        // where the current pass is
+  std::vector<uint64_t> scratch_;
+  std::vector<size_t> digitStarts_;
 };
 
 }  // namespace kinlex

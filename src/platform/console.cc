@@ -139,6 +139,12 @@ int pollKeyboard() {
   }
 }
 
+bool inputWaiting() {
+  if (!backend) return true;  // waitInput answers at once
+  if (!unchangedSinceShown()) presentScreen();
+  return backend->inputWaiting();
+}
+
 int waitKeyboard() {
   for (;;) {
     const int key = waitInput();

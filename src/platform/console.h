@@ -40,6 +40,11 @@ void textMode80();
 // A key code, or 0 when none is waiting; never waits. Mouse reports are
 // passed by.
 int pollKeyboard();
+// True when a key or a mouse report is waiting or on its way (the first
+// bytes of a key's sequence came), so that waitInput would answer without
+// waiting for the user; takes nothing. Shows the screen first when it
+// changed since it was last shown.
+bool inputWaiting();
 // Waits for a key (shows the screen first); mouse reports are passed by.
 int waitKeyboard();
 // Waits for a key or a mouse report (shows the screen first): a key code or

@@ -17,6 +17,10 @@ class ConsoleBackend {
   // A key code (character code 1-255, or scan code x 256) or a mouse code
   // (platform/mouse_event.h), or 0 when nothing is waiting. Never blocks.
   virtual int pollKey() = 0;
+  // True when a key or a mouse report is waiting, or the start of one has
+  // come, so that waitKey would answer without the user; takes nothing.
+  // Never blocks.
+  virtual bool inputWaiting() = 0;
   // Waits for a key or a mouse report and returns its code (never 0).
   virtual int waitKey() = 0;
   virtual void bell() = 0;

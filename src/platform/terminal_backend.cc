@@ -249,6 +249,7 @@ int TerminalBackend::readWaitingBytes() {
     // The screen the keys would act on could not be seen: no key acts, and
     // a sequence begun before is dropped with them.
     decoder_.discard();
+    heldKey_ = 0;
   } else {
     decoder_.feed(bytes);
   }
@@ -258,6 +259,11 @@ int TerminalBackend::readWaitingBytes() {
 void TerminalBackend::terminalGone() { exitProgram(exitStatusForSignal(SIGHUP)); }
 
 int TerminalBackend::takeKey() {
+  if (heldKey_ != 0) {
+    const int key = heldKey_;
+    heldKey_ = 0;
+    return key;
+  }
   while (auto key = decoder_.nextKey()) {
     if (key->refused) {
       bell();
@@ -279,6 +285,19 @@ int TerminalBackend::pollKey() {
     decoder_.flushPending();
   }
   return takeKey();
+}
+
+bool TerminalBackend::inputWaiting() {
+  if (!open_) return false;
+  actOnTerminationSignal();
+  if (heldKey_ == 0) heldKey_ = takeKey();
+  if (heldKey_ == 0) {
+    readWaitingBytes();
+    heldKey_ = takeKey();
+  }
+  // A sequence begun (a lone Esc so far) is left to waitKey, which gives
+  // the rest the escape delay to come before it counts the Esc alone.
+  return heldKey_ != 0 || decoder_.hasPending();
 }
 
 void TerminalBackend::awaitInput() {
@@ -320,6 +339,7 @@ bool TerminalBackend::waitUntilLargeEnough() {
   }
   quitKeysWhileSmall_ = false;
   decoder_.discard();  // keys typed at the notice are not for the first screen
+  heldKey_ = 0;
   return !quit;
 }
 

@@ -37,6 +37,7 @@ class TerminalBackend : public ConsoleBackend {
 
   void present(const ScreenBuffer& screen) override;
   int pollKey() override;
+  bool inputWaiting() override;
   int waitKey() override;
   void bell() override;
   // Gives the terminal back and prints the last screen on it (nothing when
@@ -58,7 +59,8 @@ class TerminalBackend : public ConsoleBackend {
   // Returns the number of bytes read.
   int readWaitingBytes();
   [[noreturn]] void terminalGone();
-  // The next decoded key (refused characters ring the bell), or 0.
+  // The next decoded key (refused characters ring the bell), or 0: the key
+  // inputWaiting took out of the decoder first.
   int takeKey();
 
   bool open_ = false;
@@ -76,6 +78,7 @@ class TerminalBackend : public ConsoleBackend {
   int cursorVisibility_ = -1;  // as last set with curs_set
   int cursorShape_ = -1;       // DECSCUSR number last sent, -1 none
   int emptyReads_ = 0;         // input reported ready but none read, in a row
+  int heldKey_ = 0;            // decoded by inputWaiting, not taken yet
 };
 
 }  // namespace kinlex

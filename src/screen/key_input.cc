@@ -19,6 +19,12 @@ int readInput() {
   }
 }
 
+int readInputWhileIdle(const std::function<bool()>& work) {
+  while (!inputWaiting() && work()) {
+  }
+  return readInput();
+}
+
 int pollKey() { return pollKeyboard(); }
 
 }  // namespace kinlex
