@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "editing/name_browser.h"
 #include "editing/name_find.h"
 #include "editing/sound_alike_list.h"
+#include "matching/sound_alike_index.h"
 #include "editing_fixture.h"
 #include "platform/key_codes.h"
 #include "platform/mouse_event.h"
@@ -384,6 +387,216 @@ TEST_F(SoundAlikesTest, F4MovesTheHighlightAndNamesTheLikelyName) {
   const ScreenBuffer none = browseAndLook(keys({kKeyDown, kKeyF4}));
   EXPECT_EQ(none.rowText(25).substr(0, 55), "No name has a sound-alike used 5 times as often as itse");
   EXPECT_EQ(attributeBackground(none.cells[1][0].attribute), 4) << "the highlight stays";
+}
+
+// --- the index built in the browser's idle time -----------------------------
+
+// A table of several thousand names, letters only, each case-folded text
+// once, in the table's order: syllables put together, many of them one or
+// two letters from another, with uses skewed so that F4 finds misspellings.
+std::vector<testing::TableName> manyAlikeNames(int count) {
+  const std::vector<std::string> syllables = {"ba", "ber", "cha", "da", "del", "fi", "gar", "hol", "ka", "kow",
+                                              "la", "man", "mor", "ne", "pe", "ros", "sch", "ta", "vi", "wen"};
+  std::mt19937 rng(3);
+  std::vector<std::string> texts;
+  std::vector<std::string> seen;
+  while (static_cast<int>(texts.size()) < count) {
+    std::string text;
+    const int parts = 2 + static_cast<int>(rng() % 2);
+    for (int k = 0; k < parts; ++k) text += syllables[rng() % syllables.size()];
+    if (rng() % 3 == 0) text[rng() % text.size()] = static_cast<char>('a' + rng() % 26);
+    if (rng() % 4 == 0) text.insert(rng() % text.size(), 1, static_cast<char>('a' + rng() % 26));
+    text = text.substr(0, 16);
+    if (std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+    seen.push_back(text);
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    texts.push_back(text);
+  }
+  std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+    std::string x = a, y = b;
+    for (char& c : x) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : y) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return x < y;
+  });
+  std::vector<testing::TableName> names;
+  for (const std::string& text : texts) {
+    const uint32_t roll = rng() % 100;
+    names.push_back({text, static_cast<int32_t>(roll < 70 ? 1 + rng() % 3 : roll < 95 ? 1 + rng() % 40 : 100 + rng() % 500)});
+  }
+  return names;
+}
+
+// What the browser did in one run: the screens at each key wait and the
+// build steps taken by the time of each question whether a key waits.
+struct BrowserRecord {
+  std::vector<std::vector<std::string>> screens;
+  std::vector<uint64_t> stepsAtAsks;
+  uint64_t stepsBefore = 0;
+  uint64_t stepsAfter = 0;
+};
+
+class IdleIndexTest : public SoundAlikesTest {
+ protected:
+  // The browser on `script` (a key, or kPause then a number of idle answers
+  // before the next key), until the script runs out.
+  static constexpr int kPause = -1;
+  BrowserRecord browse(const std::vector<int>& script) {
+    BrowserRecord record;
+    HeadlessBackend& backend = console.backend();
+    const size_t firstScreen = backend.screensAtKeyWaits().size();
+    for (size_t k = 0; k < script.size(); ++k) {
+      if (script[k] == kPause) {
+        backend.pushPause(script[++k]);
+      } else {
+        backend.pushKey(script[k]);
+      }
+    }
+    backend.onInputWaiting([&] { record.stepsAtAsks.push_back(SoundAlikeIndex::stepsTakenByAll()); });
+    record.stepsBefore = SoundAlikeIndex::stepsTakenByAll();
+    // Esc leaves the browser; otherwise it ends when the script runs out.
+    const int status = !script.empty() && script.back() == kKeyEsc ? -1 : kScriptExhaustedStatus;
+    EXPECT_EQ(testing::runUntilExit([&] { runNameBrowser(state); }), status);
+    record.stepsAfter = SoundAlikeIndex::stepsTakenByAll();
+    backend.onInputWaiting(nullptr);
+    const auto& screens = backend.screensAtKeyWaits();
+    for (size_t k = firstScreen; k < screens.size(); ++k) record.screens.push_back(rows(screens[k]));
+    return record;
+  }
+};
+
+TEST_F(IdleIndexTest, TheFirstPageIsShownBeforeAnyIndexWork) {
+  makeTable(manyAlikeNames(2000));
+  HeadlessBackend& backend = console.backend();
+  std::vector<std::string> shownAtFirstAsk;
+  uint64_t stepsAtFirstAsk = 0;
+  const uint64_t before = SoundAlikeIndex::stepsTakenByAll();
+  backend.onInputWaiting([&] {
+    if (!shownAtFirstAsk.empty()) return;
+    shownAtFirstAsk = rows(backend.lastPresented());
+    stepsAtFirstAsk = SoundAlikeIndex::stepsTakenByAll();
+  });
+  backend.pushPause(1);
+  backend.pushKey(kKeyEsc);
+  runNameBrowser(state);
+  backend.onInputWaiting(nullptr);
+  ASSERT_FALSE(shownAtFirstAsk.empty()) << "the browser asks whether a key waits";
+  EXPECT_EQ(stepsAtFirstAsk, before) << "no index work before the page is shown";
+  const std::string first = trimRight(nameAt(1));
+  EXPECT_EQ(shownAtFirstAsk[0].substr(0, first.size()), first) << "the page";
+  EXPECT_EQ(shownAtFirstAsk[24].substr(0, first.size()), first) << "the status line";
+  EXPECT_GT(SoundAlikeIndex::stepsTakenByAll(), before) << "the pause was used to build";
+  EXPECT_EQ(backend.idleAnswers(), 1);
+}
+
+TEST_F(IdleIndexTest, KeysThatComeWithoutAPauseLeaveTheIndexUnbuilt) {
+  makeTable(kKathryns);
+  const BrowserRecord record = browse(keys({kKeyDown, kKeyRight, kKeyLeft, kKeyUp, kKeyEsc}));
+  EXPECT_EQ(record.stepsAfter, record.stepsBefore);
+  EXPECT_EQ(record.stepsAtAsks.size(), 5u) << "asked before each key";
+}
+
+// F2 and F4 at any moment of the build show what they show with the index
+// complete: the screens at every key wait are the same whether the user
+// paused before the keys (the build done meanwhile, all or in part) or not.
+struct MomentCase {
+  const char* name;
+  int pause;            // idle answers before the first F2 or F4
+  bool completeBefore;  // the build is complete by the key
+};
+
+TEST_F(IdleIndexTest, F2ListsAndF4StepsAreTheSameAtAnyMomentOfTheBuild) {
+  const std::vector<testing::TableName> names = manyAlikeNames(8000);
+  makeTable(names);
+  // Entry 4000's F2 list, then F4 three times, then F2 on where F4 went.
+  const std::string far = trimRight(names[3999].name);
+  const std::vector<int> work = textKeys(far) + keys({kKeyEnter, kKeyF2, kKeyDown, kKeyEsc, kKeyF4, kKeyF4,
+                                                      kKeyF4, kKeyF2, kKeyEsc, kKeyHome, kKeyF4});
+  const std::vector<MomentCase> cases = {
+      {"no pause: the first F2 builds it all", 0, false},
+      {"after one slice", 1, false},
+      {"after two slices", 2, false},
+      {"after the whole build", 1000000, true},
+  };
+  std::vector<std::vector<std::string>> expected;
+  for (const MomentCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshTable(names);
+    std::vector<int> script = c.pause > 0 ? keys({kPause, c.pause}) : keys({});
+    script = script + work;
+    const BrowserRecord record = browse(script);
+    ASSERT_GT(record.stepsAtAsks.size(), static_cast<size_t>(std::min(c.pause, 1)));
+    // The steps taken by the first key (the key after the pause), against
+    // those of the whole build.
+    const uint64_t byTheKey = record.stepsAtAsks[c.pause > 0 && !c.completeBefore ? c.pause : 0] - record.stepsBefore;
+    const uint64_t all = record.stepsAfter - record.stepsBefore;
+    EXPECT_GT(all, 8000u);
+    if (c.completeBefore) {
+      EXPECT_EQ(record.stepsAtAsks.back() - record.stepsBefore, all) << "built before the first key";
+    } else {
+      EXPECT_LT(byTheKey, all) << "the first key came while the build was under way";
+      if (c.pause > 0) EXPECT_GT(byTheKey, 0u);
+    }
+    ASSERT_GT(record.screens.size(), work.size());
+    if (expected.empty()) {
+      expected = record.screens;
+      // The list of entry 4000 is open at the third key wait after the find.
+      const std::vector<std::string>& list = record.screens[far.size() + 2];
+      EXPECT_NE(list[kSoundAlikeTop - 1].find("Names that sound or look like " + far), std::string::npos);
+      EXPECT_EQ(trimRight(record.screens.back()[24]).find("No name has"), std::string::npos)
+          << "F4 found a misspelling: " << record.screens.back()[24];
+    } else {
+      EXPECT_EQ(record.screens, expected);
+    }
+  }
+}
+
+// A rename while the index is built: of an entry keyed already, and of one
+// the build has not reached; F2 lists each by its new text, F4 goes by it.
+TEST_F(IdleIndexTest, RenamesDuringTheBuildAreFoundByTheirNewTexts) {
+  const std::vector<testing::TableName> names = manyAlikeNames(8000);
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  auto taken = [&](const std::string& text) {
+    for (const testing::TableName& n : names)
+      if (upper(n.name) == upper(text)) return true;
+    return false;
+  };
+  // Entry 2 (keyed in the first slice) and entry 7990 (reached only at the
+  // end) renamed to one letter more than entry 3000's text.
+  const std::string target = trimRight(names[2999].name);
+  std::string early = target + "q";
+  std::string late = target + "z";
+  ASSERT_FALSE(taken(early));
+  ASSERT_FALSE(taken(late));
+  const std::string lateOld = trimRight(names[7989].name);
+  const std::vector<int> renames = keys({kKeyDown, kKeyEnter}) + textKeys(early) + keys({kKeyEnter}) +
+                                   textKeys(lateOld) + keys({kKeyEnter, kKeyEnter}) + textKeys(late) +
+                                   keys({kKeyEnter});
+  const std::vector<int> asks = textKeys(target) + keys({kKeyEnter, kKeyF2});
+  std::vector<std::vector<std::string>> expected;
+  for (const MomentCase& c : std::vector<MomentCase>{{"no pause", 0, false},
+                                                      {"renames after one slice", 1, false},
+                                                      {"renames after the whole build", 1000000, true}}) {
+    SCOPED_TRACE(c.name);
+    freshTable(names);
+    const std::vector<int> script = (c.pause > 0 ? keys({kPause, c.pause}) : keys({})) + renames + asks;
+    const BrowserRecord record = browse(script);
+    EXPECT_EQ(nameAt(2), padded(early));
+    EXPECT_EQ(nameAt(7990), padded(late));
+    const std::vector<std::string>& list = record.screens.back();
+    std::string window;
+    for (int row = kSoundAlikeTop; row < kSoundAlikeTop + kSoundAlikeRows + 2; ++row) window += list[row - 1] + "\n";
+    EXPECT_NE(window.find("Names that sound or look like " + target), std::string::npos) << window;
+    EXPECT_NE(window.find(early + " "), std::string::npos) << window;
+    EXPECT_NE(window.find(late + " "), std::string::npos) << window;
+    if (expected.empty()) {
+      expected = record.screens;
+    } else {
+      EXPECT_EQ(record.screens, expected);
+    }
+  }
 }
 
 }  // namespace

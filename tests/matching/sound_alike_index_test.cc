@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,6 +138,145 @@ TEST(SoundAlikeIndexAgainstDefinition, MatchesOnMutatedNames) {
     ASSERT_EQ(index.alikes(entry), expected) << texts[entry];
   }
   EXPECT_GT(matches, 400u);  // the table is not one of strangers
+}
+
+// Names with one or two letters changed, dropped, doubled or swapped (so
+// that many are alike), from a fixed seed.
+std::vector<std::string> mutatedNames(int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  const std::vector<std::string> stems = {"Anderson", "Baker",   "Cohen",  "Dubois", "Eriksson", "Fischer",
+                                          "Garcia",   "Horowitz", "Ivanov", "Jansen", "Kowalski", "Lee",
+                                          "M\x81ller", "Nu\xA4\x65z", "O'Brien", "Peters", "Li", "Ng"};
+  std::vector<std::string> texts{""};
+  auto letter = [&] { return static_cast<char>('a' + rng() % 26); };
+  for (int k = 0; k < count; ++k) {
+    std::string text = stems[rng() % stems.size()];
+    const int edits = static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const size_t at = rng() % text.size();
+      switch (rng() % 4) {
+        case 0: text[at] = letter(); break;
+        case 1: text.erase(at, 1); break;
+        case 2: text.insert(at, 1, text[at]); break;
+        default:
+          if (at + 1 < text.size()) std::swap(text[at], text[at + 1]);
+      }
+    }
+    if (rng() % 5 == 0) for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    texts.push_back(text.substr(0, 16));
+  }
+  return texts;
+}
+
+// The whole answer of an index: the alikes of every entry.
+std::vector<std::vector<int32_t>> allAlikes(const SoundAlikeIndex& index) {
+  std::vector<std::vector<int32_t>> all;
+  for (int32_t entry = 1; entry <= index.entryCount(); ++entry) all.push_back(index.alikes(entry));
+  return all;
+}
+
+// An index built a few steps at a time, with renames between the steps,
+// must answer exactly as one built at once from the first texts and given
+// the same renames afterwards.
+struct SteppedCase {
+  const char* name;
+  size_t stepsAtATime;
+  // Once `afterSteps` steps are taken (0: before any; negative: so many
+  // steps before the build is complete), entry gets text.
+  struct Rename {
+    long afterSteps;
+    int32_t entry;
+    std::string text;
+  };
+  std::vector<Rename> renames;
+};
+
+TEST(SoundAlikeIndexInSteps, AnswersAsTheIndexBuiltAtOnce) {
+  const std::vector<std::string> texts = mutatedNames(400, 11);
+  // 400 entries are keyed by the first 400 steps; the sort and then the
+  // directory take the steps after them, the directory's last 17 steps.
+  SoundAlikeIndex counted(static_cast<int32_t>(texts.size()) - 1,
+                          [&](int32_t entry) { return texts[static_cast<size_t>(entry)]; });
+  long allSteps = 0;
+  while (counted.buildSteps(1)) ++allSteps;
+  ++allSteps;
+  ASSERT_GT(allSteps, 400 + 4 * 2 + 17);
+  const std::vector<SteppedCase> cases = {
+      {"one step at a time", 1, {}},
+      {"seven steps at a time", 7, {}},
+      {"everything in one go", 1000000, {}},
+      {"renames before the build", 3, {{0, 1, "Fischer"}, {0, 400, "Andersen"}}},
+      {"a keyed entry renamed", 5, {{100, 20, "Kowalsky"}, {150, 21, "Wolfgang"}}},
+      {"an entry renamed before it is keyed", 5, {{50, 300, "Garcya"}, {50, 399, "Peterss"}}},
+      {"one entry renamed twice, before and after it is keyed", 2,
+       {{10, 200, "Ivanow"}, {250, 200, "Baaker"}}},
+      {"renames while the postings are sorted", 1, {{402, 2, "Horowicz"}, {-20, 390, "Lee"}}},
+      {"renames while the directory is made", 1, {{-10, 7, "Cohn"}, {-1, 8, "Jensen"}}},
+      {"renames after the build", 50, {{100000, 9, "Dubbois"}}},
+  };
+  for (const SteppedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> asked(texts.size(), std::string());
+    int timesAsked = 0;
+    SoundAlikeIndex stepped(static_cast<int32_t>(texts.size()) - 1, [&](int32_t entry) {
+      ++timesAsked;
+      asked[static_cast<size_t>(entry)] = texts[static_cast<size_t>(entry)];
+      return texts[static_cast<size_t>(entry)];
+    });
+    SoundAlikeIndex atOnce(texts);
+    std::vector<std::string> current = texts;
+    long steps = 0;
+    size_t nextRename = 0;
+    bool more = true;
+    auto due = [&](const SteppedCase::Rename& rename) {
+      return (rename.afterSteps < 0 ? allSteps + rename.afterSteps : rename.afterSteps) <= steps;
+    };
+    while (more || nextRename < c.renames.size()) {
+      while (nextRename < c.renames.size() && (due(c.renames[nextRename]) || !more)) {
+        const SteppedCase::Rename& rename = c.renames[nextRename++];
+        stepped.changeText(rename.entry, rename.text);
+        atOnce.changeText(rename.entry, rename.text);
+        current[static_cast<size_t>(rename.entry)] = rename.text;
+      }
+      if (!more) break;
+      EXPECT_FALSE(stepped.complete());
+      EXPECT_TRUE(stepped.alikes(1).empty()) << "an incomplete index answers nothing";
+      const uint64_t before = SoundAlikeIndex::stepsTakenByAll();
+      more = stepped.buildSteps(c.stepsAtATime);
+      const uint64_t taken = SoundAlikeIndex::stepsTakenByAll() - before;
+      steps += static_cast<long>(taken);
+      EXPECT_TRUE(taken == c.stepsAtATime || !more) << taken;
+    }
+    ASSERT_TRUE(stepped.complete());
+    EXPECT_EQ(steps, allSteps) << "however the steps are taken, there are as many";
+    EXPECT_LE(timesAsked, 400) << "each text is asked once at most";
+    EXPECT_EQ(allAlikes(stepped), allAlikes(atOnce));
+    for (const SteppedCase::Rename& rename : c.renames)
+      EXPECT_EQ(stepped.alikes(rename.entry), alikesByDefinition(current, rename.entry)) << rename.text;
+    // An entry renamed before it was keyed is keyed from its new text: its
+    // old one is never asked for.
+    for (const SteppedCase::Rename& rename : c.renames)
+      if (rename.afterSteps == 0) EXPECT_EQ(asked[static_cast<size_t>(rename.entry)], "") << rename.entry;
+  }
+}
+
+TEST(SoundAlikeIndexInSteps, ABuildForAShortTimeStopsAndGoesOnLater) {
+  const std::vector<std::string> texts = mutatedNames(3000, 5);
+  SoundAlikeIndex stepped(static_cast<int32_t>(texts.size()) - 1,
+                          [&](int32_t entry) { return texts[static_cast<size_t>(entry)]; });
+  int slices = 0;
+  while (stepped.buildFor(std::chrono::microseconds(200))) ++slices;
+  EXPECT_GT(slices, 1) << "3000 names take longer than one slice of 0.2 ms";
+  EXPECT_EQ(allAlikes(stepped), allAlikes(SoundAlikeIndex(texts)));
+  EXPECT_FALSE(stepped.buildFor(std::chrono::microseconds(200)));
+}
+
+TEST(SoundAlikeIndexInSteps, AnEmptyTableIsCompleteAfterItsSortSteps) {
+  SoundAlikeIndex empty(0, [](int32_t) { return std::string("never asked"); });
+  EXPECT_EQ(empty.entryCount(), 0);
+  empty.finishBuild();
+  EXPECT_TRUE(empty.complete());
+  EXPECT_TRUE(empty.alikes(1).empty());
 }
 
 }  // namespace

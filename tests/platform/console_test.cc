@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/headless_backend.h"
 #include "support/headless_console.h"
 
 namespace kinlex {
@@ -122,6 +123,35 @@ TEST(Console, TypedLineTakesUpToItsLengthThenRefuses) {
   moveCursor(21, 48);
   EXPECT_EQ(readTypedLine(), std::string(kTypedLineLength, 'p'));
   EXPECT_EQ(console.backend().bells(), 5);
+}
+
+// Whether input waits: the screen is shown first when it changed, nothing
+// is taken, and a scripted pause holds the next key back for so many
+// questions (pollKey finds nothing as often); a wait takes it at once.
+TEST(Console, InputWaitingShowsTheScreenAndTakesNothing) {
+  HeadlessConsole console;
+  HeadlessBackend& backend = console.backend();
+  EXPECT_FALSE(inputWaiting()) << "an empty script waits for nothing";
+  writeText("page");
+  const int shown = backend.presents();
+  backend.pushPause(2);
+  backend.pushKeys({'a', 'b'});
+  EXPECT_FALSE(inputWaiting());
+  EXPECT_EQ(backend.presents(), shown + 1) << "the changed screen was shown";
+  EXPECT_EQ(backend.lastPresented().rowText(1).substr(0, 4), "page");
+  EXPECT_EQ(pollKeyboard(), 0);
+  EXPECT_TRUE(inputWaiting());
+  EXPECT_TRUE(inputWaiting()) << "asking takes nothing";
+  EXPECT_EQ(backend.presents(), shown + 1) << "an unchanged screen is not shown again";
+  EXPECT_EQ(backend.pendingKeys(), 2u);
+  EXPECT_EQ(waitKeyboard(), 'a');
+  backend.pushPause(5);
+  backend.pushKey('c');
+  EXPECT_EQ(waitKeyboard(), 'b');
+  EXPECT_FALSE(inputWaiting());
+  EXPECT_EQ(waitKeyboard(), 'c') << "a key waited for comes at once";
+  EXPECT_EQ(backend.inputWaitingAsks(), 5);
+  EXPECT_EQ(backend.idleAnswers(), 3);
 }
 
 }  // namespace
