@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,29 @@ void BM_BuildSoundAlikeIndex(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_BuildSoundAlikeIndex)->Unit(benchmark::kMillisecond);
+
+// The index built as the browser builds it in its idle time: slices of
+// kSoundAlikeBuildSlice, each ended after the step that reaches its time.
+// The longest slice is how long a key pressed meanwhile may wait.
+void BM_BuildSoundAlikeIndexInSlices(benchmark::State& bench) {
+  FindWorld& w = world();
+  double longest = 0;
+  int64_t slices = 0;
+  for (auto _ : bench) {
+    SoundAlikeIndex index(kTableNames, [&](int32_t entry) { return w.texts[static_cast<size_t>(entry - 1)]; });
+    bool more = true;
+    while (more) {
+      const auto start = std::chrono::steady_clock::now();
+      more = index.buildFor(kSoundAlikeBuildSlice);
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      ++slices;
+    }
+    benchmark::DoNotOptimize(index.entryCount());
+  }
+  bench.counters["longestSliceMs"] = longest;
+  bench.counters["slices"] = benchmark::Counter(static_cast<double>(slices), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BuildSoundAlikeIndexInSlices)->Unit(benchmark::kMillisecond);
 
 // The first F2 of a browser: the index of all names is built, then the
 // list of the highlighted name is gathered and drawn.

@@ -78,6 +78,8 @@ constexpr size_t kDigitBuckets = size_t{1} << kDigitBits;
 // The work of one step of the sort and of the directory: some microseconds.
 constexpr size_t kPostingsPerStep = 4096;
 constexpr size_t kBucketsPerStep = 65536;
+constexpr size_t kScratchPerStep = 65536;
+constexpr size_t kPostingsPerPiece = 65536;
 
 uint64_t stepsTaken = 0;
 
@@ -115,11 +117,20 @@ bool SoundAlikeIndex::buildSteps(size_t steps) {
 
 bool SoundAlikeIndex::buildFor(std::chrono::steady_clock::duration slice) {
   const auto end = std::chrono::steady_clock::now() + slice;
+  bool first = true;
   while (!complete()) {
+    // The steps that give millions of postings' room back to the system
+    // take some milliseconds of their own: each begins a slice.
+    if (!first && givesRoomBack()) break;
     step();
+    first = false;
     if (std::chrono::steady_clock::now() >= end) break;
   }
   return !complete();
+}
+
+bool SoundAlikeIndex::givesRoomBack() const {
+  return stage_ == Stage::kReleaseScratch || (stage_ == Stage::kJoinPieces && position_ + 1 >= pieces_.size());
 }
 
 void SoundAlikeIndex::finishBuild() {
@@ -130,6 +141,10 @@ void SoundAlikeIndex::step() {
   ++stepsTaken;
   switch (stage_) {
     case Stage::kKeys: keyNextEntry(); break;
+    case Stage::kJoinPieces: joinPiece(); break;
+    case Stage::kScratch: growScratch(); break;
+    case Stage::kReleaseScratch: releaseScratch(); break;
+    case Stage::kDirectory: growDirectory(); break;
     case Stage::kCountDigits: countDigits(); break;
     case Stage::kPlaceDigits: placeDigits(); break;
     case Stage::kCountBuckets: countBuckets(); break;
@@ -150,10 +165,33 @@ void SoundAlikeIndex::keyNextEntry() {
   if (nextEntry_ > last) {
     textOf_ = nullptr;
     givenTexts_.clear();
-    digitShift_ = 0;
-    scratch_.resize(postings_.size());
-    startDigitPass();
+    size_t total = 0;
+    for (const std::vector<uint64_t>& piece : pieces_) total += piece.size();
+    postings_.clear();
+    postings_.reserve(total);
+    position_ = 0;
+    stage_ = Stage::kJoinPieces;
   }
+}
+
+void SoundAlikeIndex::joinPiece() {
+  if (position_ < pieces_.size()) {
+    std::vector<uint64_t>& piece = pieces_[position_++];
+    postings_.insert(postings_.end(), piece.begin(), piece.end());
+    std::vector<uint64_t>().swap(piece);
+  }
+  if (position_ < pieces_.size()) return;
+  pieces_.clear();
+  digitShift_ = 0;
+  scratch_.clear();
+  scratch_.reserve(postings_.size());
+  stage_ = Stage::kScratch;
+}
+
+void SoundAlikeIndex::growScratch() {
+  // Millions of postings: the room for the sort is cleared a stretch a step.
+  scratch_.resize(std::min(postings_.size(), scratch_.size() + kScratchPerStep));
+  if (scratch_.size() == postings_.size()) startDigitPass();
 }
 
 void SoundAlikeIndex::startDigitPass() {
@@ -162,9 +200,17 @@ void SoundAlikeIndex::startDigitPass() {
   stage_ = Stage::kCountDigits;
 }
 
+// The loops of the steps work on local copies of the members they read,
+// which the compiler could otherwise not keep in registers while it
+// writes through the counts.
+
 void SoundAlikeIndex::countDigits() {
   const size_t end = std::min(postings_.size(), position_ + kPostingsPerStep);
-  for (; position_ < end; ++position_) ++digitStarts_[(postings_[position_] >> digitShift_) & (kDigitBuckets - 1)];
+  const uint64_t* postings = postings_.data();
+  size_t* starts = digitStarts_.data();
+  const int shift = digitShift_;
+  for (size_t k = position_; k < end; ++k) ++starts[(postings[k] >> shift) & (kDigitBuckets - 1)];
+  position_ = end;
   if (position_ < postings_.size()) return;
   size_t total = 0;
   for (size_t& start : digitStarts_) {
@@ -178,10 +224,15 @@ void SoundAlikeIndex::countDigits() {
 
 void SoundAlikeIndex::placeDigits() {
   const size_t end = std::min(postings_.size(), position_ + kPostingsPerStep);
-  for (; position_ < end; ++position_) {
-    const uint64_t posting = postings_[position_];
-    scratch_[digitStarts_[(posting >> digitShift_) & (kDigitBuckets - 1)]++] = posting;
+  const uint64_t* postings = postings_.data();
+  uint64_t* placed = scratch_.data();
+  size_t* starts = digitStarts_.data();
+  const int shift = digitShift_;
+  for (size_t k = position_; k < end; ++k) {
+    const uint64_t posting = postings[k];
+    placed[starts[(posting >> shift) & (kDigitBuckets - 1)]++] = posting;
   }
+  position_ = end;
   if (position_ < postings_.size()) return;
   postings_.swap(scratch_);
   digitShift_ += kDigitBits;
@@ -189,16 +240,31 @@ void SoundAlikeIndex::placeDigits() {
     startDigitPass();
     return;
   }
+  stage_ = Stage::kReleaseScratch;
+}
+
+void SoundAlikeIndex::releaseScratch() {
   std::vector<uint64_t>().swap(scratch_);
   std::vector<size_t>().swap(digitStarts_);
-  directory_.assign((size_t{1} << kDirectoryBits) + 1, 0);
+  directory_.clear();
+  directory_.reserve((size_t{1} << kDirectoryBits) + 1);
+  stage_ = Stage::kDirectory;
+}
+
+void SoundAlikeIndex::growDirectory() {
+  const size_t size = (size_t{1} << kDirectoryBits) + 1;
+  directory_.resize(std::min(size, directory_.size() + kBucketsPerStep), 0);
+  if (directory_.size() < size) return;
   position_ = 0;
   stage_ = Stage::kCountBuckets;
 }
 
 void SoundAlikeIndex::countBuckets() {
   const size_t end = std::min(postings_.size(), position_ + kPostingsPerStep);
-  for (; position_ < end; ++position_) ++directory_[(postings_[position_] >> kDirectoryShift) + 1];
+  const uint64_t* postings = postings_.data();
+  uint32_t* directory = directory_.data();
+  for (size_t k = position_; k < end; ++k) ++directory[(postings[k] >> kDirectoryShift) + 1];
+  position_ = end;
   if (position_ < postings_.size()) return;
   position_ = 1;
   stage_ = Stage::kSumBuckets;
@@ -206,20 +272,26 @@ void SoundAlikeIndex::countBuckets() {
 
 void SoundAlikeIndex::sumBuckets() {
   const size_t end = std::min(directory_.size(), position_ + kBucketsPerStep);
-  for (; position_ < end; ++position_) directory_[position_] += directory_[position_ - 1];
+  uint32_t* directory = directory_.data();
+  for (size_t k = position_; k < end; ++k) directory[k] += directory[k - 1];
+  position_ = end;
   if (position_ == directory_.size()) stage_ = Stage::kComplete;
 }
 
 void SoundAlikeIndex::addPostings(int32_t entry) {
   const Keys& keys = entries_[entry];
-  auto post = [&](KeyKind kind, std::string_view key) {
-    postings_.push_back(keyHash(kind, key) << kEntryBits | static_cast<uint64_t>(entry));
+  auto add = [&](uint64_t hash) {
+    // Pieces of a fixed size: a growing list of millions would now and
+    // then be copied whole, far longer than a step.
+    if (pieces_.empty() || pieces_.back().size() == kPostingsPerPiece) {
+      pieces_.emplace_back();
+      pieces_.back().reserve(kPostingsPerPiece);
+    }
+    pieces_.back().push_back(hash << kEntryBits | static_cast<uint64_t>(entry));
   };
-  if (!keys.soundex.empty()) post(KeyKind::kSoundex, keys.soundex);
-  for (const std::string& code : keys.dmCodes) post(KeyKind::kDaitchMokotoff, code);
-  forEachShortenedHash(keys.folded, indexedDeletions(keys.folded), [&](uint64_t hash) {
-    postings_.push_back(hash << kEntryBits | static_cast<uint64_t>(entry));
-  });
+  if (!keys.soundex.empty()) add(keyHash(KeyKind::kSoundex, keys.soundex));
+  for (const std::string& code : keys.dmCodes) add(keyHash(KeyKind::kDaitchMokotoff, code));
+  forEachShortenedHash(keys.folded, indexedDeletions(keys.folded), add);
 }
 
 void SoundAlikeIndex::changeText(int32_t entry, std::string_view text) {

@@ -61,13 +61,29 @@ class SoundAlikeIndex {
     std::string soundex;
     std::vector<std::string> dmCodes;
   };
-  enum class Stage : uint8_t { kKeys, kCountDigits, kPlaceDigits, kCountBuckets, kSumBuckets, kComplete };
+  enum class Stage : uint8_t {
+    kKeys,
+    kJoinPieces,
+    kScratch,
+    kCountDigits,
+    kPlaceDigits,
+    kReleaseScratch,
+    kDirectory,
+    kCountBuckets,
+    kSumBuckets,
+    kComplete
+  };
 
   static Keys keysOf(std::string_view text);
   bool alike(const Keys& asking, const Keys& other) const;
   void addPostings(int32_t entry);
   void step();
+  bool givesRoomBack() const;
   void keyNextEntry();
+  void joinPiece();
+  void growScratch();
+  void releaseScratch();
+  void growDirectory();
   void startDigitPass();
   void countDigits();
   void placeDigits();
@@ -90,6 +106,7 @@ class SoundAlikeIndex {
   int32_t nextEntry_ = 1;                      // the next entry to key
   int digitShift_ = 0;                         // the radix sort's pass
   size_t position_ = 0;                        // where the current pass is
+  std::vector<std::vector<uint64_t>> pieces_;  // the postings as the entries are keyed
   std::vector<uint64_t> scratch_;
   std::vector<size_t> digitStarts_;
 };

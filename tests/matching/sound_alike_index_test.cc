@@ -193,8 +193,9 @@ struct SteppedCase {
 
 TEST(SoundAlikeIndexInSteps, AnswersAsTheIndexBuiltAtOnce) {
   const std::vector<std::string> texts = mutatedNames(400, 11);
-  // 400 entries are keyed by the first 400 steps; the sort and then the
-  // directory take the steps after them, the directory's last 17 steps.
+  // 400 entries are keyed by the first 400 steps; the postings are then
+  // gathered and sorted (from about step 403 on), and the directory made
+  // (the last 30 or so steps).
   SoundAlikeIndex counted(static_cast<int32_t>(texts.size()) - 1,
                           [&](int32_t entry) { return texts[static_cast<size_t>(entry)]; });
   long allSteps = 0;
@@ -210,8 +211,8 @@ TEST(SoundAlikeIndexInSteps, AnswersAsTheIndexBuiltAtOnce) {
       {"an entry renamed before it is keyed", 5, {{50, 300, "Garcya"}, {50, 399, "Peterss"}}},
       {"one entry renamed twice, before and after it is keyed", 2,
        {{10, 200, "Ivanow"}, {250, 200, "Baaker"}}},
-      {"renames while the postings are sorted", 1, {{402, 2, "Horowicz"}, {-20, 390, "Lee"}}},
-      {"renames while the directory is made", 1, {{-10, 7, "Cohn"}, {-1, 8, "Jensen"}}},
+      {"renames while the postings are sorted", 1, {{406, 2, "Horowicz"}, {410, 390, "Lee"}}},
+      {"renames while the directory is made", 1, {{-20, 7, "Cohn"}, {-1, 8, "Jensen"}}},
       {"renames after the build", 50, {{100000, 9, "Dubbois"}}},
   };
   for (const SteppedCase& c : cases) {
