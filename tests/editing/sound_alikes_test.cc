@@ -420,7 +420,7 @@ std::vector<testing::TableName> manyAlikeNames(int count) {
   });
   std::vector<testing::TableName> names;
   for (const std::string& text : texts) {
-    const uint32_t roll = rng() % 100;
+    const auto roll = rng() % 100;
     names.push_back({text, static_cast<int32_t>(roll < 70 ? 1 + rng() % 3 : roll < 95 ? 1 + rng() % 40 : 100 + rng() % 500)});
   }
   return names;
@@ -534,7 +534,9 @@ TEST_F(IdleIndexTest, F2ListsAndF4StepsAreTheSameAtAnyMomentOfTheBuild) {
       EXPECT_EQ(record.stepsAtAsks.back() - record.stepsBefore, all) << "built before the first key";
     } else {
       EXPECT_LT(byTheKey, all) << "the first key came while the build was under way";
-      if (c.pause > 0) EXPECT_GT(byTheKey, 0u);
+      if (c.pause > 0) {
+        EXPECT_GT(byTheKey, 0u);
+      }
     }
     ASSERT_GT(record.screens.size(), work.size());
     if (expected.empty()) {

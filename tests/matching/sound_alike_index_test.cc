@@ -256,8 +256,11 @@ TEST(SoundAlikeIndexInSteps, AnswersAsTheIndexBuiltAtOnce) {
       EXPECT_EQ(stepped.alikes(rename.entry), alikesByDefinition(current, rename.entry)) << rename.text;
     // An entry renamed before it was keyed is keyed from its new text: its
     // old one is never asked for.
-    for (const SteppedCase::Rename& rename : c.renames)
-      if (rename.afterSteps == 0) EXPECT_EQ(asked[static_cast<size_t>(rename.entry)], "") << rename.entry;
+    for (const SteppedCase::Rename& rename : c.renames) {
+      if (rename.afterSteps == 0) {
+        EXPECT_EQ(asked[static_cast<size_t>(rename.entry)], "") << rename.entry;
+      }
+    }
   }
 }
 
