@@ -174,7 +174,8 @@ void BM_BuildSoundAlikeIndexInSlices(benchmark::State& bench) {
     while (more) {
       const auto start = std::chrono::steady_clock::now();
       more = index.buildFor(kSoundAlikeBuildSlice);
-      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      longest = std::max(longest,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       ++slices;
     }
     benchmark::DoNotOptimize(index.entryCount());

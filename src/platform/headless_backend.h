@@ -20,7 +20,10 @@ class HeadlessBackend : public ConsoleBackend {
   HeadlessBackend() = default;
   explicit HeadlessBackend(std::vector<int> keys) { pushKeys(keys); }
 
-  void pushKey(int code) { keys_.push_back({code, pauseBeforeNext_}); pauseBeforeNext_ = 0; }
+  void pushKey(int code) {
+    keys_.push_back({code, pauseBeforeNext_});
+    pauseBeforeNext_ = 0;
+  }
   void pushKeys(const std::vector<int>& codes) {
     for (int code : codes) pushKey(code);
   }

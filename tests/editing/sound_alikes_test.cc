@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <random>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,8 +16,8 @@
 #include "editing/name_browser.h"
 #include "editing/name_find.h"
 #include "editing/sound_alike_list.h"
-#include "matching/sound_alike_index.h"
 #include "editing_fixture.h"
+#include "matching/sound_alike_index.h"
 #include "platform/key_codes.h"
 #include "platform/mouse_event.h"
 
@@ -395,8 +395,8 @@ TEST_F(SoundAlikesTest, F4MovesTheHighlightAndNamesTheLikelyName) {
 // once, in the table's order: syllables put together, many of them one or
 // two letters from another, with uses skewed so that F4 finds misspellings.
 std::vector<testing::TableName> manyAlikeNames(int count) {
-  const std::vector<std::string> syllables = {"ba", "ber", "cha", "da", "del", "fi", "gar", "hol", "ka", "kow",
-                                              "la", "man", "mor", "ne", "pe", "ros", "sch", "ta", "vi", "wen"};
+  const std::vector<std::string> syllables = {"ba", "ber", "cha", "da", "del", "fi",  "gar", "hol", "ka", "kow",
+                                              "la", "man", "mor", "ne", "pe",  "ros", "sch", "ta",  "vi", "wen"};
   std::mt19937 rng(3);
   std::vector<std::string> texts;
   std::vector<std::string> seen;
@@ -421,7 +421,9 @@ std::vector<testing::TableName> manyAlikeNames(int count) {
   std::vector<testing::TableName> names;
   for (const std::string& text : texts) {
     const auto roll = rng() % 100;
-    names.push_back({text, static_cast<int32_t>(roll < 70 ? 1 + rng() % 3 : roll < 95 ? 1 + rng() % 40 : 100 + rng() % 500)});
+    names.push_back({text, static_cast<int32_t>(roll < 70   ? 1 + rng() % 3
+                                                : roll < 95 ? 1 + rng() % 40
+                                                            : 100 + rng() % 500)});
   }
   return names;
 }
@@ -509,8 +511,8 @@ TEST_F(IdleIndexTest, F2ListsAndF4StepsAreTheSameAtAnyMomentOfTheBuild) {
   makeTable(names);
   // Entry 4000's F2 list, then F4 three times, then F2 on where F4 went.
   const std::string far = trimRight(names[3999].name);
-  const std::vector<int> work = textKeys(far) + keys({kKeyEnter, kKeyF2, kKeyDown, kKeyEsc, kKeyF4, kKeyF4,
-                                                      kKeyF4, kKeyF2, kKeyEsc, kKeyHome, kKeyF4});
+  const std::vector<int> work = textKeys(far) + keys({kKeyEnter, kKeyF2, kKeyDown, kKeyEsc, kKeyF4, kKeyF4, kKeyF4,
+                                                      kKeyF2, kKeyEsc, kKeyHome, kKeyF4});
   const std::vector<MomentCase> cases = {
       {"no pause: the first F2 builds it all", 0, false},
       {"after one slice", 1, false},
@@ -579,8 +581,8 @@ TEST_F(IdleIndexTest, RenamesDuringTheBuildAreFoundByTheirNewTexts) {
   const std::vector<int> asks = textKeys(target) + keys({kKeyEnter, kKeyF2});
   std::vector<std::vector<std::string>> expected;
   for (const MomentCase& c : std::vector<MomentCase>{{"no pause", 0, false},
-                                                      {"renames after one slice", 1, false},
-                                                      {"renames after the whole build", 1000000, true}}) {
+                                                     {"renames after one slice", 1, false},
+                                                     {"renames after the whole build", 1000000, true}}) {
     SCOPED_TRACE(c.name);
     freshTable(names);
     const std::vector<int> script = (c.pause > 0 ? keys({kPause, c.pause}) : keys({})) + renames + asks;

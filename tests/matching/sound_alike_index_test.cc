@@ -144,9 +144,9 @@ TEST(SoundAlikeIndexAgainstDefinition, MatchesOnMutatedNames) {
 // that many are alike), from a fixed seed.
 std::vector<std::string> mutatedNames(int count, unsigned seed) {
   std::mt19937 rng(seed);
-  const std::vector<std::string> stems = {"Anderson", "Baker",   "Cohen",  "Dubois", "Eriksson", "Fischer",
-                                          "Garcia",   "Horowitz", "Ivanov", "Jansen", "Kowalski", "Lee",
-                                          "M\x81ller", "Nu\xA4\x65z", "O'Brien", "Peters", "Li", "Ng"};
+  const std::vector<std::string> stems = {"Anderson",  "Baker",       "Cohen",   "Dubois", "Eriksson", "Fischer",
+                                          "Garcia",    "Horowitz",    "Ivanov",  "Jansen", "Kowalski", "Lee",
+                                          "M\x81ller", "Nu\xA4\x65z", "O'Brien", "Peters", "Li",       "Ng"};
   std::vector<std::string> texts{""};
   auto letter = [&] { return static_cast<char>('a' + rng() % 26); };
   for (int k = 0; k < count; ++k) {
@@ -162,7 +162,8 @@ std::vector<std::string> mutatedNames(int count, unsigned seed) {
           if (at + 1 < text.size()) std::swap(text[at], text[at + 1]);
       }
     }
-    if (rng() % 5 == 0) for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (rng() % 5 == 0)
+      for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     texts.push_back(text.substr(0, 16));
   }
   return texts;
@@ -209,8 +210,7 @@ TEST(SoundAlikeIndexInSteps, AnswersAsTheIndexBuiltAtOnce) {
       {"renames before the build", 3, {{0, 1, "Fischer"}, {0, 400, "Andersen"}}},
       {"a keyed entry renamed", 5, {{100, 20, "Kowalsky"}, {150, 21, "Wolfgang"}}},
       {"an entry renamed before it is keyed", 5, {{50, 300, "Garcya"}, {50, 399, "Peterss"}}},
-      {"one entry renamed twice, before and after it is keyed", 2,
-       {{10, 200, "Ivanow"}, {250, 200, "Baaker"}}},
+      {"one entry renamed twice, before and after it is keyed", 2, {{10, 200, "Ivanow"}, {250, 200, "Baaker"}}},
       {"renames while the postings are sorted", 1, {{406, 2, "Horowicz"}, {410, 390, "Lee"}}},
       {"renames while the directory is made", 1, {{-20, 7, "Cohn"}, {-1, 8, "Jensen"}}},
       {"renames after the build", 50, {{100000, 9, "Dubbois"}}},
