@@ -1,4 +1,4 @@
-// Candidates come from one sorted list of hashed keys: each entry's Soundex
+// Candidates come from one list of hashed keys: each entry's Soundex
 // code, its Daitch-Mokotoff codes, and its case-folded text with up to one
 // letter left out (up to two for texts of 6 or more characters). Two texts
 // within edit distance k share a text that each reaches by leaving out at
@@ -6,10 +6,16 @@
 // reach; each candidate is then checked on its keys, so a hash collision or
 // a stale key of a renamed entry never shows a wrong name.
 //
-// The build is cut into small steps (one entry keyed, a few thousand
-// postings counted or placed by a pass of the radix sort, a stretch of the
-// directory), so that it can run in the pauses between keys; building at
-// once is taking every step in a row.
+// The list holds millions of postings, so each is 32 bits: the top bits of
+// a key's hash choose its bucket of the directory, the posting keeps the
+// next bits of the hash and the entry. The postings are counted into their
+// buckets as the entries are keyed and then placed straight into them, so
+// the build needs no room beyond the list and the directory.
+//
+// The build is cut into small steps (one entry keyed, a few dozen entries'
+// postings placed, a stretch of buckets sorted or of the directory summed),
+// so that it can run in the pauses between keys; building at once is taking
+// every step in a row.
 #include "matching/sound_alike_index.h"
 
 #include <algorithm>
@@ -24,9 +30,11 @@ namespace kinlex {
 namespace {
 
 constexpr int kEntryBits = 20;
-constexpr uint64_t kEntryMask = (uint64_t{1} << kEntryBits) - 1;
+constexpr uint32_t kEntryMask = (uint32_t{1} << kEntryBits) - 1;
 constexpr int kDirectoryBits = 20;
 constexpr int kDirectoryShift = 64 - kDirectoryBits;
+constexpr int kTagBits = 32 - kEntryBits;  // the hash's bits below the bucket's kept in a posting
+constexpr size_t kBuckets = size_t{1} << kDirectoryBits;
 
 enum class KeyKind : uint8_t { kSoundex = 1, kDaitchMokotoff = 2, kText = 3 };
 
@@ -35,12 +43,19 @@ constexpr uint64_t kHashFactor = 1099511628211ull;
 
 uint64_t mixByte(uint64_t hash, uint8_t byte) { return (hash ^ byte) * kHashFactor; }
 
-// The hash of a key in the high bits of a posting, the low bits free for
-// the entry.
 uint64_t keyHash(KeyKind kind, std::string_view key) {
   uint64_t hash = mixByte(kHashStart, static_cast<uint8_t>(kind));
   for (char c : key) hash = mixByte(hash, static_cast<uint8_t>(c));
-  return hash >> kEntryBits;
+  return hash;
+}
+
+size_t bucketOf(uint64_t hash) { return static_cast<size_t>(hash >> kDirectoryShift); }
+
+// The posting of an entry under a key's hash, and its lowest possible value
+// for that hash (entry 0).
+uint32_t postingOf(uint64_t hash, uint32_t entry) {
+  return static_cast<uint32_t>((hash >> (kDirectoryShift - kTagBits)) & ((uint64_t{1} << kTagBits) - 1)) << kEntryBits |
+         entry;
 }
 
 // Calls found(hash) with the key hash of the text and of each text made by
@@ -54,7 +69,7 @@ void forEachShortenedHash(const std::string& text, int deletions, Found found) {
     uint64_t hash = start;
     for (size_t k = 0; k < n; ++k)
       if (k != skipA && k != skipB) hash = mixByte(hash, static_cast<uint8_t>(text[k]));
-    return hash >> kEntryBits;
+    return hash;
   };
   found(hashWithout(n, n));
   if (deletions < 1) return;
@@ -71,15 +86,11 @@ void forEachShortenedHash(const std::string& text, int deletions, Found found) {
   }
 }
 
-// The postings are sorted by all 64 bits: four passes of a 16-bit radix
-// sort, far quicker than a comparison sort on millions of them.
-constexpr int kDigitBits = 16;
-constexpr size_t kDigitBuckets = size_t{1} << kDigitBits;
-// The work of one step of the sort and of the directory: some microseconds.
-constexpr size_t kPostingsPerStep = 4096;
+// The work of one step: some microseconds.
 constexpr size_t kBucketsPerStep = 65536;
-constexpr size_t kScratchPerStep = 65536;
-constexpr size_t kPostingsPerPiece = 65536;
+constexpr size_t kBucketsSortedPerStep = 8192;
+constexpr size_t kPostingRoomPerStep = 131072;
+constexpr int32_t kEntriesPlacedPerStep = 64;
 
 uint64_t stepsTaken = 0;
 
@@ -106,7 +117,9 @@ SoundAlikeIndex::SoundAlikeIndex(const std::vector<std::string>& texts)
 }
 
 SoundAlikeIndex::SoundAlikeIndex(int32_t entryCount, TextOf textOf)
-    : entries_(static_cast<size_t>(std::max(entryCount, 0)) + 1), stage_(Stage::kKeys), textOf_(std::move(textOf)) {}
+    : entries_(static_cast<size_t>(std::max(entryCount, 0)) + 1),
+      stage_(Stage::kDirectory),
+      textOf_(std::move(textOf)) {}
 
 uint64_t SoundAlikeIndex::stepsTakenByAll() { return stepsTaken; }
 
@@ -117,20 +130,11 @@ bool SoundAlikeIndex::buildSteps(size_t steps) {
 
 bool SoundAlikeIndex::buildFor(std::chrono::steady_clock::duration slice) {
   const auto end = std::chrono::steady_clock::now() + slice;
-  bool first = true;
   while (!complete()) {
-    // The steps that give millions of postings' room back to the system
-    // take some milliseconds of their own: each begins a slice.
-    if (!first && givesRoomBack()) break;
     step();
-    first = false;
     if (std::chrono::steady_clock::now() >= end) break;
   }
   return !complete();
-}
-
-bool SoundAlikeIndex::givesRoomBack() const {
-  return stage_ == Stage::kReleaseScratch || (stage_ == Stage::kJoinPieces && position_ + 1 >= pieces_.size());
 }
 
 void SoundAlikeIndex::finishBuild() {
@@ -140,17 +144,32 @@ void SoundAlikeIndex::finishBuild() {
 void SoundAlikeIndex::step() {
   ++stepsTaken;
   switch (stage_) {
-    case Stage::kKeys: keyNextEntry(); break;
-    case Stage::kJoinPieces: joinPiece(); break;
-    case Stage::kScratch: growScratch(); break;
-    case Stage::kReleaseScratch: releaseScratch(); break;
     case Stage::kDirectory: growDirectory(); break;
-    case Stage::kCountDigits: countDigits(); break;
-    case Stage::kPlaceDigits: placeDigits(); break;
-    case Stage::kCountBuckets: countBuckets(); break;
+    case Stage::kKeys: keyNextEntry(); break;
     case Stage::kSumBuckets: sumBuckets(); break;
+    case Stage::kPostingRoom: growPostingRoom(); break;
+    case Stage::kPlacePostings: placePostings(); break;
+    case Stage::kSortBuckets: sortBuckets(); break;
     case Stage::kComplete: break;
   }
+}
+
+// The hash of every key of the entry: its postings.
+template <typename Found>
+void SoundAlikeIndex::forEachPosting(const Keys& keys, Found found) {
+  if (!keys.soundex.empty()) found(keyHash(KeyKind::kSoundex, keys.soundex));
+  for (const std::string& code : keys.dmCodes) found(keyHash(KeyKind::kDaitchMokotoff, code));
+  forEachShortenedHash(keys.folded, indexedDeletions(keys.folded), found);
+}
+
+// The directory has two places more than there are buckets: the postings
+// of bucket b are counted at b + 2, so that after the sum the place of
+// bucket b + 1 is where bucket b begins, the place it is filled from; when
+// all are placed, it is where bucket b ends, the start of bucket b + 1.
+void SoundAlikeIndex::growDirectory() {
+  const size_t size = kBuckets + 2;
+  directory_.resize(std::min(size, directory_.size() + kBucketsPerStep), 0);
+  if (directory_.size() == size) stage_ = Stage::kKeys;
 }
 
 void SoundAlikeIndex::keyNextEntry() {
@@ -159,115 +178,17 @@ void SoundAlikeIndex::keyNextEntry() {
   if (nextEntry_ <= last) {
     const int32_t entry = nextEntry_++;
     const auto given = givenTexts_.find(entry);
-    entries_[static_cast<size_t>(entry)] = keysOf(given != givenTexts_.end() ? given->second : textOf_(entry));
-    addPostings(entry);
+    Keys& keys = entries_[static_cast<size_t>(entry)];
+    keys = keysOf(given != givenTexts_.end() ? given->second : textOf_(entry));
+    uint32_t* directory = directory_.data();
+    forEachPosting(keys, [directory](uint64_t hash) { ++directory[bucketOf(hash) + 2]; });
   }
   if (nextEntry_ > last) {
     textOf_ = nullptr;
     givenTexts_.clear();
-    size_t total = 0;
-    for (const std::vector<uint64_t>& piece : pieces_) total += piece.size();
-    postings_.clear();
-    postings_.reserve(total);
-    position_ = 0;
-    stage_ = Stage::kJoinPieces;
+    position_ = 2;
+    stage_ = Stage::kSumBuckets;
   }
-}
-
-void SoundAlikeIndex::joinPiece() {
-  if (position_ < pieces_.size()) {
-    std::vector<uint64_t>& piece = pieces_[position_++];
-    postings_.insert(postings_.end(), piece.begin(), piece.end());
-    std::vector<uint64_t>().swap(piece);
-  }
-  if (position_ < pieces_.size()) return;
-  pieces_.clear();
-  digitShift_ = 0;
-  scratch_.clear();
-  scratch_.reserve(postings_.size());
-  stage_ = Stage::kScratch;
-}
-
-void SoundAlikeIndex::growScratch() {
-  // Millions of postings: the room for the sort is cleared a stretch a step.
-  scratch_.resize(std::min(postings_.size(), scratch_.size() + kScratchPerStep));
-  if (scratch_.size() == postings_.size()) startDigitPass();
-}
-
-void SoundAlikeIndex::startDigitPass() {
-  digitStarts_.assign(kDigitBuckets, 0);
-  position_ = 0;
-  stage_ = Stage::kCountDigits;
-}
-
-// The loops of the steps work on local copies of the members they read,
-// which the compiler could otherwise not keep in registers while it
-// writes through the counts.
-
-void SoundAlikeIndex::countDigits() {
-  const size_t end = std::min(postings_.size(), position_ + kPostingsPerStep);
-  const uint64_t* postings = postings_.data();
-  size_t* starts = digitStarts_.data();
-  const int shift = digitShift_;
-  for (size_t k = position_; k < end; ++k) ++starts[(postings[k] >> shift) & (kDigitBuckets - 1)];
-  position_ = end;
-  if (position_ < postings_.size()) return;
-  size_t total = 0;
-  for (size_t& start : digitStarts_) {
-    const size_t count = start;
-    start = total;
-    total += count;
-  }
-  position_ = 0;
-  stage_ = Stage::kPlaceDigits;
-}
-
-void SoundAlikeIndex::placeDigits() {
-  const size_t end = std::min(postings_.size(), position_ + kPostingsPerStep);
-  const uint64_t* postings = postings_.data();
-  uint64_t* placed = scratch_.data();
-  size_t* starts = digitStarts_.data();
-  const int shift = digitShift_;
-  for (size_t k = position_; k < end; ++k) {
-    const uint64_t posting = postings[k];
-    placed[starts[(posting >> shift) & (kDigitBuckets - 1)]++] = posting;
-  }
-  position_ = end;
-  if (position_ < postings_.size()) return;
-  postings_.swap(scratch_);
-  digitShift_ += kDigitBits;
-  if (digitShift_ < 64) {
-    startDigitPass();
-    return;
-  }
-  stage_ = Stage::kReleaseScratch;
-}
-
-void SoundAlikeIndex::releaseScratch() {
-  std::vector<uint64_t>().swap(scratch_);
-  std::vector<size_t>().swap(digitStarts_);
-  directory_.clear();
-  directory_.reserve((size_t{1} << kDirectoryBits) + 1);
-  stage_ = Stage::kDirectory;
-}
-
-void SoundAlikeIndex::growDirectory() {
-  const size_t size = (size_t{1} << kDirectoryBits) + 1;
-  directory_.resize(std::min(size, directory_.size() + kBucketsPerStep), 0);
-  if (directory_.size() < size) return;
-  position_ = 0;
-  stage_ = Stage::kCountBuckets;
-}
-
-void SoundAlikeIndex::countBuckets() {
-  const size_t end = std::min(postings_.size(), position_ + kPostingsPerStep);
-  const uint64_t* postings = postings_.data();
-  uint32_t* directory = directory_.data();
-  for (size_t k = position_; k < end; ++k) ++directory[(postings[k] >> kDirectoryShift) + 1];
-  position_ = end;
-  if (position_ < postings_.size()) return;
-  position_ = 1;
-  stage_ = Stage::kSumBuckets;
 }
 
 void SoundAlikeIndex::sumBuckets() {
@@ -275,32 +196,64 @@ void SoundAlikeIndex::sumBuckets() {
   uint32_t* directory = directory_.data();
   for (size_t k = position_; k < end; ++k) directory[k] += directory[k - 1];
   position_ = end;
-  if (position_ == directory_.size()) stage_ = Stage::kComplete;
+  if (position_ < directory_.size()) return;
+  postings_.clear();
+  postings_.reserve(directory_.back());
+  stage_ = Stage::kPostingRoom;
 }
 
-void SoundAlikeIndex::addPostings(int32_t entry) {
-  const Keys& keys = entries_[entry];
-  auto add = [&](uint64_t hash) {
-    // Pieces of a fixed size: a growing list of millions would now and
-    // then be copied whole, far longer than a step.
-    if (pieces_.empty() || pieces_.back().size() == kPostingsPerPiece) {
-      pieces_.emplace_back();
-      pieces_.back().reserve(kPostingsPerPiece);
-    }
-    pieces_.back().push_back(hash << kEntryBits | static_cast<uint64_t>(entry));
-  };
-  if (!keys.soundex.empty()) add(keyHash(KeyKind::kSoundex, keys.soundex));
-  for (const std::string& code : keys.dmCodes) add(keyHash(KeyKind::kDaitchMokotoff, code));
-  forEachShortenedHash(keys.folded, indexedDeletions(keys.folded), add);
+void SoundAlikeIndex::growPostingRoom() {
+  // Millions of postings: the room is cleared a stretch a step.
+  const size_t total = directory_.back();
+  postings_.resize(std::min(total, postings_.size() + kPostingRoomPerStep));
+  if (postings_.size() < total) return;
+  nextEntry_ = 1;
+  stage_ = Stage::kPlacePostings;
+}
+
+void SoundAlikeIndex::placePostings() {
+  const int32_t last = std::min<int32_t>(entryCount(), static_cast<int32_t>(kEntryMask));
+  const int32_t end = std::min(last + 1, nextEntry_ + kEntriesPlacedPerStep);
+  uint32_t* directory = directory_.data();
+  uint32_t* postings = postings_.data();
+  for (int32_t entry = nextEntry_; entry < end; ++entry) {
+    // The keys that were counted, even where the entry was renamed since.
+    const auto counted = countedKeys_.find(entry);
+    const Keys& keys = counted != countedKeys_.end() ? counted->second : entries_[static_cast<size_t>(entry)];
+    const uint32_t entryBits = static_cast<uint32_t>(entry);
+    forEachPosting(keys, [directory, postings, entryBits](uint64_t hash) {
+      postings[directory[bucketOf(hash) + 1]++] = postingOf(hash, entryBits);
+    });
+  }
+  nextEntry_ = end;
+  if (nextEntry_ <= last) return;
+  countedKeys_.clear();
+  directory_.pop_back();  // now directory_[b] is where bucket b begins, and the last where all end
+  position_ = 0;
+  stage_ = Stage::kSortBuckets;
+}
+
+void SoundAlikeIndex::sortBuckets() {
+  const size_t end = std::min(kBuckets, position_ + kBucketsSortedPerStep);
+  uint32_t* postings = postings_.data();
+  for (size_t b = position_; b < end; ++b) std::sort(postings + directory_[b], postings + directory_[b + 1]);
+  position_ = end;
+  if (position_ == kBuckets) stage_ = Stage::kComplete;
 }
 
 void SoundAlikeIndex::changeText(int32_t entry, std::string_view text) {
   if (entry < 1 || entry > entryCount()) return;
-  if (stage_ == Stage::kKeys && entry >= nextEntry_) {
+  const bool keyed = stage_ != Stage::kDirectory && !(stage_ == Stage::kKeys && entry >= nextEntry_);
+  if (!keyed) {
     // Not keyed yet: it will be keyed from this text, its postings current.
     givenTexts_[entry] = std::string(text);
     return;
   }
+  const bool placed = stage_ == Stage::kSortBuckets || stage_ == Stage::kComplete ||
+                      (stage_ == Stage::kPlacePostings && entry < nextEntry_);
+  // Counted but not placed: placed from the keys it was counted by, so
+  // that every bucket fills exactly the room counted for it.
+  if (!placed && countedKeys_.find(entry) == countedKeys_.end()) countedKeys_[entry] = entries_[entry];
   entries_[entry] = keysOf(text);
   if (std::find(changed_.begin(), changed_.end(), entry) == changed_.end()) changed_.push_back(entry);
 }
@@ -318,13 +271,12 @@ std::vector<int32_t> SoundAlikeIndex::alikes(int32_t entry) const {
   const Keys& asking = entries_[entry];
   std::vector<int32_t> candidates = changed_;
   auto collectHash = [&](uint64_t hash) {
-    const uint64_t low = hash << kEntryBits;
     if (directory_.empty()) return;
-    const size_t bucket = static_cast<size_t>(low >> kDirectoryShift);
+    const size_t bucket = bucketOf(hash);
+    const uint32_t low = postingOf(hash, 0);
     const auto end = postings_.begin() + directory_[bucket + 1];
     auto it = std::lower_bound(postings_.begin() + directory_[bucket], end, low);
-    for (; it != end && (*it & ~kEntryMask) == low; ++it)
-      candidates.push_back(static_cast<int32_t>(*it & kEntryMask));
+    for (; it != end && (*it & ~kEntryMask) == low; ++it) candidates.push_back(static_cast<int32_t>(*it & kEntryMask));
   };
   auto collect = [&](KeyKind kind, std::string_view key) { collectHash(keyHash(kind, key)); };
   if (!asking.soundex.empty()) collect(KeyKind::kSoundex, asking.soundex);

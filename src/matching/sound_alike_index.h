@@ -61,54 +61,39 @@ class SoundAlikeIndex {
     std::string soundex;
     std::vector<std::string> dmCodes;
   };
-  enum class Stage : uint8_t {
-    kKeys,
-    kJoinPieces,
-    kScratch,
-    kCountDigits,
-    kPlaceDigits,
-    kReleaseScratch,
-    kDirectory,
-    kCountBuckets,
-    kSumBuckets,
-    kComplete
-  };
+  enum class Stage : uint8_t { kDirectory, kKeys, kSumBuckets, kPostingRoom, kPlacePostings, kSortBuckets, kComplete };
 
   static Keys keysOf(std::string_view text);
   bool alike(const Keys& asking, const Keys& other) const;
-  void addPostings(int32_t entry);
+  template <typename Found>
+  static void forEachPosting(const Keys& keys, Found found);
   void step();
-  bool givesRoomBack() const;
-  void keyNextEntry();
-  void joinPiece();
-  void growScratch();
-  void releaseScratch();
   void growDirectory();
-  void startDigitPass();
-  void countDigits();
-  void placeDigits();
-  void countBuckets();
+  void keyNextEntry();
   void sumBuckets();
+  void growPostingRoom();
+  void placePostings();
+  void sortBuckets();
 
   std::vector<Keys> entries_;
-  // Sorted: the hash of a key (a code or a text with some letters left
-  // out) in the high bits, the entry in the low 20 bits.
-  std::vector<uint64_t> postings_;
-  // By the top kDirectoryBits of a posting: where its postings begin (one
-  // more at the end), so a lookup reads a few postings, not a search's worth.
+  // By the top kDirectoryBits of a key's hash, its bucket: where the
+  // bucket's postings begin in postings_ (one more at the end), so a lookup
+  // reads a few postings, not a search's worth.
   std::vector<uint32_t> directory_;
+  // Bucket by bucket, each sorted: the next bits of a key's hash in the
+  // high bits, the entry in the low 20 bits.
+  std::vector<uint32_t> postings_;
   std::vector<int32_t> changed_;  // entries whose texts changed after they were keyed
 
-  // The build in progress.
+  // The build in progress. The postings are counted into the directory as
+  // the entries are keyed, then placed from the same keys into their
+  // buckets (no second list for a sort), then each bucket is sorted.
   Stage stage_ = Stage::kComplete;
   TextOf textOf_;
   std::map<int32_t, std::string> givenTexts_;  // changeText before the entry was keyed
-  int32_t nextEntry_ = 1;                      // the next entry to key
-  int digitShift_ = 0;                         // the radix sort's pass
-  size_t position_ = 0;                        // where the current pass is
-  std::vector<std::vector<uint64_t>> pieces_;  // the postings as the entries are keyed
-  std::vector<uint64_t> scratch_;
-  std::vector<size_t> digitStarts_;
+  std::map<int32_t, Keys> countedKeys_;        // keys counted, then changed before their postings were placed
+  int32_t nextEntry_ = 1;                      // the next entry to key or to place
+  size_t position_ = 0;                        // where the current stage is
 };
 
 }  // namespace kinlex
