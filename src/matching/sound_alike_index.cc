@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kEntryBits = 20;
 constexpr uint32_t kEntryMask = (uint32_t{1} << kEntryBits) - 1;
-constexpr int kDirectoryBits = 20;
+constexpr int kDirectoryBits = 18;
 constexpr int kDirectoryShift = 64 - kDirectoryBits;
 constexpr int kTagBits = 32 - kEntryBits;  // the hash's bits below the bucket's kept in a posting
 constexpr size_t kBuckets = size_t{1} << kDirectoryBits;
@@ -43,9 +43,11 @@ constexpr uint64_t kHashFactor = 1099511628211ull;
 
 uint64_t mixByte(uint64_t hash, uint8_t byte) { return (hash ^ byte) * kHashFactor; }
 
-uint64_t keyHash(KeyKind kind, std::string_view key) {
+// The hash of a packed code: FNV-1a over the key kind and its four bytes,
+// high first.
+uint64_t codeHash(KeyKind kind, uint32_t code) {
   uint64_t hash = mixByte(kHashStart, static_cast<uint8_t>(kind));
-  for (char c : key) hash = mixByte(hash, static_cast<uint8_t>(c));
+  for (int shift = 24; shift >= 0; shift -= 8) hash = mixByte(hash, static_cast<uint8_t>(code >> shift));
   return hash;
 }
 
@@ -60,7 +62,7 @@ uint32_t postingOf(uint64_t hash, uint32_t entry) {
 
 // Calls found(hash) with the key hash of the text and of each text made by
 // leaving out up to `deletions` of its letters (a text reached in two ways
-// comes twice). The hashes are those of keyHash on the shortened texts.
+// comes twice): FNV-1a over the key kind and the bytes of the text.
 template <typename Found>
 void forEachShortenedHash(const std::string& text, int deletions, Found found) {
   const size_t n = text.size();
@@ -105,8 +107,15 @@ int alikeEditLimit(std::string_view foldedText) { return foldedText.size() >= 8 
 SoundAlikeIndex::Keys SoundAlikeIndex::keysOf(std::string_view text) {
   Keys keys;
   keys.folded = caseFolded(text);
-  keys.soundex = americanSoundex(text);
-  keys.dmCodes = daitchMokotoffCodes(text);
+  for (char c : americanSoundex(text)) keys.soundex = keys.soundex << 8 | static_cast<uint8_t>(c);
+  const std::vector<std::string> codes = daitchMokotoffCodes(text);
+  keys.dmFirst = static_cast<uint32_t>(dmCodes_.size());
+  keys.dmCount = static_cast<uint32_t>(codes.size());
+  for (const std::string& code : codes) {
+    uint32_t number = 0;
+    for (char digit : code) number = number * 10 + static_cast<uint32_t>(digit - '0');
+    dmCodes_.push_back(number);
+  }
   return keys;
 }
 
@@ -156,9 +165,9 @@ void SoundAlikeIndex::step() {
 
 // The hash of every key of the entry: its postings.
 template <typename Found>
-void SoundAlikeIndex::forEachPosting(const Keys& keys, Found found) {
-  if (!keys.soundex.empty()) found(keyHash(KeyKind::kSoundex, keys.soundex));
-  for (const std::string& code : keys.dmCodes) found(keyHash(KeyKind::kDaitchMokotoff, code));
+void SoundAlikeIndex::forEachPosting(const Keys& keys, Found found) const {
+  if (keys.soundex != 0) found(codeHash(KeyKind::kSoundex, keys.soundex));
+  for (uint32_t k = 0; k < keys.dmCount; ++k) found(codeHash(KeyKind::kDaitchMokotoff, dmCodes_[keys.dmFirst + k]));
   forEachShortenedHash(keys.folded, indexedDeletions(keys.folded), found);
 }
 
@@ -259,9 +268,11 @@ void SoundAlikeIndex::changeText(int32_t entry, std::string_view text) {
 }
 
 bool SoundAlikeIndex::alike(const Keys& asking, const Keys& other) const {
-  if (!asking.soundex.empty() && asking.soundex == other.soundex) return true;
-  for (const std::string& code : asking.dmCodes)
-    if (std::find(other.dmCodes.begin(), other.dmCodes.end(), code) != other.dmCodes.end()) return true;
+  if (asking.soundex != 0 && asking.soundex == other.soundex) return true;
+  const auto otherFirst = dmCodes_.begin() + other.dmFirst;
+  const auto otherEnd = otherFirst + other.dmCount;
+  for (uint32_t k = 0; k < asking.dmCount; ++k)
+    if (std::find(otherFirst, otherEnd, dmCodes_[asking.dmFirst + k]) != otherEnd) return true;
   const int limit = alikeEditLimit(asking.folded);
   return boundedEditDistance(asking.folded, other.folded, limit) <= limit;
 }
@@ -278,9 +289,8 @@ std::vector<int32_t> SoundAlikeIndex::alikes(int32_t entry) const {
     auto it = std::lower_bound(postings_.begin() + directory_[bucket], end, low);
     for (; it != end && (*it & ~kEntryMask) == low; ++it) candidates.push_back(static_cast<int32_t>(*it & kEntryMask));
   };
-  auto collect = [&](KeyKind kind, std::string_view key) { collectHash(keyHash(kind, key)); };
-  if (!asking.soundex.empty()) collect(KeyKind::kSoundex, asking.soundex);
-  for (const std::string& code : asking.dmCodes) collect(KeyKind::kDaitchMokotoff, code);
+  if (asking.soundex != 0) collectHash(codeHash(KeyKind::kSoundex, asking.soundex));
+  for (uint32_t k = 0; k < asking.dmCount; ++k) collectHash(codeHash(KeyKind::kDaitchMokotoff, dmCodes_[asking.dmFirst + k]));
   forEachShortenedHash(asking.folded, alikeEditLimit(asking.folded), collectHash);
 
   std::sort(candidates.begin(), candidates.end());

@@ -58,15 +58,18 @@ class SoundAlikeIndex {
  private:
   struct Keys {
     std::string folded;
-    std::string soundex;
-    std::vector<std::string> dmCodes;
+    uint32_t soundex = 0;  // its four characters packed; 0 for none
+    // Its Daitch-Mokotoff codes (six digits, each as its number) are
+    // dmCodes_[dmFirst, dmFirst + dmCount).
+    uint32_t dmFirst = 0;
+    uint32_t dmCount = 0;
   };
   enum class Stage : uint8_t { kDirectory, kKeys, kSumBuckets, kPostingRoom, kPlacePostings, kSortBuckets, kComplete };
 
-  static Keys keysOf(std::string_view text);
+  Keys keysOf(std::string_view text);
   bool alike(const Keys& asking, const Keys& other) const;
   template <typename Found>
-  static void forEachPosting(const Keys& keys, Found found);
+  void forEachPosting(const Keys& keys, Found found) const;
   void step();
   void growDirectory();
   void keyNextEntry();
@@ -76,6 +79,9 @@ class SoundAlikeIndex {
   void sortBuckets();
 
   std::vector<Keys> entries_;
+  // The Daitch-Mokotoff codes of all keys, one list rather than one for each
+  // entry; a renamed entry's new codes are added at the end.
+  std::vector<uint32_t> dmCodes_;
   // By the top kDirectoryBits of a key's hash, its bucket: where the
   // bucket's postings begin in postings_ (one more at the end), so a lookup
   // reads a few postings, not a search's worth.
