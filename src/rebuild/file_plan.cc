@@ -180,34 +180,8 @@ bool decodeFilePlan(const std::string& text, FilePlan* plan) {
 }
 
 int writePlanJournal(FileSystem& fs, const std::string& dataPath, const FilePlan& plan) {
-  const std::string draft = dataPath + kJournalDraftFile;
-  const std::string text = encodeFilePlan(plan);
-  std::unique_ptr<FileHandle> file = fs.open(draft, OpenMode::Truncate);
-  if (!file) return -1;
-  if (file->writeAt(0, text.data(), text.size()) != 0 || file->sync() != 0 || file->close() != 0) return -1;
-  if (fs.renameFile(draft, dataPath + kJournalFile) != 0) return -1;
-  return fs.syncDirectory(dataPath);
+  return writeJournalText(fs, dataPath, encodeFilePlan(plan));
 }
-
-namespace {
-
-// The journal's text: Read, Absent, Unreadable or Damaged (too long, short).
-JournalRead readJournalText(FileSystem& fs, const std::string& dataPath, std::string* text) {
-  const std::string name = dataPath + kJournalFile;
-  // A link or anything but a plain file under the journal's name is
-  // refused (Unreadable), never taken for an absent journal.
-  std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::ReadOwn);
-  if (!file) return fs.lastError().code == ENOENT ? JournalRead::Absent : JournalRead::Unreadable;
-  uint64_t bytes = 0;
-  if (file->size(&bytes) != 0) return JournalRead::Unreadable;
-  if (bytes > kLongestJournal) return JournalRead::Damaged;
-  text->assign(static_cast<size_t>(bytes), '\0');
-  size_t got = 0;
-  if (file->readAt(0, text->data(), text->size(), &got) != 0 || file->close() != 0) return JournalRead::Unreadable;
-  return got == text->size() ? JournalRead::Read : JournalRead::Damaged;
-}
-
-}  // namespace
 
 JournalRead readPlanJournal(FileSystem& fs, const std::string& dataPath, FilePlan* plan) {
   std::string text;

@@ -98,9 +98,8 @@ bool decodeJournal(const std::string& text, ReplacementJournal* journal) {
   return true;
 }
 
-int writeJournal(FileSystem& fs, const std::string& dataPath, const ReplacementJournal& journal) {
+int writeJournalText(FileSystem& fs, const std::string& dataPath, const std::string& text) {
   const std::string draft = dataPath + kJournalDraftFile;
-  const std::string text = encodeJournal(journal);
   std::unique_ptr<FileHandle> file = fs.open(draft, OpenMode::Truncate);
   if (!file) return -1;
   if (file->writeAt(0, text.data(), text.size()) != 0 || file->sync() != 0 || file->close() != 0) return -1;
@@ -108,7 +107,11 @@ int writeJournal(FileSystem& fs, const std::string& dataPath, const ReplacementJ
   return fs.syncDirectory(dataPath);
 }
 
-JournalRead readJournal(FileSystem& fs, const std::string& dataPath, ReplacementJournal* journal) {
+int writeJournal(FileSystem& fs, const std::string& dataPath, const ReplacementJournal& journal) {
+  return writeJournalText(fs, dataPath, encodeJournal(journal));
+}
+
+JournalRead readJournalText(FileSystem& fs, const std::string& dataPath, std::string* text) {
   const std::string name = dataPath + kJournalFile;
   // Opened without a look first: a link or anything but a plain file under
   // the journal's name is refused (Unreadable, the reason in lastError),
@@ -118,17 +121,32 @@ JournalRead readJournal(FileSystem& fs, const std::string& dataPath, Replacement
   uint64_t bytes = 0;
   if (file->size(&bytes) != 0) return JournalRead::Unreadable;
   if (bytes > kLongestJournal) return JournalRead::Damaged;
-  std::string text(static_cast<size_t>(bytes), '\0');
+  text->assign(static_cast<size_t>(bytes), '\0');
   size_t got = 0;
-  if (file->readAt(0, text.data(), text.size(), &got) != 0) return JournalRead::Unreadable;
-  if (file->close() != 0) return JournalRead::Unreadable;
-  if (got != text.size()) return JournalRead::Damaged;
+  if (file->readAt(0, text->data(), text->size(), &got) != 0 || file->close() != 0) return JournalRead::Unreadable;
+  return got == text->size() ? JournalRead::Read : JournalRead::Damaged;
+}
+
+JournalRead readJournal(FileSystem& fs, const std::string& dataPath, ReplacementJournal* journal) {
+  std::string text;
+  const JournalRead read = readJournalText(fs, dataPath, &text);
+  if (read != JournalRead::Read) return read;
   return decodeJournal(text, journal) ? JournalRead::Read : JournalRead::Damaged;
 }
 
 int removeJournal(FileSystem& fs, const std::string& dataPath) {
   if (fs.deleteFile(dataPath + kJournalFile) != 0) return -1;
   return fs.syncDirectory(dataPath);
+}
+
+std::string discardJournalFiles(FileSystem& fs, const std::string& dataPath) {
+  std::string trouble;
+  for (const char* name : {kJournalDraftFile, kJournalFile}) {
+    const std::string path = dataPath + name;
+    if (fs.fileExists(path) && fs.deleteFile(path) != 0) trouble += "\n" + fs.lastError().describe();
+  }
+  if (fs.syncDirectory(dataPath) != 0) trouble += "\n" + fs.lastError().describe();
+  return trouble;
 }
 
 }  // namespace kinlex

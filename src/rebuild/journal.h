@@ -47,11 +47,21 @@ bool decodeJournal(const std::string& text, ReplacementJournal* journal);
 // Writes the draft, forces it to disk, renames it to KINLEX.JNL and forces
 // the directory. 0, or -1 with fs.lastError().
 int writeJournal(FileSystem& fs, const std::string& dataPath, const ReplacementJournal& journal);
+// The same for a journal's text, whatever it encodes.
+int writeJournalText(FileSystem& fs, const std::string& dataPath, const std::string& text);
 
 enum class JournalRead { Absent, Read, Unreadable, Damaged };
 JournalRead readJournal(FileSystem& fs, const std::string& dataPath, ReplacementJournal* journal);
+// The journal's text, undecoded: Read, Absent, Unreadable (also a link or
+// anything but a plain file, the reason in lastError) or Damaged (too long,
+// short).
+JournalRead readJournalText(FileSystem& fs, const std::string& dataPath, std::string* text);
 
 // Deletes KINLEX.JNL and forces the directory. 0, or -1 with fs.lastError().
 int removeJournal(FileSystem& fs, const std::string& dataPath);
+
+// Deletes the draft and KINLEX.JNL where they are and forces the directory;
+// returns the failures as lines, each after a line break (empty: none).
+std::string discardJournalFiles(FileSystem& fs, const std::string& dataPath);
 
 }  // namespace kinlex

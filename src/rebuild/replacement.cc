@@ -38,18 +38,6 @@ void checkNewFile(FileSystem& fs, const std::string& name, int64_t expected, boo
                           std::to_string(expected) + ".");
 }
 
-// After a failure while writing the journal, nothing has been renamed: the
-// journal goes again. Failures here are only added to the message.
-std::string discardJournal(FileSystem& fs, const std::string& dataPath) {
-  std::string trouble;
-  for (const char* name : {kJournalDraftFile, kJournalFile}) {
-    const std::string path = dataPath + name;
-    if (fs.fileExists(path) && fs.deleteFile(path) != 0) trouble += "\n" + fs.lastError().describe();
-  }
-  if (fs.syncDirectory(dataPath) != 0) trouble += "\n" + fs.lastError().describe();
-  return trouble;
-}
-
 [[noreturn]] void failReplacement(RunState& state, TerminationSignalHold& hold, FileError failure,
                                   const std::vector<FileMove>& renamed) {
   FileSystem& fs = *state.files;
@@ -125,7 +113,9 @@ void replaceDatabaseFiles(RunState& state) {
   TerminationSignalHold hold;
   if (writeJournal(fs, dir, plan) != 0) {
     const FileError failure = fs.lastError();
-    std::string trouble = discardJournal(fs, dir);
+    // Nothing has been renamed: the journal goes again; failures here are
+    // only added to the message.
+    std::string trouble = discardJournalFiles(fs, dir);
     if (plan.makesOriginals) {
       const std::string drafts = removeOriginalDrafts(fs, dir);
       if (!drafts.empty()) trouble += "\n" + drafts.substr(0, drafts.size() - 1);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "rebuild/journal.h"
 #include "rebuild/signal_hold.h"
 
 namespace kinlex {
@@ -70,17 +71,6 @@ std::string removeCopies(FileSystem& fs, const std::string& dataPath) {
   for (const RestoreNames& names : kRestoreNames) {
     const std::string copy = dataPath + names.copy;
     if (fs.fileExists(copy) && fs.deleteFile(copy) != 0) trouble += "\n" + fs.lastError().describe();
-  }
-  if (fs.syncDirectory(dataPath) != 0) trouble += "\n" + fs.lastError().describe();
-  return trouble;
-}
-
-// Both journals' names go; failures are added to the lines.
-std::string discardJournal(FileSystem& fs, const std::string& dataPath) {
-  std::string trouble;
-  for (const char* name : {kJournalDraftFile, kJournalFile}) {
-    const std::string path = dataPath + name;
-    if (fs.fileExists(path) && fs.deleteFile(path) != 0) trouble += "\n" + fs.lastError().describe();
   }
   if (fs.syncDirectory(dataPath) != 0) trouble += "\n" + fs.lastError().describe();
   return trouble;
@@ -231,7 +221,7 @@ RestoreOutcome restoreDatabase(FileSystem& fs, const std::string& dataPath, cons
   TerminationSignalHold hold;
   if (writePlanJournal(fs, dataPath, plan) != 0) {
     const FileError failure = fs.lastError();
-    return failed(failure.describe() + discardJournal(fs, dataPath) + removeCopies(fs, dataPath) +
+    return failed(failure.describe() + discardJournalFiles(fs, dataPath) + removeCopies(fs, dataPath) +
                       "\nNothing has been changed.",
                   "failed: " + failure.describe());
   }
@@ -257,7 +247,7 @@ RestoreOutcome restoreDatabase(FileSystem& fs, const std::string& dataPath, cons
                         plan.purpose + ".",
                     "failed: " + failure.describe() + "; left to the next start");
     }
-    std::string trouble = discardJournal(fs, dataPath);
+    std::string trouble = discardJournalFiles(fs, dataPath);
     if (kind == RestoreKind::OriginalSet) trouble += removeCopies(fs, dataPath);
     return failed(failure.describe() + "\n\nThe files are as they were before." +
                       (trouble.empty() ? "" : "\n" + trouble.substr(1)),
