@@ -93,12 +93,8 @@ BrowserAction handleChangeBrowserKey(RunState& state, ChangeBrowser& browser, in
     case kKeyPageDown:
     case kKeyPageUp:
     case kKeyHome:
-    case kKeyEnd: {
-      const int32_t start = pageStartAfter(key, browser.lastShown, browser.lineCount, kChangeRows);
-      if (start == 0) return BrowserAction::Handled;
-      browser.pageFirst = start;
-      return BrowserAction::RedrawPage;
-    }
+    case kKeyEnd:
+      return turnPage(key, browser.lastShown, browser.lineCount, kChangeRows, &browser.pageFirst);
     case kKeyCtrlF10:
       // A merge line has nothing to withdraw: the key is ignored there.
       if (browser.highlight.record > state.changeCount) return BrowserAction::Handled;

@@ -89,12 +89,8 @@ BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int ke
     case kKeyPageDown:
     case kKeyPageUp:
     case kKeyHome:
-    case kKeyEnd: {
-      const int32_t start = pageStartAfter(key, browser.lastShown, state.nameCount, kCellsPerPage);
-      if (start == 0) return BrowserAction::Handled;
-      browser.pageFirst = start;
-      return BrowserAction::RedrawPage;
-    }
+    case kKeyEnd:
+      return turnPage(key, browser.lastShown, state.nameCount, kCellsPerPage, &browser.pageFirst);
     case kKeyEnter:
       return editHighlightedName(state, browser, false);
     case kKeyCtrlF10:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "editing/browser_action.h"
 #include "platform/key_codes.h"
 
 namespace kinlex {
@@ -28,6 +29,15 @@ inline int32_t pageStartAfter(int key, int32_t lastShown, int32_t count, int32_t
     default:
       return 0;
   }
+}
+
+// A paging key's answer: the page's first item moves to where the key
+// leads (RedrawPage) or, where it leads nowhere, stays (Handled).
+inline BrowserAction turnPage(int key, int32_t lastShown, int32_t count, int32_t pageSize, int32_t* pageFirst) {
+  const int32_t start = pageStartAfter(key, lastShown, count, pageSize);
+  if (start == 0) return BrowserAction::Handled;
+  *pageFirst = start;
+  return BrowserAction::RedrawPage;
 }
 
 }  // namespace kinlex
