@@ -9,6 +9,12 @@ int resolveRange(const ArrayRequest& request, const ArrayView& view, int64_t* lo
   return *hi < *lo ? kArrayBounds : kArrayOk;
 }
 
+int openRange(const ArrayRequest& request, ArrayView* view, int64_t* lo, int64_t* hi) {
+  if (!lookupArray(request.handle, view)) return kArrayBadHandle;
+  if (resolveRange(request, *view, lo, hi) != kArrayOk) return kArrayBounds;
+  return kArrayOk;
+}
+
 bool keyRuleFor(const ArrayRequest& request, const ArrayView& view, KeyRule* rule) {
   rule->offset = request.keyOffset;
   rule->length = request.keyLength;

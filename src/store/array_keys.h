@@ -12,6 +12,9 @@ namespace kinlex {
 // unsigned is at or beyond the count. Returns 0, or kArrayBounds when
 // hi < lo.
 int resolveRange(const ArrayRequest& request, const ArrayView& view, int64_t* lo, int64_t* hi);
+// The request's array (lookupArray) and its range (resolveRange): 0,
+// kArrayBadHandle for an unknown handle or kArrayBounds for an empty range.
+int openRange(const ArrayRequest& request, ArrayView* view, int64_t* lo, int64_t* hi);
 
 struct KeyRule {
   uint32_t offset = 0;

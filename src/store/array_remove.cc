@@ -12,10 +12,9 @@ namespace kinlex {
 
 int16_t removeElements(const ArrayRequest& request) {
   ArrayView view;
-  if (!lookupArray(request.handle, &view)) return kArrayBadHandle;
   int64_t lo = 0;
   int64_t hi = 0;
-  if (resolveRange(request, view, &lo, &hi) != kArrayOk) return kArrayBounds;
+  if (const int code = openRange(request, &view, &lo, &hi); code != kArrayOk) return static_cast<int16_t>(code);
   int64_t k = request.removeCount;
   if (k == 0) return kArrayOk;
   if (lo + k > hi) k = hi - lo;

@@ -25,12 +25,8 @@ struct Search {
 
 Search prepareSearch(const ArrayRequest& request) {
   Search search;
-  if (!lookupArray(request.handle, &search.view))
-    search.code = kArrayBadHandle;
-  else if (resolveRange(request, search.view, &search.lo, &search.hi) != kArrayOk)
-    search.code = kArrayBounds;
-  else if (!keyRuleFor(request, search.view, &search.rule))
-    search.code = kArrayBadHandle;
+  search.code = openRange(request, &search.view, &search.lo, &search.hi);
+  if (search.code == kArrayOk && !keyRuleFor(request, search.view, &search.rule)) search.code = kArrayBadHandle;
   return search;
 }
 

@@ -58,10 +58,9 @@ void sortSequence(Sequence& sequence, int64_t lo, int64_t hi) {
 
 int16_t sortRange(const ArrayRequest& request) {
   ArrayView view;
-  if (!lookupArray(request.handle, &view)) return kArrayBadHandle;
   int64_t lo = 0;
   int64_t hi = 0;
-  if (resolveRange(request, view, &lo, &hi) != kArrayOk) return kArrayBounds;
+  if (const int code = openRange(request, &view, &lo, &hi); code != kArrayOk) return static_cast<int16_t>(code);
   if (lo == hi) return kArrayOk;
   // Every range of two or more elements compares at least once, so a key
   // that cannot be compared fails before anything moves.
