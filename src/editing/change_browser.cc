@@ -83,6 +83,7 @@ int32_t changeLineAt(const ChangeBrowser& browser, int row) {
 BrowserAction handleChangeBrowserKey(RunState& state, ChangeBrowser& browser, int key) {
   if (const auto event = mouseEventOf(key)) return handleChangeBrowserMouse(state, browser, *event);
   browser.lastKey = key;
+  if (auto action = sharedBrowserKey(key, browser.lastShown, browser.lineCount, kChangeRows, &browser.pageFirst)) return *action;
   switch (key) {
     case kKeyUp:
       moveUp(state, browser);
@@ -90,20 +91,11 @@ BrowserAction handleChangeBrowserKey(RunState& state, ChangeBrowser& browser, in
     case kKeyDown:
       moveDown(state, browser);
       return BrowserAction::Handled;
-    case kKeyPageDown:
-    case kKeyPageUp:
-    case kKeyHome:
-    case kKeyEnd:
-      return turnPage(key, browser.lastShown, browser.lineCount, kChangeRows, &browser.pageFirst);
     case kKeyCtrlF10:
       // A merge line has nothing to withdraw: the key is ignored there.
       if (browser.highlight.record > state.changeCount) return BrowserAction::Handled;
       withdrawChange(state, browser);
       return BrowserAction::RedrawPage;
-    case kKeyEsc:
-      return BrowserAction::Leave;
-    case kKeyAltF5:
-      return BrowserAction::Quit;
     default:
       return BrowserAction::Handled;
   }

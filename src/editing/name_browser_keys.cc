@@ -79,6 +79,7 @@ BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int ke
   if (const auto event = mouseEventOf(key)) return handleNameBrowserMouse(state, browser, *event);
   browser.clickedIndex = 0;
   if (auto action = handleFindKey(state, browser, key)) return *action;
+  if (auto action = sharedBrowserKey(key, browser.lastShown, state.nameCount, kCellsPerPage, &browser.pageFirst)) return *action;
   switch (key) {
     case kKeyUp:
     case kKeyDown:
@@ -86,11 +87,6 @@ BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int ke
     case kKeyLeft:
       moveHighlight(state, browser, key);
       return BrowserAction::Handled;
-    case kKeyPageDown:
-    case kKeyPageUp:
-    case kKeyHome:
-    case kKeyEnd:
-      return turnPage(key, browser.lastShown, state.nameCount, kCellsPerPage, &browser.pageFirst);
     case kKeyEnter:
       return editHighlightedName(state, browser, false);
     case kKeyCtrlF10:
@@ -99,10 +95,6 @@ BrowserAction handleNameBrowserKey(RunState& state, NameBrowser& browser, int ke
       return showSoundAlikes(state, browser);
     case kKeyF4:
       return goToNextMisspelling(state, browser);
-    case kKeyEsc:
-      return BrowserAction::Leave;
-    case kKeyAltF5:
-      return BrowserAction::Quit;
     default:
       return BrowserAction::Handled;
   }

@@ -1,8 +1,10 @@
-// The paging keys shared by the name browser and the change browser.
+// The keys the name browser and the change browser answer alike: the
+// paging keys, Esc and Alt-F5.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "editing/browser_action.h"
 #include "platform/key_codes.h"
@@ -38,6 +40,25 @@ inline BrowserAction turnPage(int key, int32_t lastShown, int32_t count, int32_t
   if (start == 0) return BrowserAction::Handled;
   *pageFirst = start;
   return BrowserAction::RedrawPage;
+}
+
+// The answer to a key both browsers share (a paging key, Esc: Leave,
+// Alt-F5: Quit); nothing for any other key.
+inline std::optional<BrowserAction> sharedBrowserKey(int key, int32_t lastShown, int32_t count, int32_t pageSize,
+                                                     int32_t* pageFirst) {
+  switch (key) {
+    case kKeyPageDown:
+    case kKeyPageUp:
+    case kKeyHome:
+    case kKeyEnd:
+      return turnPage(key, lastShown, count, pageSize, pageFirst);
+    case kKeyEsc:
+      return BrowserAction::Leave;
+    case kKeyAltF5:
+      return BrowserAction::Quit;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace kinlex
