@@ -48,23 +48,11 @@ class RecoveryTest : public ::testing::Test {
     return false;
   }
 
-  struct Outcome {
-    int status;
-    std::string shown;  // the screen at the key wait, empty when none
-  };
+  using Outcome = testing::StartRecovery;
 
   // Recovery as the next start runs it, on a fresh file system.
   static Outcome recover(const DatabaseDir& db, FileSystem* through = nullptr) {
-    auto host = makeHostFileSystem("/");
-    RunState state;
-    state.files = through ? through : host.get();
-    state.dataPath = db.dataPath;
-    HeadlessConsole console;
-    console.backend().recordScreens(true);
-    console.keys({kKeyEnter});
-    const int status = runUntilExit([&] { recoverInterruptedReplacement(state); });
-    const auto& screens = console.backend().screensAtKeyWaits();
-    return {status, screens.empty() ? "" : screenBufferText(screens.back())};
+    return testing::recoverAtStart(db.dataPath, through);
   }
 
   // All three files old or all three new, no journal left, and the user told

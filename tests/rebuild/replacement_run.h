@@ -1,6 +1,7 @@
 // Shared pieces of the replacement and recovery tests: a run of the new name
 // file and the replacement on a fixture directory, the name file such a run
-// writes, and the calls of a logged run turned into faults.
+// writes, the recovery a next start runs, and the calls of a logged run turned
+// into faults.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include "platform/faulty_file_system.h"
 #include "platform/file_system.h"
 #include "platform/host_file_system.h"
+#include "platform/key_codes.h"
 #include "platform/screen_buffer.h"
+#include "rebuild/recovery.h"
 #include "rebuild/replacement.h"
 #include "support/headless_console.h"
 
@@ -68,6 +71,28 @@ inline std::string screenBufferText(const ScreenBuffer& screen) {
   std::string all;
   for (int row = 1; row <= kScreenRows; ++row) all += screen.rowText(row) + "\n";
   return all;
+}
+
+// What the recovery of a next start did: its exit status (-1 when it
+// returned) and the screen at its key wait, empty when there was none.
+struct StartRecovery {
+  int status;
+  std::string shown;
+};
+
+// Recovery as the next start runs it on the database in dataPath, through a
+// fresh host file system or the one given, Enter answering its key wait.
+inline StartRecovery recoverAtStart(const std::string& dataPath, FileSystem* through = nullptr) {
+  auto host = makeHostFileSystem("/");
+  RunState state;
+  state.files = through ? through : host.get();
+  state.dataPath = dataPath;
+  HeadlessConsole console;
+  console.backend().recordScreens(true);
+  console.keys({kKeyEnter});
+  const int status = runUntilExit([&] { recoverInterruptedReplacement(state); });
+  const auto& screens = console.backend().screensAtKeyWaits();
+  return {status, screens.empty() ? "" : screenBufferText(screens.back())};
 }
 
 inline bool contains(const std::string& text, const std::string& part) {

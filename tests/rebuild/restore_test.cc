@@ -89,16 +89,9 @@ RestoreOutcome restore(const RestoreDir& db, FileSystem& fs, RestoreKind kind) {
 
 // The start-up recovery on a fresh file system; the screen shown, if any.
 std::string recoverAtStart(const RestoreDir& db, FileSystem* through = nullptr) {
-  auto host = makeHostFileSystem("/");
-  RunState state;
-  state.files = through ? through : host.get();
-  state.dataPath = db.dataPath;
-  HeadlessConsole console;
-  console.backend().recordScreens(true);
-  console.keys({kKeyEnter});
-  EXPECT_EQ(runUntilExit([&] { recoverInterruptedReplacement(state); }), -1) << testing::screenDump();
-  const auto& screens = console.backend().screensAtKeyWaits();
-  return screens.empty() ? "" : testing::screenBufferText(screens.back());
+  const testing::StartRecovery outcome = testing::recoverAtStart(db.dataPath, through);
+  EXPECT_EQ(outcome.status, -1) << testing::screenDump();
+  return outcome.shown;
 }
 
 class RestoreTest : public ::testing::Test {
