@@ -28,6 +28,17 @@ int notOpen(FileSystem* fs, const std::string& operation) {
   return -1;
 }
 
+// Closes a reading stream: its read-ahead is dropped and the file closed
+// (the stream is closed even when closing the file fails).
+template <typename Buffer>
+int closeReading(FileSystem* fs, std::unique_ptr<FileHandle>& open, Buffer& buffer, size_t& bufferPos) {
+  if (!open) return notOpen(fs, "close");
+  std::unique_ptr<FileHandle> file = std::move(open);
+  buffer.clear();
+  bufferPos = 0;
+  return file->close();
+}
+
 }  // namespace
 
 // ---- ByteStream ----
@@ -78,13 +89,7 @@ int ByteStream::read(size_t n, uint8_t* out) {
   return 0;
 }
 
-int ByteStream::close() {
-  if (!file_) return notOpen(fs_, "close");
-  std::unique_ptr<FileHandle> file = std::move(file_);
-  buffer_.clear();
-  bufferPos_ = 0;
-  return file->close();
-}
+int ByteStream::close() { return closeReading(fs_, file_, buffer_, bufferPos_); }
 
 // ---- RecordFile ----
 
@@ -271,13 +276,7 @@ int TextReader::readLine(std::string& out) {
   }
 }
 
-int TextReader::close() {
-  if (!file_) return notOpen(fs_, "close");
-  std::unique_ptr<FileHandle> file = std::move(file_);
-  buffer_.clear();
-  bufferPos_ = 0;
-  return file->close();
-}
+int TextReader::close() { return closeReading(fs_, file_, buffer_, bufferPos_); }
 
 // ---- single calls ----
 
