@@ -184,10 +184,7 @@ int writePlanJournal(FileSystem& fs, const std::string& dataPath, const FilePlan
 }
 
 JournalRead readPlanJournal(FileSystem& fs, const std::string& dataPath, FilePlan* plan) {
-  std::string text;
-  const JournalRead read = readJournalText(fs, dataPath, &text);
-  if (read != JournalRead::Read) return read;
-  return decodeFilePlan(text, plan) ? JournalRead::Read : JournalRead::Damaged;
+  return readDecodedJournal(fs, dataPath, plan, decodeFilePlan);
 }
 
 bool journalHoldsFilePlan(FileSystem& fs, const std::string& dataPath) {

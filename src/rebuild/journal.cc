@@ -128,10 +128,7 @@ JournalRead readJournalText(FileSystem& fs, const std::string& dataPath, std::st
 }
 
 JournalRead readJournal(FileSystem& fs, const std::string& dataPath, ReplacementJournal* journal) {
-  std::string text;
-  const JournalRead read = readJournalText(fs, dataPath, &text);
-  if (read != JournalRead::Read) return read;
-  return decodeJournal(text, journal) ? JournalRead::Read : JournalRead::Damaged;
+  return readDecodedJournal(fs, dataPath, journal, decodeJournal);
 }
 
 int removeJournal(FileSystem& fs, const std::string& dataPath) {

@@ -56,6 +56,15 @@ JournalRead readJournal(FileSystem& fs, const std::string& dataPath, Replacement
 // anything but a plain file, the reason in lastError) or Damaged (too long,
 // short).
 JournalRead readJournalText(FileSystem& fs, const std::string& dataPath, std::string* text);
+// The journal read and decoded by `decode` (false: Damaged).
+template <typename Journal>
+JournalRead readDecodedJournal(FileSystem& fs, const std::string& dataPath, Journal* journal,
+                               bool (*decode)(const std::string&, Journal*)) {
+  std::string text;
+  const JournalRead read = readJournalText(fs, dataPath, &text);
+  if (read != JournalRead::Read) return read;
+  return decode(text, journal) ? JournalRead::Read : JournalRead::Damaged;
+}
 
 // Deletes KINLEX.JNL and forces the directory. 0, or -1 with fs.lastError().
 int removeJournal(FileSystem& fs, const std::string& dataPath);
