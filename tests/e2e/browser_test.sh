@@ -7,14 +7,10 @@
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb}"
 
-HELP_ROW_23="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
-CHANGE_HELP_ROW_23="<Ctrl-F10> to delete the change, <Alt-F5> to quit the program,"
 NEW_TEXT="Qzxwvyk"   # in no generated database: names are made of other letters
 
 DB="$E2E_TMP/db"
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 80 --individuals 300 --marriages 100 --seed 21 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
-cp -r "$DB" "$E2E_TMP/original"
+make_database "$DB" 80 300 100 21
 
 # The change list as "oldRef newRef" pairs, one per line.
 change_records() { od -An -v -tu1 -w4 "$DB/CHANGES.LST" 2>/dev/null | awk '{ print $1 + 256 * $2, $3 + 256 * $4 }'; }
@@ -173,13 +169,7 @@ go_to_cell "$deleted_cell"
 send_keys C-F10
 wait_for_cell "$deleted_cell" "$deleted_name" "-$deleted_count"
 wait_for_changes "$deleted_cell 0"
-send_keys M-F5
-wait_for_exit
-assert_status 0
-for file in NAME2.DAT INDIV2.DAT MARR2.DAT; do
-  cmp -s "$E2E_TMP/original/$file" "$DB/$file" || fail "$file changed although the run was quit"
-  e2e_pass
-done
+quit_leaving_database_as_it_was
 [ ! -e "$DB/CHANGES.LST" ] || fail "CHANGES.LST is left after Alt-F5 in the name browser"
 e2e_pass
 assert_equal "$(printf '%s\r' "$restyled_text")" "$(cat "$DB/KINLEX.DCT")" "KINLEX.DCT after the second run"

@@ -9,7 +9,6 @@ source "$(dirname "$0")/lib.sh"
 
 WARNING="W A R N I N G ! ! !"
 USAGE="Usage: kinlex [DIRECTORY]"
-HELP_ROW_23="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
 VERSION=$(sed -n 's/^project(kinlex VERSION \([0-9.]*\).*/\1/p' "$KINLEX_SOURCE_DIR/CMakeLists.txt")
 [ -n "$VERSION" ] || fail "no version in $KINLEX_SOURCE_DIR/CMakeLists.txt"
 

@@ -13,7 +13,6 @@ RULES_MENU="     Rules to follow in capitalizing     "
 NOT_THERE="The directory you have selected does not exist."
 NO_NAME_FILE="The directory you have selected does not contain NAME2.DAT."
 TRY_AGAIN="Hit any key to try again."
-HELP_ROW_23="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
 
 # A database big enough for the counting of individuals to last a while,
 # so that its progress display can be seen on the screen.

@@ -6,14 +6,10 @@
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
 
-HELP_ROW_23="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
-CHANGE_HELP_ROW_23="<Ctrl-F10> to delete the change, <Alt-F5> to quit the program,"
 NEW_TEXT="Qzxwvyk"   # in no generated database: names are made of other letters
 
 DB="$E2E_TMP/db"
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 80 --individuals 400 --marriages 150 --seed 33 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
-cp -r "$DB" "$E2E_TMP/original"
+make_database "$DB" 80 400 150 33
 
 # ---- Reading the files byte by byte (od and awk only) ----
 # Item count of a file's header: the number in bytes 2-11.

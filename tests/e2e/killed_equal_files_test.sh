@@ -8,11 +8,7 @@
 # never a mix of the two runs' generations.
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
-command -v strace >/dev/null || fail "strace is not installed (scripts/install-deps.sh lists it)"
-if ! strace -o /dev/null true 2>/dev/null; then
-  echo "SKIP: strace may not trace here (ptrace not permitted)"
-  exit 77
-fi
+require_strace
 
 REAL_BIN=$KINLEX_BIN
 RULES_MENU="     Rules to follow in capitalizing     "
@@ -88,11 +84,7 @@ assert_screen_contains "An interrupted replacement of the database files was und
 if capture_screen | grep -qF "was completed."; then completed=1; else completed=0; fi
 send_keys Enter
 wait_for "$RULES_MENU"
-send_keys 4
-wait_for " Where is NAME2.DAT located? "
-send_keys 0
-wait_for_exit
-assert_status 0
+leave_from_rules_menu
 [ ! -e "$DB/KINLEX.JNL" ] || fail "the journal is still there"
 # Completed: the .OLD set is the files from before the second run, and put
 # back in place of the .DAT files it is a sound database. Undone: the .DAT

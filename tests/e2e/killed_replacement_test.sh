@@ -7,11 +7,7 @@
 # sound, with the files from before the run as the .OLD set.
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
-command -v strace >/dev/null || fail "strace is not installed (scripts/install-deps.sh lists it)"
-if ! strace -o /dev/null true 2>/dev/null; then
-  echo "SKIP: strace may not trace here (ptrace not permitted)"
-  exit 77
-fi
+require_strace
 
 REAL_BIN=$KINLEX_BIN
 RULES_MENU="     Rules to follow in capitalizing     "
@@ -84,25 +80,14 @@ for way in command-line menu; do
     wait_for "Push the F1 key to continue"
     send_keys F1
   else
-    start_program --dir "$E2E_TMP"
-    wait_for "Push the F1 key to continue"
-    send_keys F1
-    wait_for " Where is NAME2.DAT located? "
-    send_keys 4
-    wait_for "Location of NAME2.DAT:"
-    send_text "$DB"
-    send_keys Enter
+    open_directory_from_menu "$DB"
   fi
   wait_for "An interrupted replacement of the database files was completed."
   assert_screen_lacks "does not contain NAME2.DAT"
   send_keys Enter
   wait_for "$RULES_MENU"
   # Back to the directory menu and out: nothing more is done here.
-  send_keys 4
-  wait_for " Where is NAME2.DAT located? "
-  send_keys 0
-  wait_for_exit
-  assert_status 0
+  leave_from_rules_menu
   [ ! -e "$DB/KINLEX.JNL" ] || fail "the journal is still there"
   for f in NAME2 INDIV2 MARR2; do
     cmp -s "$E2E_TMP/pristine/$f.DAT" "$DB/$f.OLD" || fail "$f.OLD is not the file from before the run"

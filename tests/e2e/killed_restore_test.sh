@@ -6,11 +6,7 @@
 # any database file moved, the restore leaves nothing to finish.
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
-command -v strace >/dev/null || fail "strace is not installed (scripts/install-deps.sh lists it)"
-if ! strace -o /dev/null true 2>/dev/null; then
-  echo "SKIP: strace may not trace here (ptrace not permitted)"
-  exit 77
-fi
+require_strace
 
 REAL_BIN=$KINLEX_BIN
 RULES_MENU="     Rules to follow in capitalizing     "

@@ -313,3 +313,103 @@ editable_cells() {
             if (seen[upper[i]] == 1 && name[i] !~ /[?]/ && upper[i] != "NAME" && count[i] ~ /^[0-9]+$/)
               print line[i] }'
 }
+
+# ---- Shared set-ups and endings ----
+#   require_strace                    skip (77) where strace may not trace
+#   make_database DIR NAMES INDIVIDUALS MARRIAGES SEED
+#                                     a generated database in DIR, a copy in $E2E_TMP/original
+#   write_name_database DIR TEXT:USES...
+#                                     a database written byte by byte: the names in file order,
+#                                     each with the individuals naming it first; no marriages
+#   open_directory_from_menu DIR      start in $E2E_TMP, choose "Other" and type DIR
+#   leave_from_rules_menu             rules menu -> directory menu -> end, status 0
+#   end_at_missing_directory          Enter on a directory that does not exist, back to the
+#                                     menu, Esc ends the run with status 0
+#   quit_leaving_database_as_it_was   Alt-F5; the run ends with status 0 and the
+#                                     database files are those of $E2E_TMP/original
+
+HELP_ROW_23="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
+CHANGE_HELP_ROW_23="<Ctrl-F10> to delete the change, <Alt-F5> to quit the program,"
+
+require_strace() {
+  command -v strace >/dev/null || fail "strace is not installed (scripts/install-deps.sh lists it)"
+  if ! strace -o /dev/null true 2>/dev/null; then
+    echo "SKIP: strace may not trace here (ptrace not permitted)"
+    exit 77
+  fi
+}
+
+make_database() {
+  "$KINLEX_TOOLS_DIR/kinlex-mkdb" "$1" --names "$2" --individuals "$3" --marriages "$4" --seed "$5" >/dev/null ||
+    fail "kinlex-mkdb could not write the database"
+  cp -r "$1" "$E2E_TMP/original"
+}
+
+e2e_byte() { printf "\\$(printf '%03o' "$1")"; }
+e2e_zeros() { head -c "$1" /dev/zero; }
+e2e_header() { printf '#%10d' "$1"; printf '%*s' $(($2 - 11)) ''; }  # COUNT LENGTH
+write_name_database() {
+  local dir=$1 entry text i u people=0
+  shift
+  mkdir -p "$dir"
+  {
+    e2e_header $# 21
+    for entry in "$@"; do
+      text=${entry%:*}
+      e2e_zeros 2; printf '%s' "$text"; e2e_zeros $((19 - ${#text}))
+    done
+  } >"$dir/NAME2.DAT"
+  for entry in "$@"; do people=$((people + ${entry##*:})); done
+  {
+    e2e_header "$people" 92
+    i=0
+    for entry in "$@"; do
+      i=$((i + 1))
+      for ((u = 0; u < ${entry##*:}; u++)); do  # an individual with name i as its first reference
+        e2e_byte $((i % 256)); e2e_byte $((i / 256)); e2e_zeros 8; printf ' '; e2e_zeros 81
+      done
+    done
+  } >"$dir/INDIV2.DAT"
+  e2e_header 0 28 >"$dir/MARR2.DAT"
+  [ "$(wc -c <"$dir/INDIV2.DAT")" -eq $(((people + 1) * 92)) ] || fail "INDIV2.DAT was not written whole"
+}
+
+open_directory_from_menu() {
+  start_program --dir "$E2E_TMP"
+  wait_for "Push the F1 key to continue"
+  send_keys F1
+  wait_for " Where is NAME2.DAT located? "
+  send_keys 4
+  wait_for "Location of NAME2.DAT:"
+  send_text "$1"
+  send_keys Enter
+}
+
+leave_from_rules_menu() {
+  send_keys 4
+  wait_for " Where is NAME2.DAT located? "
+  send_keys 0
+  wait_for_exit
+  assert_status 0
+}
+
+end_at_missing_directory() {
+  send_keys Enter
+  wait_for "The directory you have selected does not exist."
+  send_keys Space
+  wait_for "Where is NAME2.DAT located?"
+  send_keys Escape
+  wait_for_exit
+  assert_status 0
+}
+
+quit_leaving_database_as_it_was() {
+  local file
+  send_keys M-F5
+  wait_for_exit
+  assert_status 0
+  for file in NAME2.DAT INDIV2.DAT MARR2.DAT; do
+    cmp -s "$E2E_TMP/original/$file" "$DB/$file" || fail "$file changed although the run was quit"
+    e2e_pass
+  done
+}

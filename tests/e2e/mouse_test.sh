@@ -11,8 +11,6 @@
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb}"
 
-HELP_ROW_23="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
-CHANGE_HELP_ROW_23="<Ctrl-F10> to delete the change, <Alt-F5> to quit the program,"
 
 DB="$E2E_TMP/db"
 "$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 200 --individuals 400 --marriages 100 --seed 21 >/dev/null ||
@@ -142,13 +140,7 @@ send_keys C-F10
 wait_for_row 3 "^This change deleted"
 wait_for_row 2 "^$(quoted "$first_name") +to be deleted"
 
-send_keys M-F5
-wait_for_exit
-assert_status 0
-for file in NAME2.DAT INDIV2.DAT MARR2.DAT; do
-  cmp -s "$E2E_TMP/original/$file" "$DB/$file" || fail "$file changed although the run was quit"
-  e2e_pass
-done
+quit_leaving_database_as_it_was
 assert_equal 0 "$(mouse_flag)" "mouse reporting after the program ended"
 
 finish

@@ -7,7 +7,6 @@ source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
 
 RULES_MENU="     Rules to follow in capitalizing     "
-HELP_ROW_23="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
 NOTICE_PROMPT="Push the F1 key to continue, any other key to stop with nothing changed."
 
 DB="$E2E_TMP/db"

@@ -8,30 +8,8 @@ source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-check}"
 
 DB="$E2E_TMP/db"
-mkdir -p "$DB"
-
-# ---- The database, record by record ----
-byte() { printf "\\$(printf '%03o' "$1")"; }
-zeros() { head -c "$1" /dev/zero; }
-header() { printf '#%10d' "$1"; printf '%*s' $(($2 - 11)) ''; }  # COUNT LENGTH
-name_record() { zeros 2; printf '%s' "$1"; zeros $((19 - ${#1})); }
-individual() { byte $(($1 % 256)); byte $(($1 / 256)); zeros 8; printf ' '; zeros 81; }  # first reference
 # Names in file order, with how many individuals name each.
-texts=(Name Edwards Edwarrds Kathryn Cathryn Zorn)
-uses=(0 91 2 40 3 1)
-{
-  header "${#texts[@]}" 21
-  for text in "${texts[@]}"; do name_record "$text"; done
-} >"$DB/NAME2.DAT"
-people=0
-{
-  for i in "${!uses[@]}"; do people=$((people + uses[i])); done
-  header "$people" 92
-  for i in "${!uses[@]}"; do
-    for ((u = 0; u < uses[i]; u++)); do individual $((i + 1)); done
-  done
-} >"$DB/INDIV2.DAT"
-{ header 0 28; } >"$DB/MARR2.DAT"
+write_name_database "$DB" Name:0 Edwards:91 Edwarrds:2 Kathryn:40 Cathryn:3 Zorn:1
 
 open_name_browser db
 

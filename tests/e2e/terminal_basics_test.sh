@@ -84,13 +84,7 @@ wait_for "Location of NAME2.DAT:"
 send_text "é中x"
 wait_for "Location of NAME2.DAT: éx"
 assert_screen_lacks "中"
-send_keys Enter
-wait_for "The directory you have selected does not exist."
-send_keys Space
-wait_for "Where is NAME2.DAT located?"
-send_keys Escape
-wait_for_exit
-assert_status 0
+end_at_missing_directory
 
 # Resizing: a notice while the terminal is too small, the screen back at
 # the top left when it is big enough again.

@@ -23,15 +23,8 @@ wait_for "$PROMPT ab"
 send_keys BSpace
 wait_for_gone "$PROMPT ab"
 assert_screen_contains "$PROMPT a"
-send_keys Enter
-wait_for "The directory you have selected does not exist."
-
-# A lone Esc, with nothing after it, is the Esc key: it ends the run from
-# the menu.
-send_keys Space
-wait_for "Where is NAME2.DAT located?"
-send_keys Escape
-wait_for_exit
-assert_status 0
+# Enter on it: the directory does not exist. A lone Esc, with nothing after
+# it, is the Esc key: it ends the run from the menu.
+end_at_missing_directory
 
 finish

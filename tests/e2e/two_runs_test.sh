@@ -43,14 +43,7 @@ assert_equal "$before" "$(listing)" "the directory after the refused run"
 # A third run, on its own server, chooses the directory from the menu
 # ("Other"): it is told the same, goes back to the menu and ends from there.
 # (Starting it ends the second run's server, not the first's.)
-start_program --dir "$E2E_TMP"
-wait_for "Push the F1 key to continue"
-send_keys F1
-wait_for " Where is NAME2.DAT located? "
-send_keys 4
-wait_for "Location of NAME2.DAT:"
-send_text "$DB"
-send_keys Enter
+open_directory_from_menu "$DB"
 wait_for "(process $FIRST_PID)."
 assert_screen_contains "The directory $DB is in use by another run of"
 assert_screen_contains "Nothing in it has been touched."
