@@ -106,6 +106,15 @@ class RewriteTest : public DatabaseFixture {
     }
     return out;
   }
+  // Three names, one individual and one marriage on disk, both counted in
+  // the run.
+  void writeOneOfEach() {
+    makeNumberedTable(3);
+    writeIndividuals(1, {individualRecord(allRefs(1))});
+    writeMarriages(1, {marriageRecord({1, 0, 0, 0, 0})});
+    state.individualCount = 1;
+    state.marriageCount = 1;
+  }
   // The .DAT files with their bytes, for "only read" checks.
   std::vector<std::pair<std::string, std::string>> databaseFiles() const {
     std::vector<std::pair<std::string, std::string>> files;
@@ -471,11 +480,7 @@ TEST_F(RewriteTest, NewFileTheRunDidNotBeginStaysWhenTheWritingFails) {
 // A new file that cannot be removed after the failure is named with the
 // system's reason; the others are still removed.
 TEST_F(RewriteTest, NewFileThatCannotBeRemovedIsNamedWithTheReason) {
-  makeNumberedTable(3);
-  writeIndividuals(1, {individualRecord(allRefs(1))});
-  writeMarriages(1, {marriageRecord({1, 0, 0, 0, 0})});
-  state.individualCount = 1;
-  state.marriageCount = 1;
+  writeOneOfEach();
   FaultyFileSystem faulty(*hostFiles);
   faulty.addFault({"sync", kNewMarriageFile, 1, ENOSPC});
   faulty.addFault({"delete", kNewIndividualFile, 1, EACCES});
@@ -536,11 +541,7 @@ TEST_F(RewriteTest, NewFilesTakeTheModeOfTheFilesTheyReplace) {
 TEST_F(RewriteTest, PermissionsThatCannotBeSetAreReported) {
   for (const char* fresh : {kNewIndividualFile, kNewMarriageFile}) {
     SCOPED_TRACE(fresh);
-    makeNumberedTable(3);
-    writeIndividuals(1, {individualRecord(allRefs(1))});
-    writeMarriages(1, {marriageRecord({1, 0, 0, 0, 0})});
-    state.individualCount = 1;
-    state.marriageCount = 1;
+    writeOneOfEach();
     FaultyFileSystem faulty(*hostFiles);
     faulty.addFault({"permissions", fresh, 1, EPERM});
     state.files = &faulty;

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/exit_status.h"
 #include "platform/host_file_system.h"
@@ -53,6 +55,26 @@ class RecoveryTest : public ::testing::Test {
   // Recovery as the next start runs it, on a fresh file system.
   static Outcome recover(const DatabaseDir& db, FileSystem* through = nullptr) {
     return testing::recoverAtStart(db.dataPath, through);
+  }
+
+  // What the recovery of a crashed run does, traced once to learn the
+  // changes it makes and the calls it logs.
+  struct RecoveryTrace {
+    int changes;
+    std::vector<std::string> log;
+  };
+
+  // The recovery of a replacement crashed after its changes-th change of the
+  // disk, run through a FaultyFileSystem; none when that crash left no
+  // journal to recover from.
+  static std::optional<RecoveryTrace> traceRecovery(NewFiles newFiles, int changes) {
+    DatabaseDir db(true, newFiles);
+    crashReplacement(db, changes);
+    if (!db.dir.exists(kJournalFile)) return std::nullopt;
+    auto host = makeHostFileSystem("/");
+    FaultyFileSystem fs(*host);
+    recover(db, &fs);
+    return RecoveryTrace{fs.changesSoFar(), fs.log()};
   }
 
   // All three files old or all three new, no journal left, and the user told
@@ -146,17 +168,9 @@ TEST_F(RecoveryTest, ARecoveryThatIsItselfInterruptedIsRunAgain) {
     SCOPED_TRACE(newFiles == NewFiles::SameBytes ? "new files equal to the old ones" : "new files rewritten");
     const int total = changesOfAWholeRun(newFiles);
     for (int n = 1; n < total; ++n) {
-      int recoveryChanges = 0;
-      {
-        DatabaseDir db(true, newFiles);
-        crashReplacement(db, n);
-        if (!db.dir.exists(kJournalFile)) continue;
-        auto host = makeHostFileSystem("/");
-        FaultyFileSystem fs(*host);
-        recover(db, &fs);
-        recoveryChanges = fs.changesSoFar();
-      }
-      for (int m = 1; m < recoveryChanges; ++m) {
+      const std::optional<RecoveryTrace> trace = traceRecovery(newFiles, n);
+      if (!trace) continue;
+      for (int m = 1; m < trace->changes; ++m) {
         SCOPED_TRACE("crash after " + std::to_string(n) + " changes, then after " + std::to_string(m) +
                      " changes of the recovery");
         DatabaseDir db(true, newFiles);
@@ -182,17 +196,9 @@ TEST_F(RecoveryTest, EveryFailingCallOfTheRecoveryIsRepairedByTheNextStart) {
     const int total = changesOfAWholeRun(newFiles);
     int tried = 0;
     for (int n = 1; n < total; ++n) {
-      std::vector<std::string> log;
-      {
-        DatabaseDir db(true, newFiles);
-        crashReplacement(db, n);
-        if (!db.dir.exists(kJournalFile)) continue;
-        auto host = makeHostFileSystem("/");
-        FaultyFileSystem fs(*host);
-        recover(db, &fs);
-        log = fs.log();
-      }
-      for (const auto& [fault, call] : testing::faultForEachCall(log)) {
+      const std::optional<RecoveryTrace> trace = traceRecovery(newFiles, n);
+      if (!trace) continue;
+      for (const auto& [fault, call] : testing::faultForEachCall(trace->log)) {
         SCOPED_TRACE("crash after " + std::to_string(n) + " changes, then " + call + " (call " +
                      std::to_string(fault.occurrence) + ") of the recovery fails");
         DatabaseDir db(true, newFiles);
