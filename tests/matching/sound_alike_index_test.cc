@@ -104,42 +104,6 @@ TEST_F(SoundAlikeIndexTest, ARenamedEntryIsFoundByItsNewTextOnly) {
   EXPECT_EQ(changed.alikes(4), std::vector<int32_t>{});
 }
 
-// Names with one or two letters changed, dropped, doubled or swapped, so
-// every kind of match and many near misses occur; the index must give the
-// same lists as the definition.
-TEST(SoundAlikeIndexAgainstDefinition, MatchesOnMutatedNames) {
-  std::mt19937 rng(7);
-  const std::vector<std::string> stems = {"Anderson", "Baker",   "Cohen",  "Dubois", "Eriksson", "Fischer",
-                                          "Garcia",   "Horowitz", "Ivanov", "Jansen", "Kowalski", "Lee",
-                                          "M\x81ller", "Nu\xA4\x65z", "O'Brien", "Peters", "Li", "Ng"};
-  std::vector<std::string> texts{""};
-  auto letter = [&] { return static_cast<char>('a' + rng() % 26); };
-  for (int k = 0; k < 400; ++k) {
-    std::string text = stems[rng() % stems.size()];
-    const int edits = static_cast<int>(rng() % 4);
-    for (int e = 0; e < edits && !text.empty(); ++e) {
-      const size_t at = rng() % text.size();
-      switch (rng() % 4) {
-        case 0: text[at] = letter(); break;
-        case 1: text.erase(at, 1); break;
-        case 2: text.insert(at, 1, text[at]); break;
-        default:
-          if (at + 1 < text.size()) std::swap(text[at], text[at + 1]);
-      }
-    }
-    if (rng() % 5 == 0) for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    texts.push_back(text.substr(0, 16));
-  }
-  const SoundAlikeIndex index(texts);
-  size_t matches = 0;
-  for (int32_t entry = 1; entry <= index.entryCount(); ++entry) {
-    const std::vector<int32_t> expected = alikesByDefinition(texts, entry);
-    matches += expected.size();
-    ASSERT_EQ(index.alikes(entry), expected) << texts[entry];
-  }
-  EXPECT_GT(matches, 400u);  // the table is not one of strangers
-}
-
 // Names with one or two letters changed, dropped, doubled or swapped (so
 // that many are alike), from a fixed seed.
 std::vector<std::string> mutatedNames(int count, unsigned seed) {
@@ -167,6 +131,21 @@ std::vector<std::string> mutatedNames(int count, unsigned seed) {
     texts.push_back(text.substr(0, 16));
   }
   return texts;
+}
+
+// Names with one or two letters changed, dropped, doubled or swapped, so
+// every kind of match and many near misses occur; the index must give the
+// same lists as the definition.
+TEST(SoundAlikeIndexAgainstDefinition, MatchesOnMutatedNames) {
+  const std::vector<std::string> texts = mutatedNames(400, 7);
+  const SoundAlikeIndex index(texts);
+  size_t matches = 0;
+  for (int32_t entry = 1; entry <= index.entryCount(); ++entry) {
+    const std::vector<int32_t> expected = alikesByDefinition(texts, entry);
+    matches += expected.size();
+    ASSERT_EQ(index.alikes(entry), expected) << texts[entry];
+  }
+  EXPECT_GT(matches, 400u);  // the table is not one of strangers
 }
 
 // The whole answer of an index: the alikes of every entry.

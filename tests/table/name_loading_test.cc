@@ -67,6 +67,20 @@ class NameLoadingTest : public ::testing::Test {
     dir.write("NAME2.DAT", bytes);
   }
 
+  // Loading from a fresh table with fault made on the host files ends the
+  // run, the screen naming NAME2.DAT and the system's reason.
+  void expectLoadStoppedBy(const Fault& fault) {
+    releaseAllArrays();
+    FaultyFileSystem faulty(*files);
+    faulty.addFault(fault);
+    state.files = &faulty;
+    console.keys({'x'});
+    EXPECT_EQ(runUntilExit([&] { loadNames(state); }), kExitStopped);
+    const std::string screen = testing::screenDump();
+    EXPECT_NE(screen.find("NAME2.DAT"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Input/output error"), std::string::npos) << screen;
+  }
+
   NameEntry entry(int32_t index) {
     NameEntry e{};
     EXPECT_EQ(fetchElement(state.tableHandle, index, &e), 0);
@@ -193,15 +207,7 @@ TEST_F(NameLoadingTest, FailingReadOfLaterNamesEndsTheRun) {
   ASSERT_GE(reads, 2);
   for (int n = 2; n <= reads; ++n) {
     SCOPED_TRACE("read " + std::to_string(n));
-    releaseAllArrays();
-    FaultyFileSystem faulty(*files);
-    faulty.addFault(Fault{"read", "NAME2.DAT", n, EIO});
-    state.files = &faulty;
-    console.keys({'x'});
-    EXPECT_EQ(runUntilExit([&] { loadNames(state); }), kExitStopped);
-    const std::string screen = testing::screenDump();
-    EXPECT_NE(screen.find("NAME2.DAT"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("Input/output error"), std::string::npos) << screen;
+    expectLoadStoppedBy(Fault{"read", "NAME2.DAT", n, EIO});
   }
   EXPECT_EQ(dir.read("NAME2.DAT"), before);
 }
@@ -212,15 +218,7 @@ TEST_F(NameLoadingTest, FailingReadsAndCloseEndTheRun) {
   // The read of the header (with the names behind it), and the close.
   for (const Fault& fault : {Fault{"read", "NAME2.DAT", 1, EIO}, Fault{"close", "NAME2.DAT", 1, EIO}}) {
     SCOPED_TRACE(fault.operation + std::to_string(fault.occurrence));
-    releaseAllArrays();
-    FaultyFileSystem faulty(*files);
-    faulty.addFault(fault);
-    state.files = &faulty;
-    console.keys({'x'});
-    EXPECT_EQ(runUntilExit([&] { loadNames(state); }), kExitStopped);
-    const std::string screen = testing::screenDump();
-    EXPECT_NE(screen.find("NAME2.DAT"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("Input/output error"), std::string::npos) << screen;
+    expectLoadStoppedBy(fault);
   }
   EXPECT_EQ(dir.read("NAME2.DAT"), before);
 }
