@@ -10,21 +10,6 @@ source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
 require_strace
 
-REAL_BIN=$KINLEX_BIN
-RULES_MENU="     Rules to follow in capitalizing     "
-BROWSER_HELP="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
-RENAMES=rename,renameat,renameat2,link,linkat
-
-whole_run() {
-  start_program --dir "$E2E_TMP" -- "$1"
-  wait_for "Push the F1 key to continue"
-  send_keys F1
-  wait_for "$RULES_MENU"
-  send_keys 0
-  wait_for "$BROWSER_HELP"
-  send_keys Escape
-}
-
 # The first run, then a copy of the directory as the second run finds it.
 "$KINLEX_TOOLS_DIR/kinlex-mkdb" "$E2E_TMP/db" --names 60 --individuals 150 --marriages 40 --seed 21 >/dev/null ||
   fail "kinlex-mkdb could not write the database"
@@ -37,24 +22,13 @@ mkdir "$E2E_TMP/before-second" && cp "$E2E_TMP"/db/*.DAT "$E2E_TMP/before-second
 cp -r "$E2E_TMP/db" "$E2E_TMP/traced"
 
 # The second run's renames on the copy, to find the one to kill at.
-cat >"$E2E_TMP/traced-kinlex" <<SCRIPT
-#!/bin/bash
-exec strace -f -qq -o $(printf '%q' "$E2E_TMP/renames") -e trace=$RENAMES $(printf '%q' "$REAL_BIN") "\$@"
-SCRIPT
-chmod +x "$E2E_TMP/traced-kinlex"
-KINLEX_BIN="$E2E_TMP/traced-kinlex"
-whole_run traced
-wait_for "KINLEX has finished."
-wait_for_exit
-assert_status 0
-KINLEX_BIN=$REAL_BIN
+traced_whole_run traced
 for f in INDIV2 MARR2; do
   cmp -s "$E2E_TMP/before-second/$f.DAT" "$E2E_TMP/traced/$f.DAT" ||
     fail "the second run changed $f.DAT: the case this test is about does not arise"
 done
 e2e_pass
-AT=$(grep -E "^[0-9]+ +($(echo $RENAMES | tr , '|'))\(" "$E2E_TMP/renames" |
-  grep -nE 'NAME2\.DAT", .*NAME2\.OLD"' | head -n 1 | cut -d: -f1)
+AT=$(rename_number 'NAME2\.DAT", .*NAME2\.OLD"')
 [ -n "$AT" ] || fail "no rename of NAME2.DAT to NAME2.OLD in the trace: $(cat "$E2E_TMP/renames")"
 e2e_pass
 

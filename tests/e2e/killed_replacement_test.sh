@@ -9,39 +9,13 @@ source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
 require_strace
 
-REAL_BIN=$KINLEX_BIN
-RULES_MENU="     Rules to follow in capitalizing     "
-BROWSER_HELP="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
-
 # The renames of a whole run on a copy, in order, to find the one to kill at.
 "$KINLEX_TOOLS_DIR/kinlex-mkdb" "$E2E_TMP/traced" --names 60 --individuals 150 --marriages 40 --seed 8 >/dev/null ||
   fail "kinlex-mkdb could not write the database"
 cp -r "$E2E_TMP/traced" "$E2E_TMP/pristine"
-cat >"$E2E_TMP/traced-kinlex" <<SCRIPT
-#!/bin/bash
-exec strace -f -qq -o $(printf '%q' "$E2E_TMP/renames") -e trace=rename,renameat,renameat2,link,linkat $(printf '%q' "$REAL_BIN") "\$@"
-SCRIPT
-chmod +x "$E2E_TMP/traced-kinlex"
-
-# One run up to the end: F1, the rules menu, Esc in the browser.
-whole_run() {
-  start_program --dir "$E2E_TMP" -- "$1"
-  wait_for "Push the F1 key to continue"
-  send_keys F1
-  wait_for "$RULES_MENU"
-  send_keys 0
-  wait_for "$BROWSER_HELP"
-  send_keys Escape
-}
-
-KINLEX_BIN="$E2E_TMP/traced-kinlex"
-whole_run traced
-wait_for "KINLEX has finished."
-wait_for_exit
-assert_status 0
+traced_whole_run traced
 # Number of the rename call that puts NAME2.NEW in place of NAME2.DAT.
-AT=$(grep -E '^[0-9]+ +(rename|renameat2?|link|linkat)\(' "$E2E_TMP/renames" |
-  grep -nE 'NAME2\.NEW", .*NAME2\.DAT"' | head -n 1 | cut -d: -f1)
+AT=$(rename_number 'NAME2\.NEW", .*NAME2\.DAT"')
 [ -n "$AT" ] || fail "no rename of NAME2.NEW to NAME2.DAT in the trace: $(cat "$E2E_TMP/renames")"
 e2e_pass
 

@@ -8,10 +8,6 @@ source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
 require_strace
 
-REAL_BIN=$KINLEX_BIN
-RULES_MENU="     Rules to follow in capitalizing     "
-RENAMES=rename,renameat,renameat2,link,linkat
-
 # A database with an .OLD set of other bytes: a second generated set.
 "$KINLEX_TOOLS_DIR/kinlex-mkdb" "$E2E_TMP/pristine" --names 40 --individuals 90 --marriages 30 --seed 9 >/dev/null ||
   fail "kinlex-mkdb could not write the database"

@@ -315,12 +315,17 @@ editable_cells() {
 }
 
 # ---- Shared set-ups and endings ----
-#   require_strace                    skip (77) where strace may not trace
+#   require_strace                    skip (77) where strace may not trace; sets REAL_BIN
+#                                     (the program itself) and RENAMES (the calls that move files)
+#   traced_whole_run DIR              whole_run DIR to its end, its renames kept in $E2E_TMP/renames
+#   rename_number REGEX               which of the kept renames (1, 2, ...) first matches REGEX
 #   make_database DIR NAMES INDIVIDUALS MARRIAGES SEED
 #                                     a generated database in DIR, a copy in $E2E_TMP/original
 #   write_name_database DIR TEXT:USES...
 #                                     a database written byte by byte: the names in file order,
 #                                     each with the individuals naming it first; no marriages
+#   whole_run DIR                     start on DIR, F1, the rules menu, Esc in the browser
+#   name_records_in FILE              NUMBER<TAB>TEXT for every record of a name file
 #   open_directory_from_menu DIR      start in $E2E_TMP, choose "Other" and type DIR
 #   leave_from_rules_menu             rules menu -> directory menu -> end, status 0
 #   end_at_missing_directory          Enter on a directory that does not exist, back to the
@@ -330,6 +335,7 @@ editable_cells() {
 
 HELP_ROW_23="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
 CHANGE_HELP_ROW_23="<Ctrl-F10> to delete the change, <Alt-F5> to quit the program,"
+RULES_MENU="     Rules to follow in capitalizing     "
 
 require_strace() {
   command -v strace >/dev/null || fail "strace is not installed (scripts/install-deps.sh lists it)"
@@ -337,6 +343,26 @@ require_strace() {
     echo "SKIP: strace may not trace here (ptrace not permitted)"
     exit 77
   fi
+  REAL_BIN=$KINLEX_BIN
+  RENAMES=rename,renameat,renameat2,link,linkat
+}
+
+traced_whole_run() {
+  cat >"$E2E_TMP/traced-kinlex" <<SCRIPT
+#!/bin/bash
+exec strace -f -qq -o $(printf '%q' "$E2E_TMP/renames") -e trace=$RENAMES $(printf '%q' "$REAL_BIN") "\$@"
+SCRIPT
+  chmod +x "$E2E_TMP/traced-kinlex"
+  KINLEX_BIN="$E2E_TMP/traced-kinlex"
+  whole_run "$1"
+  wait_for "KINLEX has finished."
+  wait_for_exit
+  assert_status 0
+  KINLEX_BIN=$REAL_BIN
+}
+
+rename_number() {
+  grep -E "^[0-9]+ +($(echo "$RENAMES" | tr , '|'))\(" "$E2E_TMP/renames" | grep -nE -- "$1" | head -n 1 | cut -d: -f1
 }
 
 make_database() {
@@ -372,6 +398,25 @@ write_name_database() {
   } >"$dir/INDIV2.DAT"
   e2e_header 0 28 >"$dir/MARR2.DAT"
   [ "$(wc -c <"$dir/INDIV2.DAT")" -eq $(((people + 1) * 92)) ] || fail "INDIV2.DAT was not written whole"
+}
+
+whole_run() {
+  start_program --dir "$E2E_TMP" -- "$1"
+  wait_for "Push the F1 key to continue"
+  send_keys F1
+  wait_for "$RULES_MENU"
+  send_keys 0
+  wait_for "$HELP_ROW_23"
+  send_keys Escape
+}
+
+# Every record after the header, up to the end of the file (not only as
+# many as the header counts).
+name_records_in() {
+  od -An -v -tu1 -w21 "$1" | LC_ALL=C awk 'NR > 1 {
+      text = ""
+      for (i = 3; i <= 19 && $i != 0; i++) text = text sprintf("%c", $i)
+      print NR - 1 "\t" text }'
 }
 
 open_directory_from_menu() {

@@ -68,14 +68,8 @@ wait_for_exit
 assert_status 0
 
 # ---- The rebuilt files, read byte by byte ----
-name_records() {
-  od -An -v -tu1 -w21 "$1" | LC_ALL=C awk 'NR > 1 {
-      text = ""
-      for (i = 3; i <= 19 && $i != 0; i++) text = text sprintf("%c", $i)
-      print NR - 1 "\t" text }'
-}
 first_refs() { od -An -v -tu1 -w92 "$1" | awk 'NR > 1 { print $1 + 256 * $2 }' | sort -n | uniq -c | awk '{ print $2 "x" $1 }'; }
-assert_equal "$(printf '1\tName\n2\tBraun\n3\tEdwards\n4\tZorn')" "$(name_records "$DB/NAME2.DAT")" \
+assert_equal "$(printf '1\tName\n2\tBraun\n3\tEdwards\n4\tZorn')" "$(name_records_in "$DB/NAME2.DAT")" \
   "NAME2.DAT: Braun once, Edwarrds gone"
 # BRAUN (3) and Braun (2) name 2; Edwards (6) and Edwarrds (91) name 3; Zorn 4.
 assert_equal "2x5 3x97 4x1" "$(first_refs "$DB/INDIV2.DAT" | tr '\n' ' ' | sed 's/ $//')" "references in INDIV2.DAT"

@@ -66,13 +66,7 @@ wait_for_exit
 assert_status 0
 
 # ---- The rebuilt files: Cathryn gone, its 3 uses on Kathryn ----
-name_records() {
-  od -An -v -tu1 -w21 "$1" | LC_ALL=C awk 'NR > 1 {
-      text = ""
-      for (i = 3; i <= 19 && $i != 0; i++) text = text sprintf("%c", $i)
-      print NR - 1 "\t" text }'
-}
-names=$(name_records "$DB/NAME2.DAT")
+names=$(name_records_in "$DB/NAME2.DAT")
 assert_equal "Edwards Edwarrds Kathryn Name Zorn" "$(printf '%s\n' "$names" | cut -f2 | sort | tr '\n' ' ' | sed 's/ $//')" \
   "NAME2.DAT: Cathryn gone"
 kathryn=$(printf '%s\n' "$names" | awk -F'\t' '$2 == "Kathryn" { print $1 }')
