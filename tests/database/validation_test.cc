@@ -21,18 +21,7 @@ using testing::individualRecord;
 using testing::marriageRecord;
 using testing::runUntilExit;
 using testing::screenDump;
-
-// The screen's text as one flow: each row without its trailing blanks, the
-// rows joined by one blank, so a sentence wrapped over two rows is found whole.
-std::string dumpOf(const ScreenBuffer& screen) {
-  std::string all;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    std::string text = screen.rowText(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    if (!text.empty()) all += (all.empty() ? "" : " ") + text;
-  }
-  return all;
-}
+using testing::screenFlow;
 
 class ValidationTest : public DatabaseFixture {
  protected:
@@ -118,7 +107,7 @@ TEST_P(RecordsBehindCountTest, NoticeNamesTheFileAndBothCountsAndF1GoesOn) {
   EXPECT_EQ(runUntilExit([&] { checkDatabaseFiles(state); }), -1);
   // The notice is on the screen when its key is read.
   ASSERT_EQ(console.backend().screensAtKeyWaits().size(), 1u);
-  const std::string noticeScreen = dumpOf(console.backend().screensAtKeyWaits()[0]);
+  const std::string noticeScreen = screenFlow(console.backend().screensAtKeyWaits()[0]);
   EXPECT_EQ(console.backend().pendingKeys(), 0u);
   EXPECT_EQ(dir.snapshot(), before);
   for (const std::string& text : {state.dataPath + c.file + " holds more records than its header states:",
@@ -141,7 +130,7 @@ TEST_P(RecordsBehindCountTest, AnyOtherKeyStopsWithNothingChanged) {
     EXPECT_EQ(runUntilExit([&] { checkDatabaseFiles(state); }), kExitRefused) << key;
     EXPECT_EQ(console.backend().pendingKeys(), 0u) << key;
     EXPECT_EQ(dir.snapshot(), before) << key;
-    const std::string screen = dumpOf(screenBuffer());
+    const std::string screen = screenFlow(screenBuffer());
     EXPECT_NE(screen.find(c.counts), std::string::npos) << screen;
     EXPECT_NE(screen.find(c.dropped), std::string::npos) << screen;
     EXPECT_NE(screen.find("KINLEX has stopped; nothing has been changed."), std::string::npos) << screen;
@@ -160,7 +149,7 @@ TEST_F(ValidationTest, EveryFileWithRecordsBehindItsCountHasItsNotice) {
   console.keys({kKeyF1, kKeyEsc});
   EXPECT_EQ(runUntilExit([&] { checkDatabaseFiles(state); }), kExitRefused);
   std::vector<std::string> screens;
-  for (const ScreenBuffer& screen : console.backend().screensAtKeyWaits()) screens.push_back(dumpOf(screen));
+  for (const ScreenBuffer& screen : console.backend().screensAtKeyWaits()) screens.push_back(screenFlow(screen));
   ASSERT_EQ(screens.size(), 2u);
   EXPECT_NE(screens[0].find(state.dataPath + kNameFile + " holds more"), std::string::npos) << screens[0];
   EXPECT_NE(screens[1].find(state.dataPath + kMarriageFile + " holds more"), std::string::npos) << screens[1];

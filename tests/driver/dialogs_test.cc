@@ -23,6 +23,7 @@ using testing::cellBlinks;
 using testing::cellForeground;
 using testing::HeadlessConsole;
 using testing::runUntilExit;
+using testing::screenFlow;
 using testing::screenRow;
 using testing::screenText;
 
@@ -216,17 +217,6 @@ class HeldDirectoryTest : public DialogFixture {
     return "The directory " + dir_.path() + "/PAF/DATA is in use by another run of KINLEX (process " +
            std::to_string(::getpid()) + ").";
   }
-  // The rows that hold text, each without its trailing blanks, joined by a
-  // blank: a sentence wrapped over two rows reads whole.
-  static std::string flow(const ScreenBuffer& screen) {
-    std::string all;
-    for (int row = 1; row <= kScreenRows; ++row) {
-      std::string text = screen.rowText(row);
-      text.erase(text.find_last_not_of(' ') + 1);
-      if (!text.empty()) all += (all.empty() ? "" : " ") + text;
-    }
-    return all;
-  }
   DirectoryLock otherRun_;
   std::vector<std::pair<std::string, std::string>> before_;
 };
@@ -236,7 +226,7 @@ TEST_F(HeldDirectoryTest, FromTheCommandLineTheRunStopsAsRefusedWithNothingChang
   console_.keys({kKeyEnter});
   EXPECT_EQ(runUntilExit([&] { chooseDataLocation(state_); }), kExitRefused);
   // The message over the title screen, from row 1.
-  const std::string shown = flow(screenBuffer());
+  const std::string shown = screenFlow(screenBuffer());
   const std::string expected = told() + " Nothing in it has been touched. Start KINLEX again once that run has ended. "
                                             "KINLEX has stopped. Hit any key to continue.";
   EXPECT_EQ(shown.substr(0, expected.size()), expected);
@@ -250,7 +240,7 @@ TEST_F(HeldDirectoryTest, FromTheMenuTheUserChoosesAgain) {
   EXPECT_EQ(runUntilExit([&] { chooseDataLocation(state_); }), 0);
   const auto& screens = console_.backend().screensAtKeyWaits();
   ASSERT_EQ(screens.size(), 3u);  // the menu, the refusal, the menu again
-  EXPECT_EQ(flow(screens[1]), told() + " Nothing in it has been touched. Choose another directory, or try again "
+  EXPECT_EQ(screenFlow(screens[1]), told() + " Nothing in it has been touched. Choose another directory, or try again "
                                        "once that run has ended. Hit any key to try again.");
   EXPECT_EQ(dir_.snapshot(), before_);
 }

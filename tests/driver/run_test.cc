@@ -59,6 +59,18 @@ void writeSmallDatabase(const TempDir& dir) {
   dir.write("MARR2.DAT", databaseFile(2, kMarriageRecordLength, {marriage(3), marriage(4)}));
 }
 
+// A run's report in the log: a first line with a time stamp (its form, never
+// its value) saying which directory was rebuilt, then exactly lines.
+void expectReport(const std::string& report, const std::string& directory, const std::string& lines) {
+  const size_t firstLineEnd = report.find('\n');
+  EXPECT_TRUE(std::regex_match(report.substr(0, firstLineEnd),
+                               std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} "
+                                          "KINLEX rebuilt the database in " +
+                                          directory)))
+      << report;
+  EXPECT_EQ(report.substr(firstLineEnd + 1), lines);
+}
+
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -307,20 +319,13 @@ TEST_F(RunTest, LogOfARunHoldsEveryEditItMade) {
   const std::string earlier = "an earlier run\n\n";
   ASSERT_EQ(log.substr(0, earlier.size()), earlier) << log;
   const std::string report = log.substr(earlier.size());
-  const size_t firstLineEnd = report.find('\n');
-  // The time stamp's form, never its value.
-  EXPECT_TRUE(std::regex_match(report.substr(0, firstLineEnd),
-                               std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} "
-                                          "KINLEX rebuilt the database in " +
-                                          dir_.path())))
-      << report;
-  EXPECT_EQ(report.substr(firstLineEnd + 1),
-            "Names 5 -> 2: 1 restyled, 1 replaced, 1 deleted, 0 merged because identical, 1 unused dropped, "
-            "1 references cleared\n"
-            "Replaced: Smyth (2 uses) -> SmiTH\n"
-            "Deleted: Jones (2 uses)\n"
-            "Dictionary spelling added: SmiTH\n"
-            "Dropped as unused: Unused\n");
+  expectReport(report, dir_.path(),
+               "Names 5 -> 2: 1 restyled, 1 replaced, 1 deleted, 0 merged because identical, 1 unused dropped, "
+               "1 references cleared\n"
+               "Replaced: Smyth (2 uses) -> SmiTH\n"
+               "Deleted: Jones (2 uses)\n"
+               "Dictionary spelling added: SmiTH\n"
+               "Dropped as unused: Unused\n");
 }
 
 // Names 1..9: Name, SMITH, Smyth, JONES, Unused, Brown, Brown (identical to
@@ -361,22 +366,16 @@ TEST_F(RunTest, LogOfARunWithEveryKindOfEditHoldsEveryLineInUtf8) {
   EXPECT_EQ(runWith(keysForEveryKindOfEditOnTheLargerDatabase()), 0) << testing::screenDump();
 
   const std::string log = dir_.read("KINLEX.LOG");
-  const size_t firstLineEnd = log.find('\n');
-  EXPECT_TRUE(std::regex_match(log.substr(0, firstLineEnd),
-                               std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} "
-                                          "KINLEX rebuilt the database in " +
-                                          dir_.path())))
-      << log;
-  EXPECT_EQ(log.substr(firstLineEnd + 1),
-            "Names 9 -> 3: 1 restyled, 1 replaced, 2 deleted, 1 merged because identical, 2 unused dropped, "
-            "1 references cleared\n"
-            "Replaced: Smyth (2 uses) -> SmiTH\n"
-            "Deleted: Jones (2 uses)\n"
-            "Deleted: M\xC3\xBCller (2 uses)\n"
-            "Merged as identical: Brown (1 use) -> Brown\n"
-            "Dictionary spelling added: SmiTH\n"
-            "Dropped as unused: Unused\n"
-            "Dropped as unused: G\xC3\xB6tz\n");
+  expectReport(log, dir_.path(),
+               "Names 9 -> 3: 1 restyled, 1 replaced, 2 deleted, 1 merged because identical, 2 unused dropped, "
+               "1 references cleared\n"
+               "Replaced: Smyth (2 uses) -> SmiTH\n"
+               "Deleted: Jones (2 uses)\n"
+               "Deleted: M\xC3\xBCller (2 uses)\n"
+               "Merged as identical: Brown (1 use) -> Brown\n"
+               "Dictionary spelling added: SmiTH\n"
+               "Dropped as unused: Unused\n"
+               "Dropped as unused: G\xC3\xB6tz\n");
   // The counts the summary tells are those of the record.
   const std::vector<std::string> summary = runSummaryLines(state_);
   ASSERT_FALSE(summary.empty());

@@ -26,6 +26,16 @@ std::string screenText(int row, int column, int length) {
   return screenBuffer().rowText(row).substr(column - 1, length);
 }
 
+std::string screenFlow(const ScreenBuffer& screen) {
+  std::string all;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    std::string text = screen.rowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty()) all += (all.empty() ? "" : " ") + text;
+  }
+  return all;
+}
+
 std::string screenDump() {
   std::string all;
   for (int row = 1; row <= kScreenRows; ++row) {

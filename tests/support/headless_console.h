@@ -39,6 +39,9 @@ std::string screenRow(int row, bool trim = true);
 std::string screenText(int row, int column, int length);
 // All 25 rows joined by newlines, each with trailing blanks removed.
 std::string screenDump();
+// The rows of screen that hold text, each without its trailing blanks,
+// joined by one blank: a sentence wrapped over two rows reads whole.
+std::string screenFlow(const ScreenBuffer& screen);
 // Foreground and background of one cell.
 int cellForeground(int row, int column);
 int cellBackground(int row, int column);
