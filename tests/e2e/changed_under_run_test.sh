@@ -8,8 +8,7 @@ source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
 
 DB="$E2E_TMP/db"
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 50 --individuals 200 --marriages 60 --seed 31 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
+generate_database "$DB" 50 200 60 31
 
 # The pane's text without line ends and blanks, so a message wrapped at any
 # column (a long directory breaks where it must) is found whole.

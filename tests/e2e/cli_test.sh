@@ -13,8 +13,7 @@ VERSION=$(sed -n 's/^project(kinlex VERSION \([0-9.]*\).*/\1/p' "$KINLEX_SOURCE_
 [ -n "$VERSION" ] || fail "no version in $KINLEX_SOURCE_DIR/CMakeLists.txt"
 
 DB="$E2E_TMP/db"
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 60 --individuals 200 --marriages 70 --seed 44 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
+generate_database "$DB" 60 200 70 44
 chmod 600 "$DB"/*.DAT
 cp -rp "$DB" "$E2E_TMP/original"
 

@@ -18,8 +18,7 @@ TRY_AGAIN="Hit any key to try again."
 # so that its progress display can be seen on the screen.
 WORK="$E2E_TMP/work"
 mkdir -p "$WORK/Empty"
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$WORK/PafData" --names 80 --individuals 400000 --marriages 20000 --seed 5 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
+generate_database "$WORK/PafData" 80 400000 20000 5
 
 # Any key but the unshifted F1 ends the run at the warning, which stays
 # readable with status 0.

@@ -7,8 +7,7 @@ source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb}"
 
 DB="$E2E_TMP/db"
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 65535 --individuals 65535 --marriages 32767 --seed 3 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
+generate_database "$DB" 65535 65535 32767 3
 
 # The highlighted name, read off the status line once no find owns it.
 status_name() { screen_row 25 | sed -n 's/^\(.*\), [0-9]* uses*: .*$/\1/p'; }

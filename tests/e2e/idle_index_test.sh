@@ -8,8 +8,7 @@ source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb}"
 
 DB="$E2E_TMP/db"
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 65535 --individuals 65535 --marriages 32767 --seed 3 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
+generate_database "$DB" 65535 65535 32767 3
 
 # wait_for_either A B: until the screen shows A or B; prints which.
 wait_for_either() {

@@ -11,8 +11,7 @@ source "$(dirname "$0")/lib.sh"
 require_strace
 
 # The first run, then a copy of the directory as the second run finds it.
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$E2E_TMP/db" --names 60 --individuals 150 --marriages 40 --seed 21 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
+generate_database "$E2E_TMP/db" 60 150 40 21
 whole_run db
 wait_for "KINLEX has finished."
 wait_for_exit

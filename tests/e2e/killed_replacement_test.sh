@@ -10,8 +10,7 @@ source "$(dirname "$0")/lib.sh"
 require_strace
 
 # The renames of a whole run on a copy, in order, to find the one to kill at.
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$E2E_TMP/traced" --names 60 --individuals 150 --marriages 40 --seed 8 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
+generate_database "$E2E_TMP/traced" 60 150 40 8
 cp -r "$E2E_TMP/traced" "$E2E_TMP/pristine"
 traced_whole_run traced
 # Number of the rename call that puts NAME2.NEW in place of NAME2.DAT.

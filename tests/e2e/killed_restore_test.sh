@@ -9,8 +9,7 @@ source "$(dirname "$0")/lib.sh"
 require_strace
 
 # A database with an .OLD set of other bytes: a second generated set.
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$E2E_TMP/pristine" --names 40 --individuals 90 --marriages 30 --seed 9 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
+generate_database "$E2E_TMP/pristine" 40 90 30 9
 "$KINLEX_TOOLS_DIR/kinlex-mkdb" "$E2E_TMP/previous" --names 30 --individuals 60 --marriages 20 --seed 10 >/dev/null ||
   fail "kinlex-mkdb could not write the second database"
 "$KINLEX_TOOLS_DIR/kinlex-mkdb" "$E2E_TMP/first" --names 50 --individuals 80 --marriages 25 --seed 11 >/dev/null ||

@@ -8,8 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
 
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$E2E_TMP/case/fam" --names 60 --individuals 200 --marriages 70 --seed 47 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
+generate_database "$E2E_TMP/case/fam" 60 200 70 47
 cp -r "$E2E_TMP/case/fam" "$E2E_TMP/case/Fam"
 listing() { (cd "$1" && for f in *; do printf '%s %s\n' "$f" "$(cksum <"$f")"; done); }
 backup=$(listing "$E2E_TMP/case/Fam")

@@ -319,8 +319,10 @@ editable_cells() {
 #                                     (the program itself) and RENAMES (the calls that move files)
 #   traced_whole_run DIR              whole_run DIR to its end, its renames kept in $E2E_TMP/renames
 #   rename_number REGEX               which of the kept renames (1, 2, ...) first matches REGEX
+#   generate_database DIR NAMES INDIVIDUALS MARRIAGES SEED
+#                                     a database written by kinlex-mkdb in DIR
 #   make_database DIR NAMES INDIVIDUALS MARRIAGES SEED
-#                                     a generated database in DIR, a copy in $E2E_TMP/original
+#                                     the same, and a copy in $E2E_TMP/original
 #   write_name_database DIR TEXT:USES...
 #                                     a database written byte by byte: the names in file order,
 #                                     each with the individuals naming it first; no marriages
@@ -365,9 +367,12 @@ rename_number() {
   grep -E "^[0-9]+ +($(echo "$RENAMES" | tr , '|'))\(" "$E2E_TMP/renames" | grep -nE -- "$1" | head -n 1 | cut -d: -f1
 }
 
-make_database() {
+generate_database() {
   "$KINLEX_TOOLS_DIR/kinlex-mkdb" "$1" --names "$2" --individuals "$3" --marriages "$4" --seed "$5" >/dev/null ||
     fail "kinlex-mkdb could not write the database"
+}
+make_database() {
+  generate_database "$@"
   cp -r "$1" "$E2E_TMP/original"
 }
 

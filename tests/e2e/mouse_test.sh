@@ -13,9 +13,7 @@ source "$(dirname "$0")/lib.sh"
 
 
 DB="$E2E_TMP/db"
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 200 --individuals 400 --marriages 100 --seed 21 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
-cp -r "$DB" "$E2E_TMP/original"
+make_database "$DB" 200 400 100 21
 
 mouse_flag() { e2e_tmux display-message -p -t "$E2E_SESSION" '#{mouse_standard_flag}'; }
 # The report of the normal tracking mode: ESC [ M, then the button, the

@@ -10,8 +10,7 @@ RULES_MENU="     Rules to follow in capitalizing     "
 NOTICE_PROMPT="Push the F1 key to continue, any other key to stop with nothing changed."
 
 DB="$E2E_TMP/db"
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 40 --individuals 120 --marriages 30 --seed 12 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
+generate_database "$DB" 40 120 30 12
 # The marriages header loses its number: it counts 0 of the 30 marriages.
 printf '%21s' '' | dd of="$DB/MARR2.DAT" bs=1 count=21 conv=notrunc status=none || fail "could not blank the header"
 cp -r "$DB" "$E2E_TMP/before"

@@ -9,8 +9,7 @@ source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
 
 DB="$E2E_TMP/db"
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 60 --individuals 200 --marriages 70 --seed 45 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
+generate_database "$DB" 60 200 70 45
 
 listing() { (cd "$DB" && for f in *; do printf '%s %s\n' "$f" "$(cksum <"$f")"; done); }
 

@@ -10,9 +10,7 @@ PUSH_F1="Push the F1 key to continue, any other key to abort."
 BROWSER_HELP="<Esc> to proceed, <Ctrl-F10> to delete the name, <Alt-F5> to quit the program,"
 
 DB="$E2E_TMP/db"
-"$KINLEX_TOOLS_DIR/kinlex-mkdb" "$DB" --names 80 --individuals 300 --marriages 100 --seed 5 >/dev/null ||
-  fail "kinlex-mkdb could not write the database"
-cp -r "$DB" "$E2E_TMP/original"
+make_database "$DB" 80 300 100 5
 # The lock file a run held the directory by is not part of the database.
 assert_unchanged() { diff -r -x KINLEX.LCK "$E2E_TMP/original" "$DB" >/dev/null || fail "the database directory changed ($1)"; e2e_pass; }
 
