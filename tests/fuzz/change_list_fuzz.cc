@@ -113,13 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzRun run;
   RunState& state = run.state;
-  ArrayRequest create;
-  create.elementSize = sizeof(NameEntry);
-  create.elementCount = n + 1;
-  const NameEntry zero{};
-  state.tableHandle = createArray(create, &zero);
-  FUZZ_CHECK(state.tableHandle > 0);
-  state.nameCount = n;
+  createZeroedNameTable(state, n);
   for (int32_t i = 0; i < n; ++i) FUZZ_CHECK(storeElement(state.tableHandle, i + 1, &names[order[i]]) == 0);
   writeScratchFile(kChangeListFile, changeBytes);
   FUZZ_CHECK(run.run([&] { openChangeList(state); }));

@@ -63,13 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<NameEntry> table = sortedTable();
   FuzzRun run;
   RunState& state = run.state;
-  ArrayRequest create;
-  create.elementSize = sizeof(NameEntry);
-  create.elementCount = static_cast<int32_t>(table.size()) + 1;
-  const NameEntry zero{};
-  state.tableHandle = createArray(create, &zero);
-  FUZZ_CHECK(state.tableHandle > 0);
-  state.nameCount = static_cast<int32_t>(table.size());
+  createZeroedNameTable(state, static_cast<int32_t>(table.size()));
   for (size_t i = 0; i < table.size(); ++i) {
     FUZZ_CHECK(storeElement(state.tableHandle, static_cast<int32_t>(i + 1), &table[i]) == 0);
   }

@@ -129,13 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeScratchFile(kMarriageFile, marriageFile);
 
   // The table in file order: entry k holds name k with its new number.
-  ArrayRequest create;
-  create.elementSize = sizeof(NameEntry);
-  create.elementCount = n + 1;
-  const NameEntry zero{};
-  state.tableHandle = createArray(create, &zero);
-  FUZZ_CHECK(state.tableHandle > 0);
-  state.nameCount = n;
+  createZeroedNameTable(state, n);
   for (int32_t k = 1; k <= n; ++k) {
     NameEntry e{};
     setEntryName(e, "N" + std::to_string(k));

@@ -109,4 +109,14 @@ FuzzRun::~FuzzRun() {
   releaseAllArrays();
 }
 
+void createZeroedNameTable(RunState& state, int32_t count) {
+  ArrayRequest create;
+  create.elementSize = sizeof(NameEntry);
+  create.elementCount = count + 1;
+  const NameEntry zero{};
+  state.tableHandle = createArray(create, &zero);
+  FUZZ_CHECK(state.tableHandle > 0);
+  state.nameCount = count;
+}
+
 }  // namespace kinlex::fuzz

@@ -50,6 +50,10 @@ class FuzzRun {
   testing::HeadlessConsole console_;
 };
 
+// Makes state's name table: count entries after entry 0, all zero, and
+// nameCount set to count; a table that cannot be made breaks an invariant.
+void createZeroedNameTable(RunState& state, int32_t count);
+
 // Reads a fuzz input front to back; past its end every read gives zeros.
 class InputReader {
  public:
