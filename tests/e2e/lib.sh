@@ -59,6 +59,18 @@ trap e2e_cleanup EXIT
 e2e_now() { date +%s.%N; }
 e2e_before() { awk -v now="$(e2e_now)" -v end="$1" 'BEGIN { exit !(now < end) }'; }
 e2e_deadline() { awk -v now="$(e2e_now)" -v s="$1" 'BEGIN { printf "%.3f", now + s }'; }
+# e2e_until SECONDS COMMAND [ARG...]: runs COMMAND every $E2E_POLL seconds
+# until it succeeds (status 0) or SECONDS have passed (status 1).
+e2e_until() {
+  local end
+  end=$(e2e_deadline "$1")
+  shift
+  while e2e_before "$end"; do
+    "$@" && return 0
+    sleep "$E2E_POLL"
+  done
+  return 1
+}
 
 # The visible screen, as plain UTF-8 text.
 capture_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION" 2>/dev/null; }
@@ -126,24 +138,18 @@ stop_program() {
 }
 
 # wait_for TEXT [TIMEOUT]: until the visible screen contains TEXT.
+e2e_screen_shows() { capture_screen | grep -qF -- "$1"; }
 wait_for() {
-  local text=$1 end
-  end=$(e2e_deadline "${2:-$E2E_TIMEOUT}")
-  while e2e_before "$end"; do
-    capture_screen | grep -qF -- "$text" && return 0
-    sleep "$E2E_POLL"
-  done
+  local text=$1
+  e2e_until "${2:-$E2E_TIMEOUT}" e2e_screen_shows "$text" && return 0
   fail "the screen did not show \"$text\" within ${2:-$E2E_TIMEOUT} s"
 }
 
 # wait_for_gone TEXT [TIMEOUT]: until the visible screen no longer contains TEXT.
+e2e_screen_lacks() { ! e2e_screen_shows "$1"; }
 wait_for_gone() {
-  local text=$1 end
-  end=$(e2e_deadline "${2:-$E2E_TIMEOUT}")
-  while e2e_before "$end"; do
-    capture_screen | grep -qF -- "$text" || return 0
-    sleep "$E2E_POLL"
-  done
+  local text=$1
+  e2e_until "${2:-$E2E_TIMEOUT}" e2e_screen_lacks "$text" && return 0
   fail "the screen still showed \"$text\" after ${2:-$E2E_TIMEOUT} s"
 }
 
@@ -225,13 +231,10 @@ finish() {
 #   go_to_cell N                      highlight cell N of the first browser page
 #   wait_for_cell N NAME COUNT        wait until cell N shows NAME with COUNT
 
+e2e_row_matches() { screen_row "$1" | grep -qE -- "$2"; }
 wait_for_row() {
-  local row=$1 pattern=$2 end
-  end=$(e2e_deadline "${3:-$E2E_TIMEOUT}")
-  while e2e_before "$end"; do
-    screen_row "$row" | grep -qE -- "$pattern" && return 0
-    sleep "$E2E_POLL"
-  done
+  local row=$1 pattern=$2
+  e2e_until "${3:-$E2E_TIMEOUT}" e2e_row_matches "$row" "$pattern" && return 0
   fail "row $row did not match /$pattern/ within ${3:-$E2E_TIMEOUT} s"
 }
 
@@ -245,13 +248,10 @@ record_output() {
 recorded_text() {
   LC_ALL=C sed -e 's/\x1b\[[0-9;?]*[ -\/]*[@-~]//g' -e 's/\x1b[()][0-9A-Za-z]//g' -e 's/\x1b[=>78]//g' "$E2E_TMP/output"
 }
+e2e_output_holds() { recorded_text | grep -qaF -- "$1"; }
 wait_for_output() {
-  local text=$1 end
-  end=$(e2e_deadline "${2:-$E2E_TIMEOUT}")
-  while e2e_before "$end"; do
-    recorded_text | grep -qaF -- "$text" && return 0
-    sleep "$E2E_POLL"
-  done
+  local text=$1
+  e2e_until "${2:-$E2E_TIMEOUT}" e2e_output_holds "$text" && return 0
   fail "the program's output did not hold \"$text\" within ${2:-$E2E_TIMEOUT} s"
 }
 
@@ -280,14 +280,11 @@ go_to_cell() {
   send_keys "${keys[@]}"
 }
 
+e2e_cell_is() { [ "$(name_cells | awk -F'\t' -v c="$1" '$1 == c')" = "$2" ]; }
 wait_for_cell() {
-  local expected end
+  local expected
   expected=$(printf '%s\t%s\t%s' "$1" "$2" "$3")
-  end=$(e2e_deadline "$E2E_TIMEOUT")
-  while e2e_before "$end"; do
-    [ "$(name_cells | awk -F'\t' -v c="$1" '$1 == c')" = "$expected" ] && { e2e_pass; return 0; }
-    sleep "$E2E_POLL"
-  done
+  e2e_until "$E2E_TIMEOUT" e2e_cell_is "$1" "$expected" && { e2e_pass; return 0; }
   fail "cell $1 does not show \"$2\" with the count $3"
 }
 
