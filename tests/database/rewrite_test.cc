@@ -16,6 +16,7 @@
 #include "database/new_numbers.h"
 #include "database/validation.h"
 #include "database_fixture.h"
+#include "renumbering_phases.h"
 #include "editing/change_list.h"
 #include "platform/exit_status.h"
 #include "table/alphabetize.h"
@@ -336,12 +337,7 @@ TEST_F(RewriteTest, FromLoadingToTheLastAlphabetizingWithoutEdits) {
   countMarriageNames(state);
   alphabetizeNames(state);
   openChangeList(state);
-  reorderNames(state);
-  assignNewNumbers(state);
-  rewriteIndividuals(state);
-  rewriteMarriages(state);
-  clearUnusedNames(state);
-  alphabetizeKeptNames(state);
+  testing::renumberAndRewrite(state);
 
   const std::string individuals = dir.read(kNewIndividualFile);
   ASSERT_EQ(individuals.size(), 3u * kIndividualRecordLength);

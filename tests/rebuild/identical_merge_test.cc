@@ -9,6 +9,7 @@
 #include "database/name_clearing.h"
 #include "database/new_numbers.h"
 #include "database/rewrite.h"
+#include "database/renumbering_phases.h"
 #include "dbtools/integrity_check.h"
 #include "editing/change_list.h"
 #include "layout/formats.h"
@@ -99,12 +100,7 @@ class IdenticalMergeTest : public RunFixture {
     }
     if (state.changeCount > 0) convertChangeList(state);  // the change browser's Esc
 
-    reorderNames(state);
-    assignNewNumbers(state);
-    rewriteIndividuals(state);
-    rewriteMarriages(state);
-    clearUnusedNames(state);
-    alphabetizeKeptNames(state);
+    testing::renumberAndRewrite(state);
     ASSERT_EQ(buildTreeLinks(state), 0);
     writeNameFileAndReplace(state);
   }
