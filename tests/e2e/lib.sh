@@ -194,6 +194,14 @@ program_pid() {
   pgrep -P "$shell_pid" | head -n 1
 }
 
+# signal_program SIGNAL: sends SIGNAL (TERM, HUP, ...) to the running program.
+signal_program() {
+  local pid
+  pid=$(program_pid)
+  [ -n "$pid" ] || fail "no program process found"
+  kill "-$1" "$pid" || fail "kill -$1 $pid"
+}
+
 e2e_pass() { E2E_CHECKS=$((E2E_CHECKS + 1)); }
 
 assert_screen_contains() {

@@ -100,9 +100,7 @@ assert_screen_lacks "KINLEX needs a window"
 
 # SIGTERM while waiting for a key: the terminal is given back with the last
 # screen readable, status 128 + 15.
-pid=$(program_pid)
-[ -n "$pid" ] || fail "no program process found"
-kill -TERM "$pid"
+signal_program TERM
 wait_for_exit
 assert_status 143
 assert_output_contains "$PUSH_F1"
@@ -110,9 +108,7 @@ assert_output_contains "$PUSH_F1"
 # SIGHUP, which ncurses leaves alone, ends the program just as cleanly.
 start_program
 wait_for "$PUSH_F1"
-pid=$(program_pid)
-[ -n "$pid" ] || fail "no program process found"
-kill -HUP "$pid"
+signal_program HUP
 wait_for_exit
 assert_status 129
 assert_output_contains "$PUSH_F1"
