@@ -116,6 +116,14 @@ class RewriteTest : public DatabaseFixture {
     state.individualCount = 1;
     state.marriageCount = 1;
   }
+  // Both record files rewritten in run order; the exit status, or -1 when
+  // both returned.
+  int rewriteBoth() {
+    return runUntilExit([&] {
+      rewriteIndividuals(state);
+      rewriteMarriages(state);
+    });
+  }
   // The .DAT files with their bytes, for "only read" checks.
   std::vector<std::pair<std::string, std::string>> databaseFiles() const {
     std::vector<std::pair<std::string, std::string>> files;
@@ -482,11 +490,7 @@ TEST_F(RewriteTest, NewFileThatCannotBeRemovedIsNamedWithTheReason) {
   faulty.addFault({"delete", kNewIndividualFile, 1, EACCES});
   state.files = &faulty;
   console.keys({'x'});
-  EXPECT_EQ(runUntilExit([&] {
-              rewriteIndividuals(state);
-              rewriteMarriages(state);
-            }),
-            kExitStopped);
+  EXPECT_EQ(rewriteBoth(), kExitStopped);
   const std::string screen = screenDump();
   EXPECT_NE(screen.find("No space left on"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Removing the new files failed:"), std::string::npos) << screen;
@@ -543,11 +547,7 @@ TEST_F(RewriteTest, PermissionsThatCannotBeSetAreReported) {
     state.files = &faulty;
     const auto before = databaseFiles();
     console.keys({'x'});
-    EXPECT_EQ(runUntilExit([&] {
-                rewriteIndividuals(state);
-                rewriteMarriages(state);
-              }),
-              kExitStopped);
+    EXPECT_EQ(rewriteBoth(), kExitStopped);
     const std::string screen = screenDump();
     std::string unwrapped = screen;
     std::replace(unwrapped.begin(), unwrapped.end(), '\n', ' ');
