@@ -333,6 +333,8 @@ editable_cells() {
 #                                     each with the individuals naming it first; no marriages
 #   whole_run DIR                     start on DIR, F1, the rules menu, Esc in the browser
 #   name_records_in FILE              NUMBER<TAB>TEXT for every record of a name file
+#   open_browser_on_names TEXT:USES...
+#                                     write_name_database in DB=$E2E_TMP/db, then open_name_browser
 #   open_directory_from_menu DIR      start in $E2E_TMP, choose "Other" and type DIR
 #   leave_from_rules_menu             rules menu -> directory menu -> end, status 0
 #   end_at_missing_directory          Enter on a directory that does not exist, back to the
@@ -427,6 +429,12 @@ name_records_in() {
       text = ""
       for (i = 3; i <= 19 && $i != 0; i++) text = text sprintf("%c", $i)
       print NR - 1 "\t" text }'
+}
+
+open_browser_on_names() {
+  DB="$E2E_TMP/db"
+  write_name_database "$DB" "$@"
+  open_name_browser db
 }
 
 open_directory_from_menu() {

@@ -8,11 +8,8 @@
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-check}"
 
-DB="$E2E_TMP/db"
 # Names in file order, with how many individuals name each.
-write_name_database "$DB" BRAUN:3 Name:0 Braun:2 Edwards:6 Edwarrds:91 Zorn:1
-
-open_name_browser db
+open_browser_on_names BRAUN:3 Name:0 Braun:2 Edwards:6 Edwarrds:91 Zorn:1
 
 # The page: Braun twice (restyled), Edwards, Edwarrds, Name, Zorn.
 wait_for_cell 3 Edwards 6

@@ -7,11 +7,8 @@
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-check}"
 
-DB="$E2E_TMP/db"
 # Names in file order, with how many individuals name each.
-write_name_database "$DB" Name:0 Edwards:91 Edwarrds:2 Kathryn:40 Cathryn:3 Zorn:1
-
-open_name_browser db
+open_browser_on_names Name:0 Edwards:91 Edwarrds:2 Kathryn:40 Cathryn:3 Zorn:1
 
 # The page in table order: Cathryn, Edwards, Edwarrds, Kathryn, Name, Zorn.
 wait_for_cell 1 Cathryn 3
