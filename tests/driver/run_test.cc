@@ -83,6 +83,22 @@ class RunTest : public ::testing::Test {
   }
   void TearDown() override { releaseAllArrays(); }
 
+  struct PrintedRun {
+    int status;
+    std::string printed;  // what the run wrote to standard output
+  };
+  // A whole run on the database in dir through files, keys typed on a
+  // console of its own, its standard output caught.
+  static PrintedRun runPrinting(const TempDir& dir, FileSystem& files, const std::vector<int>& keys) {
+    RunState state;
+    state.files = &files;
+    state.commandTail = dir.path();
+    HeadlessConsole console;
+    console.keys(keys);
+    ::testing::internal::CaptureStdout();
+    const int status = runUntilExit([&] { run(state); });
+    return {status, ::testing::internal::GetCapturedStdout()};
+  }
   int runWith(const std::vector<int>& keys) {
     console_.keys(keys);
     return runUntilExit([&] { run(state_); });
@@ -495,14 +511,7 @@ TEST_F(RunTest, EachFailingCallOnTheLogIsToldAndTheReplacementStands) {
     writeSmallDatabase(dir);
     dir.write("KINLEX.LOG", "an earlier run\n");
     FaultyFileSystem faulty(*files_);
-    RunState state;
-    state.files = &faulty;
-    state.commandTail = dir.path();
-    HeadlessConsole console;
-    console.keys(keysForEveryKindOfEdit());
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(runUntilExit([&] { run(state); }), 0);
-    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(runPrinting(dir, faulty, keysForEveryKindOfEdit()).status, 0);
     for (const std::string& call : faulty.log())
       if (call.find("KINLEX.LOG") != std::string::npos) calls.push_back(call);
   }
@@ -522,14 +531,7 @@ TEST_F(RunTest, EachFailingCallOnTheLogIsToldAndTheReplacementStands) {
     const std::string oldIndividuals = dir.read("INDIV2.DAT");
     FaultyFileSystem faulty(*files_);
     faulty.addFault(fault);
-    RunState state;
-    state.files = &faulty;
-    state.commandTail = dir.path();
-    HeadlessConsole console;
-    console.keys(keysForEveryKindOfEdit());
-    ::testing::internal::CaptureStdout();
-    const int status = runUntilExit([&] { run(state); });
-    std::string printed = ::testing::internal::GetCapturedStdout();
+    auto [status, printed] = runPrinting(dir, faulty, keysForEveryKindOfEdit());
     EXPECT_EQ(status, 0);
     std::erase(printed, '\n');
     EXPECT_NE(printed.find("The record of this run was not added to"), std::string::npos) << printed;
