@@ -21,7 +21,9 @@
 #include "platform/host_file_system.h"
 #include "platform/program_exit.h"
 #include "platform/screen_buffer.h"
+#include "run/name_entry.h"
 #include "run/run_state.h"
+#include "store/virtual_array.h"
 
 namespace kinlex::bench {
 
@@ -119,6 +121,30 @@ inline void prepareRunState(RunState& state, const std::string& dataPath) {
   setRunPalette(state);
   state.files = &hostFiles();
   state.dataPath = dataPath;
+}
+
+// The run's name table as `names` zero entries after entry 0, as loading
+// leaves it before the names are stored; a failure of the store stops the
+// benchmark.
+inline void createNameTable(RunState& state, int32_t names) {
+  ArrayRequest request;
+  request.elementSize = sizeof(NameEntry);
+  request.elementCount = names + 1;
+  const NameEntry zero{};
+  state.tableHandle = createArray(request, &zero);
+  if (state.tableHandle <= 0) {
+    std::fprintf(stderr, "benchmark stopped: createArray returned %d\n", state.tableHandle);
+    std::exit(3);
+  }
+  state.nameCount = names;
+}
+
+// Entry `index` of the run's name table; a failure stops the benchmark.
+inline void storeNameEntry(const RunState& state, int32_t index, const NameEntry& entry) {
+  if (storeElement(state.tableHandle, index, &entry) != 0) {
+    std::fprintf(stderr, "benchmark stopped: storeElement failed at %d\n", index);
+    std::exit(3);
+  }
 }
 
 }  // namespace kinlex::bench

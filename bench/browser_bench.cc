@@ -35,16 +35,7 @@ struct BrowserWorld {
     headlessConsole();
     releaseAllArrays();
     prepareRunState(state, dir.dataPath());
-    ArrayRequest request;
-    request.elementSize = sizeof(NameEntry);
-    request.elementCount = kTableNames + 1;
-    const NameEntry zero{};
-    state.tableHandle = createArray(request, &zero);
-    if (state.tableHandle <= 0) {
-      std::fprintf(stderr, "benchmark stopped: createArray returned %d\n", state.tableHandle);
-      std::exit(3);
-    }
-    state.nameCount = kTableNames;
+    createNameTable(state, kTableNames);
     for (int32_t i = 1; i <= kTableNames; ++i) {
       NameEntry e{};
       char text[kNameLength + 1];
@@ -52,10 +43,7 @@ struct BrowserWorld {
       setEntryName(e, text);
       e.useCount = i % 10 == 0 ? -(i % 7 + 1) : i % 10;
       e.oldNumber = i;
-      if (storeElement(state.tableHandle, i, &e) != 0) {
-        std::fprintf(stderr, "benchmark stopped: storeElement failed at %d\n", i);
-        std::exit(3);
-      }
+      storeNameEntry(state, i, e);
     }
     // Change records over the table: every third a deletion.
     openChangeList(state);

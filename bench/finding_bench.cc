@@ -57,26 +57,14 @@ struct FindWorld {
     texts = dbtools::makeNameTexts(kTableNames, rng);
     std::stable_sort(texts.begin(), texts.end(),
                      [](const std::string& a, const std::string& b) { return lowerAscii(a) < lowerAscii(b); });
-    ArrayRequest request;
-    request.elementSize = sizeof(NameEntry);
-    request.elementCount = kTableNames + 1;
-    const NameEntry zero{};
-    state.tableHandle = createArray(request, &zero);
-    if (state.tableHandle <= 0) {
-      std::fprintf(stderr, "benchmark stopped: createArray returned %d\n", state.tableHandle);
-      std::exit(3);
-    }
-    state.nameCount = kTableNames;
+    createNameTable(state, kTableNames);
     for (int32_t i = 1; i <= kTableNames; ++i) {
       NameEntry e{};
       setEntryName(e, texts[static_cast<size_t>(i - 1)]);
       const uint32_t roll = rng.below(100);
       e.useCount = static_cast<int32_t>(roll < 60 ? rng.below(4) : roll < 95 ? rng.below(40) : rng.below(900));
       e.oldNumber = static_cast<uint16_t>(i);
-      if (storeElement(state.tableHandle, i, &e) != 0) {
-        std::fprintf(stderr, "benchmark stopped: storeElement failed at %d\n", i);
-        std::exit(3);
-      }
+      storeNameEntry(state, i, e);
     }
     openChangeList(state);
   }
