@@ -5,15 +5,13 @@
 #include "matching/sound_alike_index.h"
 #include "platform/key_codes.h"
 #include "run/name_entry.h"
+#include "store/array_keys.h"
 
 namespace kinlex {
 namespace {
 
 // Letter case folded as the table's sort folds it.
-uint8_t folded(char c) {
-  const auto byte = static_cast<uint8_t>(c);
-  return byte >= 'A' && byte <= 'Z' ? static_cast<uint8_t>(byte + ('a' - 'A')) : byte;
-}
+uint8_t folded(char c) { return foldKeyByte(static_cast<uint8_t>(c)); }
 
 // The order of the name's first text.size() characters against the text.
 int comparePrefix(const std::string& name, const std::string& text) {
