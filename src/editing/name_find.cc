@@ -98,17 +98,20 @@ int32_t nextNameStartingWith(RunState& state, const NameBrowser& browser, const 
 }
 
 BrowserAction showEntry(RunState& state, NameBrowser& browser, int32_t index) {
-  if (index >= browser.pageFirst && index <= browser.lastShown) {
+  // The entry's cell on the page that begins at pageFirst.
+  auto cellOnPage = [&browser, index]() -> BrowserCell {
     const int32_t offset = index - browser.pageFirst;
+    return {1 + offset % kPageRows, 1 + offset / kPageRows * kCellColumnStep, index};
+  };
+  if (index >= browser.pageFirst && index <= browser.lastShown) {
     browser.previousHighlight = browser.highlight;
-    browser.highlight = {1 + offset % kPageRows, 1 + offset / kPageRows * kCellColumnStep, index};
+    browser.highlight = cellOnPage();
     redrawHighlight(state, browser);
     return BrowserAction::Handled;
   }
   // The page of 80 that holds it, counted from the first name.
   browser.pageFirst = index - (index - 1) % kCellsPerPage;
-  const int32_t offset = index - browser.pageFirst;
-  browser.savedHighlight = {1 + offset % kPageRows, 1 + offset / kPageRows * kCellColumnStep, index};
+  browser.savedHighlight = cellOnPage();
   browser.restoreHighlight = true;
   return BrowserAction::RedrawPage;
 }
