@@ -68,8 +68,7 @@ std::string expandHomeDirectory(const std::string& typed, const std::string& hom
 }
 
 std::string directoryTried(RunState& state, const std::string& path) {
-  std::string host = absoluteHostPath(state.files->hostPath(path));
-  if (host.size() > 1 && host.back() == '/') host.pop_back();
+  const std::string host = absoluteHostDirectory(state.files->hostPath(path));
   if (host.empty()) return path;
   // The screen shows PC characters; a host name they cannot spell is shown
   // byte by byte.

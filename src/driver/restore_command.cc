@@ -37,8 +37,7 @@ int runRestoreCommand(RestoreKind kind, const std::string& directory, FileSystem
   std::fprintf(outcome.status == RestoreOutcome::Done ? out : err, "%s%s\n",
                outcome.status == RestoreOutcome::Done ? "" : "kinlex: ", outcome.message.c_str());
 
-  std::string shown = absoluteHostPath(fs.hostPath(dataPath));
-  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  const std::string shown = absoluteHostDirectory(fs.hostPath(dataPath));
   const std::string line = restoreLogLine(localTimestamp(), logPath(shown), restorePurpose(kind), outcome.logLine);
   if (appendToRunLog(fs, dataPath, line) != 0)
     std::fprintf(err, "kinlex: the line for KINLEX.LOG was not added: %s\n", fs.lastError().describe().c_str());

@@ -10,8 +10,7 @@ namespace {
 std::string uses(int32_t count) { return std::to_string(count) + (count == 1 ? " use" : " uses"); }
 
 std::string hostDirectory(const RunState& state) {
-  std::string directory = absoluteHostPath(state.files->hostPath(state.dataPath));
-  if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  const std::string directory = absoluteHostDirectory(state.files->hostPath(state.dataPath));
   return directory.empty() ? logText(state.dataPath) : logPath(directory);
 }
 

@@ -96,8 +96,7 @@ std::vector<std::string> runSummaryLines(const RunState& state) {
   std::vector<std::string> lines = breakBetweenPieces(pieces, kSummaryWidth);
   for (const std::string& line : breakBetweenPieces(state.logFailure, kSummaryWidth)) lines.push_back(line);
 
-  std::string directory = state.files ? absoluteHostPath(state.files->hostPath(state.dataPath)) : "";
-  if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  const std::string directory = state.files ? absoluteHostDirectory(state.files->hostPath(state.dataPath)) : "";
   if (directory.empty()) return lines;
   // The command goes on a line of its own when both do not fit one.
   const std::string lead = "Check the rebuilt database with:";

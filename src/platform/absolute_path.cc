@@ -18,4 +18,10 @@ std::string absoluteHostPath(const std::string& path) {
   return directory + rest;
 }
 
+std::string absoluteHostDirectory(const std::string& path) {
+  std::string directory = absoluteHostPath(path);
+  if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  return directory;
+}
+
 }  // namespace kinlex

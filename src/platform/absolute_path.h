@@ -10,4 +10,8 @@ namespace kinlex {
 // working directory cannot be read comes back as it is.
 std::string absoluteHostPath(const std::string& path);
 
+// The same for a directory, without its closing "/" ("db/" ->
+// "/home/ann/db"); the root stays "/".
+std::string absoluteHostDirectory(const std::string& path);
+
 }  // namespace kinlex

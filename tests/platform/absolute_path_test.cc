@@ -42,5 +42,23 @@ TEST_F(AbsolutePathTest, RelativePathsGetTheWorkingDirectoryInFront) {
   for (const auto& c : cases) EXPECT_EQ(absoluteHostPath(c.path), c.absolute) << c.path;
 }
 
+TEST_F(AbsolutePathTest, DirectoriesLoseTheirClosingSlashButTheRootKeepsIt) {
+  char cwd[PATH_MAX];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  const std::string here = cwd;
+  const struct {
+    std::string path;
+    std::string absolute;
+  } cases[] = {
+      {"db/", here + "/db"},
+      {"db", here + "/db"},
+      {"./", here},
+      {"/srv/trees/", "/srv/trees"},
+      {"/", "/"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(absoluteHostDirectory(c.path), c.absolute) << c.path;
+}
+
 }  // namespace
 }  // namespace kinlex
