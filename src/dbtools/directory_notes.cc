@@ -6,15 +6,10 @@
 #include "platform/file_system.h"
 #include "platform/host_file_system.h"
 #include "rebuild/file_plan.h"
+#include "rebuild/journal.h"
 #include "rebuild/restore.h"
 
 namespace kinlex::dbtools {
-namespace {
-
-// The journal's name as the replacement writes it.
-constexpr const char* kJournal = "KINLEX.JNL";
-
-}  // namespace
 
 std::vector<std::string> directoryNotes(const std::string& directory) {
   std::vector<std::string> notes;
@@ -35,7 +30,7 @@ std::vector<std::string> directoryNotes(const std::string& directory) {
       break;
   }
   FilePlan plan;
-  if (fs->fileExists(path + kJournal) && journalHoldsFilePlan(*fs, path)) {
+  if (fs->fileExists(path + kJournalFile) && journalHoldsFilePlan(*fs, path)) {
     // A restore's journal: a plan of renames, finished at the next start.
     if (readPlanJournal(*fs, path, &plan) == JournalRead::Read && isRestorePlan(plan))
       notes.push_back("A " + plan.purpose +
@@ -43,7 +38,7 @@ std::vector<std::string> directoryNotes(const std::string& directory) {
     else
       notes.push_back("A restore was interrupted and its journal KINLEX.JNL is damaged or holds a plan that no "
                       "restore makes; starting KINLEX on this directory tells what is to be done.");
-  } else if (fs->fileExists(path + kJournal)) {
+  } else if (fs->fileExists(path + kJournalFile)) {
     notes.push_back(
         "A replacement of the database files was interrupted (KINLEX.JNL is there); starting KINLEX on this "
         "directory finishes or undoes it.");
