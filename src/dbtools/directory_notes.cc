@@ -30,7 +30,8 @@ std::vector<std::string> directoryNotes(const std::string& directory) {
       break;
   }
   FilePlan plan;
-  if (fs->fileExists(path + kJournalFile) && journalHoldsFilePlan(*fs, path)) {
+  const bool journal = fs->fileExists(path + kJournalFile);
+  if (journal && journalHoldsFilePlan(*fs, path)) {
     // A restore's journal: a plan of renames, finished at the next start.
     if (readPlanJournal(*fs, path, &plan) == JournalRead::Read && isRestorePlan(plan))
       notes.push_back("A " + plan.purpose +
@@ -38,7 +39,7 @@ std::vector<std::string> directoryNotes(const std::string& directory) {
     else
       notes.push_back("A restore was interrupted and its journal KINLEX.JNL is damaged or holds a plan that no "
                       "restore makes; starting KINLEX on this directory tells what is to be done.");
-  } else if (fs->fileExists(path + kJournalFile)) {
+  } else if (journal) {
     notes.push_back(
         "A replacement of the database files was interrupted (KINLEX.JNL is there); starting KINLEX on this "
         "directory finishes or undoes it.");
