@@ -28,6 +28,11 @@ int notOpen(FileSystem* fs, const std::string& operation) {
   return -1;
 }
 
+// Whether the n bytes from offset share a byte with the size bytes from start.
+bool overlaps(uint64_t start, size_t size, uint64_t offset, size_t n) {
+  return size != 0 && offset < start + size && start < offset + n;
+}
+
 // Closes a reading stream: its read-ahead is dropped and the file closed
 // (the stream is closed even when closing the file fails).
 template <typename Buffer>
@@ -139,7 +144,7 @@ int RecordFile::flushWrites() {
 
 void RecordFile::forgetWindowOver(uint64_t offset, size_t n) {
   if (window_.empty()) return;
-  if (offset < windowStart_ + window_.size() && windowStart_ < offset + n) window_.clear();
+  if (overlaps(windowStart_, window_.size(), offset, n)) window_.clear();
 }
 
 int RecordFile::readRecord(int64_t k, uint8_t* out) {
@@ -148,8 +153,7 @@ int RecordFile::readRecord(int64_t k, uint8_t* out) {
   const size_t length = static_cast<size_t>(length_);
   const uint64_t offset = static_cast<uint64_t>(k - 1) * length;
   // A read of records still gathered sees them as written.
-  if (!pending_.empty() && offset < pendingStart_ + pending_.size() && pendingStart_ < offset + length &&
-      flushWrites() != 0)
+  if (overlaps(pendingStart_, pending_.size(), offset, length) && flushWrites() != 0)
     return -1;
   const bool sequential = haveRead_ && offset == nextSequential_;
   haveRead_ = true;
@@ -164,8 +168,7 @@ int RecordFile::readRecord(int64_t k, uint8_t* out) {
     const size_t records = kReadAhead / length > 0 ? kReadAhead / length : 1;
     window_.resize(records * length);
     windowStart_ = offset;
-    if (!pending_.empty() && offset < pendingStart_ + pending_.size() && pendingStart_ < offset + window_.size() &&
-        flushWrites() != 0) {
+    if (overlaps(pendingStart_, pending_.size(), offset, window_.size()) && flushWrites() != 0) {
       window_.clear();
       return -1;
     }
