@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/escape_delay.h"
 #include "platform/exit_status.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
@@ -22,9 +23,6 @@
 namespace kinlex {
 namespace {
 
-// How long the rest of an escape sequence may take to arrive before the
-// bytes so far count on their own (a lone Esc is then the Esc key).
-constexpr int kEscapeDelayMs = 25;
 // A blocked key wait wakes this often, to act on a signal or a resize that
 // arrived just before the wait began.
 constexpr int kIdleWakeMs = 250;
@@ -105,6 +103,7 @@ TerminalBackend::~TerminalBackend() {
 bool TerminalBackend::open(std::string* error) {
   useUtf8CharacterType();
   use_env(FALSE);  // the size is the terminal's, not $LINES/$COLUMNS
+  escapeDelayMs_ = escapeDelayFromEnvironment();
   use_tioctl(TRUE);
   if (newterm(nullptr, stdout, stdin) == nullptr) {
     const char* term = std::getenv("TERM");
@@ -281,7 +280,7 @@ int TerminalBackend::pollKey() {
   readWaitingBytes();
   if (decoder_.hasPending()) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&input, 1, kEscapeDelayMs) > 0) readWaitingBytes();
+    if (::poll(&input, 1, escapeDelayMs_) > 0) readWaitingBytes();
     decoder_.flushPending();
   }
   return takeKey();
@@ -303,7 +302,7 @@ bool TerminalBackend::inputWaiting() {
 void TerminalBackend::awaitInput() {
   bool partial = decoder_.hasPending();
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  int ready = ::poll(&input, 1, partial ? kEscapeDelayMs : kIdleWakeMs);
+  int ready = ::poll(&input, 1, partial ? escapeDelayMs_ : kIdleWakeMs);
   if (ready == 0 && partial) {
     decoder_.flushPending();
     return;

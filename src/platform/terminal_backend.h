@@ -8,6 +8,7 @@
 
 #include "platform/console_backend.h"
 #include "platform/double_click.h"
+#include "platform/escape_delay.h"
 #include "platform/key_decoder.h"
 #include "platform/screen_text.h"
 
@@ -79,6 +80,7 @@ class TerminalBackend : public ConsoleBackend {
   int cursorShape_ = -1;       // DECSCUSR number last sent, -1 none
   int emptyReads_ = 0;         // input reported ready but none read, in a row
   int heldKey_ = 0;            // decoded by inputWaiting, not taken yet
+  int escapeDelayMs_ = kEscapeDelayMs;  // how long a begun escape sequence may wait for its rest
 };
 
 }  // namespace kinlex
