@@ -1,5 +1,6 @@
 // The phases of a whole run in the driver's order, headless, with the two
-// browsers replaced by scripted edits. The pipeline benchmark times it; the
+// browsers replaced by scripted edits (and without the run's log, whose
+// date and time would differ between any two runs). The pipeline benchmark times it; the
 // byte-identity runner (bench/identity) runs it once on a directory so that
 // two builds of the program can be compared on the files they write.
 // Uses only the phases' own headers, no benchmark library.
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 #include "database/counting.h"
+#include "database/loaded_files.h"
 #include "database/name_clearing.h"
 #include "database/new_numbers.h"
 #include "database/rewrite.h"
@@ -60,31 +62,36 @@ inline void scriptedEdits(RunState& state, int32_t edits) {
 // Runs the phases; `phase(name, fn)` runs each one (and may time it).
 template <typename PhaseRunner>
 void runPhases(RunState& state, int32_t edits, PhaseRunner&& phase) {
-  phase("01_checkDatabaseFiles", [&] { checkDatabaseFiles(state); });
-  phase("02_loadNames", [&] { loadNames(state); });
-  phase("03_readRecordCounts", [&] { readRecordCounts(state); });
-  phase("04_countIndividualNames", [&] { countIndividualNames(state); });
-  phase("05_countMarriageNames", [&] { countMarriageNames(state); });
-  phase("06_alphabetizeNames", [&] { alphabetizeNames(state); });
-  phase("07_applyDictionary", [&] { applyDictionary(state); });
-  phase("08_openChangeList", [&] { openChangeList(state); });
+  phase("01_noteLoadedFiles", [&] { noteLoadedFiles(state); });
+  phase("02_checkDatabaseFiles", [&] { checkDatabaseFiles(state); });
+  phase("03_loadNames", [&] { loadNames(state); });
+  phase("04_readRecordCounts", [&] { readRecordCounts(state); });
+  phase("05_countIndividualNames", [&] { countIndividualNames(state); });
+  phase("06_countMarriageNames", [&] { countMarriageNames(state); });
+  phase("07_alphabetizeNames", [&] { alphabetizeNames(state); });
+  phase("08_applyDictionary", [&] { applyDictionary(state); });
+  phase("09_openChangeList", [&] { openChangeList(state); });
   if (edits > 0) {
-    phase("09_scriptedEdits", [&] { scriptedEdits(state, edits); });
-    phase("10_convertChangeList", [&] { convertChangeList(state); });
+    phase("10_scriptedEdits", [&] { scriptedEdits(state, edits); });
+    phase("11_convertChangeList", [&] { convertChangeList(state); });
   }
-  phase("11_reorderNames", [&] { reorderNames(state); });
-  phase("12_assignNewNumbers", [&] { assignNewNumbers(state); });
-  phase("13_rewriteIndividuals", [&] { rewriteIndividuals(state); });
-  phase("14_rewriteMarriages", [&] { rewriteMarriages(state); });
-  phase("15_clearUnusedNames", [&] { clearUnusedNames(state); });
-  phase("16_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
+  // The rebuild writes from what was loaded: the files must still be that.
+  phase("12_checkLoadedFilesUnchanged", [&] { checkLoadedFilesUnchanged(state); });
+  phase("13_reorderNames", [&] { reorderNames(state); });
+  phase("14_assignNewNumbers", [&] { assignNewNumbers(state); });
+  phase("15_rewriteIndividuals", [&] { rewriteIndividuals(state); });
+  phase("16_rewriteMarriages", [&] { rewriteMarriages(state); });
+  phase("17_clearUnusedNames", [&] { clearUnusedNames(state); });
+  phase("18_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
   int linked = 0;
-  phase("17_buildTreeLinks", [&] { linked = buildTreeLinks(state); });
+  phase("19_buildTreeLinks", [&] { linked = buildTreeLinks(state); });
   if (linked == 1) {
-    phase("16_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
-    phase("17_buildTreeLinks", [&] { buildTreeLinks(state); });
+    phase("18_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
+    phase("19_buildTreeLinks", [&] { buildTreeLinks(state); });
   }
-  phase("18_writeNameFileAndReplace", [&] { writeNameFileAndReplace(state); });
+  // Once more after the rewrite, as the program does before the replacement.
+  phase("20_checkLoadedFilesUnchanged", [&] { checkLoadedFilesUnchanged(state); });
+  phase("21_writeNameFileAndReplace", [&] { writeNameFileAndReplace(state); });
 }
 
 }  // namespace kinlex::bench

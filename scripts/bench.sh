@@ -41,7 +41,6 @@ else
   # memory. The run's own share is the rssPeakMiB - rssStartMiB counters of
   # BM_Pipeline above (measured around each run inside the process).
   log=$(mktemp)
-  trap 'rm -f "$log"' EXIT
   if /usr/bin/time -v "$pipeline" --benchmark_filter='^BM_Pipeline/edits:3000/dictionary:0/' >/dev/null 2>"$log"; then
     peak=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$log")
     echo "pipeline_bench, one case (BM_Pipeline/edits:3000/dictionary:0): ${peak} kB maximum resident set size (/usr/bin/time -v)"
@@ -51,14 +50,22 @@ else
   fi
 fi
 
+largest=$(mktemp -d "${KINLEX_BENCH_DIR:-${TMPDIR:-/tmp}}/kinlex-largest-XXXXXX")
+trap 'rm -f "${log:-}"; rm -rf "$largest"' EXIT
+"$build/kinlex-mkdb" "$largest/db" --names 65535 --individuals 65535 --marriages 32767 --seed 3 >/dev/null
+
+echo
+echo "== the whole headless run as a process on the largest database, against copying its three files"
+if [ -x "$build/headless_run" ]; then
+  python3 "$source_dir/scripts/process_timing.py" "$build/headless_run" "$largest/db" 7 0 3000
+else
+  echo "bench: $build/headless_run missing; not measured"
+fi
+
 echo
 echo "== the program in a terminal (tmux) on the largest database, against copying its three files"
 if ! command -v tmux >/dev/null || [ ! -x "$build/kinlex" ] || [ ! -x "$build/kinlex-mkdb" ] || [ ! -x /usr/bin/time ]; then
   echo "bench: tmux, /usr/bin/time, $build/kinlex or $build/kinlex-mkdb missing; not measured"
 else
-  largest=$(mktemp -d "${KINLEX_BENCH_DIR:-${TMPDIR:-/tmp}}/kinlex-largest-XXXXXX")
-  "$build/kinlex-mkdb" "$largest/db" --names 65535 --individuals 65535 --marriages 32767 --seed 3 >/dev/null
-  python3 "$source_dir/scripts/tmux_timing.py" "$build/kinlex" "$largest/db" 5 || status=$?
-  rm -rf "$largest"
-  exit "${status:-0}"
+  python3 "$source_dir/scripts/tmux_timing.py" "$build/kinlex" "$largest/db" 5
 fi

@@ -1,8 +1,16 @@
 // headless_run DIR EDITS: one whole headless run on the database in DIR, in
 // place, with EDITS scripted changes (see headless_pipeline.h). Built by
 // scripts/byte_identity.sh against two builds of the program so that the
-// files each writes can be compared byte for byte. Prints the run's counts;
-// exits 3 when the program ends the run (the last screen goes to stderr).
+// files each writes can be compared byte for byte, and by the benchmark
+// build so that scripts/process_timing.py can time a run as a whole process.
+// Prints the run's counts; exits 3 when the program ends the run (the last
+// screen goes to stderr).
+// headless_run --copy FROM TO: the floor a run is measured against, in a
+// process of the same program: reads the three database files of FROM and
+// writes them into TO as new files, each forced to disk, then TO itself.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -29,11 +37,46 @@ namespace {
   std::exit(3);
 }
 
+[[noreturn]] void copyFailed(const std::string& what, const std::string& path) {
+  std::perror(("headless_run: " + what + " " + path).c_str());
+  std::exit(1);
+}
+
+int copyDatabase(const std::string& from, const std::string& to) {
+  static char buffer[1 << 20];
+  for (const char* name : {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"}) {
+    const std::string source = from + "/" + name;
+    const std::string target = to + "/" + name;
+    const int in = ::open(source.c_str(), O_RDONLY);
+    if (in < 0) copyFailed("open", source);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) copyFailed("create", target);
+    for (;;) {
+      const ssize_t got = ::read(in, buffer, sizeof buffer);
+      if (got < 0) copyFailed("read", source);
+      if (got == 0) break;
+      for (ssize_t done = 0; done < got;) {
+        const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+        if (put < 0) copyFailed("write", target);
+        done += put;
+      }
+    }
+    if (::fsync(out) != 0) copyFailed("fsync", target);
+    if (::close(out) != 0) copyFailed("close", target);
+    ::close(in);
+  }
+  const int directory = ::open(to.c_str(), O_RDONLY | O_DIRECTORY);
+  if (directory < 0 || ::fsync(directory) != 0) copyFailed("fsync", to);
+  ::close(directory);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--copy") return copyDatabase(argv[2], argv[3]);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: headless_run DIR EDITS\n");
+    std::fprintf(stderr, "usage: headless_run DIR EDITS | headless_run --copy FROM TO\n");
     return 2;
   }
   static kinlex::HeadlessBackend backend;
