@@ -13,8 +13,11 @@ database:
 
 Each round first puts a fresh copy of the database in place and flushes
 everything to disk (not timed), so neither is charged for the other's
-writes. Prints the medians and the median of the ratios run/copy of each
-round, for each number of edits.
+writes. Two kinds of run: the first in a directory, which also copies the
+originals to .ORG files, and a later one, where the .ORG set exists already
+(the copy of it is put in place with the database). Prints the medians and
+the median of the ratios run/copy of each round, for each kind and number of
+edits.
 
   scripts/process_timing.py HEADLESS_RUN DATABASE_DIR [ROUNDS] [EDITS ...]
 """
@@ -29,11 +32,13 @@ import time
 FILES = ("NAME2.DAT", "INDIV2.DAT", "MARR2.DAT")
 
 
-def fresh_copy(database, target):
+def fresh_copy(database, target, originals=False):
     shutil.rmtree(target, ignore_errors=True)
     os.makedirs(target)
     for name in FILES:
         shutil.copyfile(os.path.join(database, name), os.path.join(target, name))
+        if originals:
+            shutil.copyfile(os.path.join(database, name), os.path.join(target, name[:-3] + "ORG"))
     os.sync()
 
 
@@ -56,10 +61,10 @@ def main():
     work = tempfile.mkdtemp(prefix="kinlex-process-timing-", dir=os.environ.get("KINLEX_BENCH_DIR") or None)
     try:
         run_dir, copy_dir = os.path.join(work, "run"), os.path.join(work, "copy")
-        for edits in edit_counts:
+        for later, edits in [(later, edits) for later in (False, True) for edits in edit_counts]:
             runs, copies, ratios = [], [], []
             for round_number in range(rounds + 1):  # the first is a warm-up
-                fresh_copy(database, run_dir)
+                fresh_copy(database, run_dir, originals=later)
                 run = timed([runner, run_dir, str(edits)])
                 fresh_copy(database, run_dir)
                 shutil.rmtree(copy_dir, ignore_errors=True)
@@ -72,7 +77,8 @@ def main():
                 copies.append(copy)
                 ratios.append(run / copy)
             ms = lambda v: f"{statistics.median(v) * 1000:.1f} ms"
-            print(f"whole headless run as a process, {edits} edits, {rounds} rounds, medians: run {ms(runs)}, "
+            kind = "a later run (.ORG set made)" if later else "the first run in a directory"
+            print(f"whole headless run as a process, {kind}, {edits} edits, {rounds} rounds, medians: run {ms(runs)}, "
                   f"copy of the three files with fsync {ms(copies)}; run / copy {statistics.median(ratios):.2f}x")
     finally:
         shutil.rmtree(work, ignore_errors=True)
