@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,22 @@
 #include "run/name_entry.h"
 
 namespace kinlex {
+namespace {
+
+static_assert(kNameLength == 16, "the hash reads a text as two 8-byte words");
+
+uint64_t textHash(const std::array<char, kNameLength>& text) {
+  uint64_t low = 0;
+  uint64_t high = 0;
+  std::memcpy(&low, text.data(), 8);
+  std::memcpy(&high, text.data() + 8, 8);
+  uint64_t h = low * 0x9E3779B97F4A7C15ull ^ (high + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 32);
+}
+
+}  // namespace
 
 std::vector<NameMerge> findIdenticalMerges(RunState& state) {
   // The names that a live record changes, as the records name them: by
@@ -19,37 +36,35 @@ std::vector<NameMerge> findIdenticalMerges(RunState& state) {
     if (change.oldRef != 0) changed[change.oldRef] = true;
   }
 
-  // The candidates' texts beside their indices, sorted by text (stably, so
-  // each group of one text starts with its first index): every later member
-  // merges into that first one. Compact entries instead of a hash map of
-  // strings keep this small on a full table.
-  struct Candidate {
-    std::array<char, kNameLength> text;
-    int32_t index;
-  };
-  std::vector<Candidate> candidates;
-  candidates.reserve(static_cast<size_t>(state.nameCount > 0 ? state.nameCount : 0));
+  // The first entry of each text in table order, found by a hash table
+  // of the texts: every later entry of that text merges into it, and the
+  // merges come out in table order of the merged entries. Compact entries
+  // instead of a hash map of strings keep this small on a full table.
+  const size_t names = static_cast<size_t>(state.nameCount > 0 ? state.nameCount : 0);
+  size_t capacity = 64;
+  while (capacity < names * 2) capacity *= 2;
+  std::vector<std::array<char, kNameLength>> texts(names + 1);
+  std::vector<int32_t> firstOfText(capacity, 0);  // table indices; 0: empty
+  std::vector<NameMerge> merges;
   for (int32_t k = 1; k <= state.nameCount; ++k) {
     fetchElement(state.tableHandle, k, &workEntry);
     if (workEntry.useCount < 0 || isRootName(workEntry)) continue;
     const int32_t ref = state.changesConverted ? workEntry.oldNumber : k;
     if (ref >= 0 && ref < 65536 && changed[static_cast<size_t>(ref)]) continue;
-    Candidate c{};
-    std::memcpy(c.text.data(), workEntry.name, kNameLength);
-    c.index = k;
-    candidates.push_back(c);
+    std::array<char, kNameLength>& text = texts[static_cast<size_t>(k)];
+    std::memcpy(text.data(), workEntry.name, kNameLength);
+    for (size_t at = textHash(text) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
+      const int32_t first = firstOfText[at];
+      if (first == 0) {
+        firstOfText[at] = k;
+        break;
+      }
+      if (texts[static_cast<size_t>(first)] == text) {
+        merges.push_back({k, first});
+        break;
+      }
+    }
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.text < b.text; });
-  std::vector<NameMerge> merges;
-  for (size_t i = 0; i < candidates.size();) {
-    size_t j = i + 1;
-    for (; j < candidates.size() && candidates[j].text == candidates[i].text; ++j)
-      merges.push_back({candidates[j].index, candidates[i].index});
-    i = j;
-  }
-  // In table order of the merged entries, as they were found.
-  std::sort(merges.begin(), merges.end(), [](const NameMerge& a, const NameMerge& b) { return a.merged < b.merged; });
   return merges;
 }
 

@@ -28,7 +28,8 @@ TEST(IsRootName, AnyLetterCaseTrailingBlanksIgnored) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"Name", true},   {"NAME", true},   {"name", true},     {"nAmE", true},   {"Name            ", true},
       {" Name", false}, {"Names", false}, {"Nam", false},     {"N ame", false}, {"", false},
-      {"NAME.", false}};
+      {"NAME.", false}, {"NAME\t", false}, {std::string("NAME\0", 5), false}, {"NAME           x", false},
+      {"\xA4" "AME", false}};
   for (const auto& [text, root] : cases) {
     NameEntry e{};
     setEntryName(e, text);
