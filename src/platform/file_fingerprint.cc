@@ -1,14 +1,85 @@
 #include "platform/file_fingerprint.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace kinlex {
 namespace {
 
-constexpr uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
-constexpr size_t kChunk = 1 << 16;
+constexpr size_t kChunk = 1 << 17;
+
+// A 64-bit checksum that takes the bytes 32 at a time in four independent
+// lanes of multiply and rotate, so it runs at about the speed the bytes
+// come from the page cache; every byte and its place change the result.
+class ContentChecksum {
+ public:
+  void add(const unsigned char* bytes, size_t n) {
+    total_ += n;
+    if (pending_ > 0) {
+      const size_t take = n < kStripe - pending_ ? n : kStripe - pending_;
+      std::memcpy(stripe_ + pending_, bytes, take);
+      pending_ += take;
+      bytes += take;
+      n -= take;
+      if (pending_ < kStripe) return;
+      addStripe(stripe_);
+      pending_ = 0;
+    }
+    for (; n >= kStripe; bytes += kStripe, n -= kStripe) addStripe(bytes);
+    std::memcpy(stripe_, bytes, n);
+    pending_ = n;
+  }
+
+  uint64_t value() const {
+    uint64_t h;
+    if (total_ >= kStripe) {
+      h = rotate(lanes_[0], 1) + rotate(lanes_[1], 7) + rotate(lanes_[2], 12) + rotate(lanes_[3], 18);
+      for (uint64_t lane : lanes_) h = (h ^ step(0, lane)) * kPrime1 + kPrime4;
+    } else {
+      h = kPrime5;
+    }
+    h += total_;
+    size_t i = 0;
+    for (; i + 8 <= pending_; i += 8) h = rotate(h ^ step(0, word(stripe_ + i)), 27) * kPrime1 + kPrime4;
+    for (; i < pending_; ++i) h = rotate(h ^ (stripe_[i] * kPrime5), 11) * kPrime1;
+    h ^= h >> 33;
+    h *= kPrime2;
+    h ^= h >> 29;
+    h *= kPrime3;
+    h ^= h >> 32;
+    return h;
+  }
+
+ private:
+  static constexpr size_t kStripe = 32;
+  static constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+  static constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+  static constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
+  static constexpr uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
+  static constexpr uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
+
+  static uint64_t rotate(uint64_t v, int bits) { return (v << bits) | (v >> (64 - bits)); }
+  static uint64_t step(uint64_t lane, uint64_t input) { return rotate(lane + input * kPrime2, 31) * kPrime1; }
+  // Little-endian, whatever the host's order, so a file has one checksum.
+  static uint64_t word(const unsigned char* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+  }
+
+  void addStripe(const unsigned char* p) {
+    lanes_[0] = step(lanes_[0], word(p));
+    lanes_[1] = step(lanes_[1], word(p + 8));
+    lanes_[2] = step(lanes_[2], word(p + 16));
+    lanes_[3] = step(lanes_[3], word(p + 24));
+  }
+
+  uint64_t lanes_[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+  unsigned char stripe_[kStripe] = {};
+  size_t pending_ = 0;
+  uint64_t total_ = 0;
+};
 
 }  // namespace
 
@@ -17,16 +88,13 @@ int takeFileFingerprint(FileSystem& fs, const std::string& name, FileFingerprint
   if (fs.fileInfo(name, &before) != 0) return -1;
   std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::Read);
   if (!file) return -1;
-  uint64_t hash = kFnvOffset;
+  ContentChecksum checksum;
   uint64_t offset = 0;
   std::vector<unsigned char> buffer(kChunk);
   for (;;) {
     size_t got = 0;
     if (file->readAt(offset, buffer.data(), buffer.size(), &got) != 0) return -1;
-    for (size_t i = 0; i < got; ++i) {
-      hash ^= buffer[i];
-      hash *= kFnvPrime;
-    }
+    checksum.add(buffer.data(), got);
     offset += got;
     if (got < buffer.size()) break;
   }
@@ -39,7 +107,7 @@ int takeFileFingerprint(FileSystem& fs, const std::string& name, FileFingerprint
   fingerprint->modifiedNanoseconds = before.modifiedNanoseconds;
   fingerprint->device = before.device;
   fingerprint->inode = before.inode;
-  fingerprint->checksum = hash;
+  fingerprint->checksum = checksum.value();
   // Changed while it was read: no state of the file has this fingerprint.
   if (offset != before.size || after.size != before.size || after.modifiedNanoseconds != before.modifiedNanoseconds ||
       after.inode != before.inode || after.device != before.device)

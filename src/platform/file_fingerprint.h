@@ -16,7 +16,7 @@ struct FileFingerprint {
   int64_t modifiedNanoseconds = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
-  uint64_t checksum = 0;  // FNV-1a (64 bits) over the whole file
+  uint64_t checksum = 0;  // 64 bits over every byte of the file, in order
 };
 
 // Reads the whole file. 0, or -1 with fs.lastError(). A file whose size or
