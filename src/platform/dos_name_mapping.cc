@@ -34,6 +34,12 @@ bool hasHighBytes(const std::string& text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+std::string join(const std::string& dir, const std::string& component) {
+  if (dir.empty()) return component;
+  if (dir.back() == '/') return dir + component;
+  return dir + "/" + component;
+}
+
 // The entry of directory `dir` that `component` names: the exact spelling
 // when it exists, else the one entry that matches it case-insensitively,
 // else the component as spelled. Several such entries and no exact one:
@@ -43,6 +49,11 @@ bool hasHighBytes(const std::string& text) {
 // matches the entry spelled with the same characters in UTF-8.
 std::optional<std::string> findComponent(const std::string& dir, const std::string& component,
                                          std::vector<std::string>* candidates) {
+  // The exact spelling wins whatever else the directory holds, so an entry
+  // that answers to it needs no reading of the directory (which costs the
+  // more, the larger the directory, on every name the program uses).
+  struct stat exact {};
+  if (::lstat(join(dir, component).c_str(), &exact) == 0) return component;
   std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(dir.empty() ? "." : dir.c_str()), closedir);
   if (!stream) return component;
   const std::string asUtf8 = hasHighBytes(component) ? cp437ToUtf8(component) : std::string();
@@ -65,12 +76,6 @@ std::optional<std::string> findComponent(const std::string& dir, const std::stri
   return std::nullopt;
 }
 
-std::string join(const std::string& dir, const std::string& component) {
-  if (dir.empty()) return component;
-  if (dir.back() == '/') return dir + component;
-  return dir + "/" + component;
-}
-
 }  // namespace
 
 bool isDriveRoot(const std::string& path) {
@@ -82,9 +87,12 @@ bool driveAnswers(const std::string& name) {
   return !hasDrive(name) || foldCase(name[0]) == 'C';
 }
 
-std::optional<std::string> mapDosName(const std::string& hostRoot, const std::string& name,
-                                      SpellingAmbiguity* ambiguity) {
-  if (name.empty() || !driveAnswers(name)) return std::nullopt;
+namespace {
+
+// The host path of a name that answers to the drive, each component looked
+// up by findComponent, or (asSpelled) each taken as it is spelled.
+std::optional<std::string> mapComponents(const std::string& hostRoot, const std::string& name, bool asSpelled,
+                                         SpellingAmbiguity* ambiguity) {
   size_t start = 0;
   std::string path;  // empty: the current working directory
   if (hasDrive(name)) {
@@ -101,7 +109,7 @@ std::optional<std::string> mapDosName(const std::string& hostRoot, const std::st
       path = join(path.empty() ? std::string(".") : path, component);
     } else if (!component.empty() && component != ".") {
       std::vector<std::string> candidates;
-      const std::optional<std::string> found = findComponent(path, component, &candidates);
+      const std::optional<std::string> found = asSpelled ? component : findComponent(path, component, &candidates);
       if (!found) {
         if (ambiguity) *ambiguity = {path.empty() ? std::string(".") : path, component, candidates};
         return std::nullopt;
@@ -113,6 +121,19 @@ std::optional<std::string> mapDosName(const std::string& hostRoot, const std::st
   if (path.empty()) return std::string(isSeparator(name.back()) ? "./" : ".");
   if (isSeparator(name.back()) && path.back() != '/') path.push_back('/');
   return path;
+}
+
+}  // namespace
+
+std::optional<std::string> mapDosName(const std::string& hostRoot, const std::string& name,
+                                      SpellingAmbiguity* ambiguity) {
+  if (name.empty() || !driveAnswers(name)) return std::nullopt;
+  // When the path as spelled leads somewhere, every component of it is an
+  // entry spelled exactly so, which is what the lookup of each would find.
+  const std::optional<std::string> spelled = mapComponents(hostRoot, name, true, nullptr);
+  struct stat info {};
+  if (spelled && ::lstat(spelled->c_str(), &info) == 0) return spelled;
+  return mapComponents(hostRoot, name, false, ambiguity);
 }
 
 std::optional<std::string> findToolDirectory(const std::string& given, SpellingAmbiguity* ambiguity) {
