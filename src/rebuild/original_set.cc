@@ -1,11 +1,12 @@
 #include "rebuild/original_set.h"
 
+#include <array>
 #include <memory>
 
 namespace kinlex {
 namespace {
 
-constexpr size_t kCopyChunk = 1 << 16;
+constexpr size_t kCopyChunk = 1 << 18;
 
 int failWith(FileSystem& fs, FileError* failure) {
   *failure = fs.lastError();
@@ -17,14 +18,16 @@ int deleteIfThere(FileSystem& fs, const std::string& name, FileError* failure) {
   return failWith(fs, failure);
 }
 
-// One database file copied under its draft name, as writeOriginalDrafts
-// describes.
-int copyToDraft(FileSystem& fs, const std::string& from, const std::string& to, int64_t* copied,
-                FileError* failure) {
+// One database file copied under its draft name, the draft emptied or made
+// and given the file's permissions first; the disk is asked to start
+// writing the copy at once, and the draft is left open for
+// finishDraft, so that the three copies go to the disk together.
+int copyToDraft(FileSystem& fs, const std::string& from, const std::string& to, std::unique_ptr<FileHandle>* draft,
+                int64_t* copied, FileError* failure) {
   std::unique_ptr<FileHandle> source = fs.open(from, OpenMode::Read);
   if (!source) return failWith(fs, failure);
-  std::unique_ptr<FileHandle> draft = fs.open(to, OpenMode::Truncate);
-  if (!draft) return failWith(fs, failure);
+  *draft = fs.open(to, OpenMode::Truncate);
+  if (!*draft) return failWith(fs, failure);
   // Before the first byte goes in: the copy is no more readable than the file.
   if (fs.copyPermissions(from, to) != 0) return failWith(fs, failure);
   uint64_t length = 0;
@@ -34,14 +37,21 @@ int copyToDraft(FileSystem& fs, const std::string& from, const std::string& to, 
     size_t got = 0;
     if (source->readAt(offset, buffer.data(), buffer.size(), &got) != 0) return failWith(fs, failure);
     if (got == 0) break;
-    if (draft->writeAt(offset, buffer.data(), got) != 0) return failWith(fs, failure);
+    if ((*draft)->writeAt(offset, buffer.data(), got) != 0) return failWith(fs, failure);
     offset += got;
   }
-  if (draft->sync() != 0) return failWith(fs, failure);
+  if (source->close() != 0) return failWith(fs, failure);
+  (*draft)->startWriteback(0, 0);
+  *copied = static_cast<int64_t>(length);
+  return 0;
+}
+
+// A draft copyToDraft wrote: forced to disk, its length checked against
+// the file's, closed.
+int finishDraft(FileSystem& fs, FileHandle& draft, const std::string& to, int64_t length, FileError* failure) {
   uint64_t written = 0;
-  if (draft->size(&written) != 0) return failWith(fs, failure);
-  if (source->close() != 0 || draft->close() != 0) return failWith(fs, failure);
-  if (written != length) {
+  if (draft.sync() != 0 || draft.size(&written) != 0 || draft.close() != 0) return failWith(fs, failure);
+  if (written != static_cast<uint64_t>(length)) {
     FileError error;
     error.operation = "write";
     error.name = to;
@@ -49,7 +59,6 @@ int copyToDraft(FileSystem& fs, const std::string& from, const std::string& to, 
     fs.setLastError(error);
     return failWith(fs, failure);
   }
-  *copied = static_cast<int64_t>(length);
   return 0;
 }
 
@@ -64,10 +73,14 @@ OriginalsPresence findOriginals(FileSystem& fs, const std::string& dataPath) {
 }
 
 int writeOriginalDrafts(FileSystem& fs, const std::string& dataPath, ReplacementJournal* plan, FileError* failure) {
+  std::array<std::unique_ptr<FileHandle>, kOriginalNames.size()> drafts;
+  for (size_t i = 0; i < kOriginalNames.size(); ++i)
+    if (copyToDraft(fs, dataPath + kOriginalNames[i].current, dataPath + kOriginalNames[i].draft, &drafts[i],
+                    &plan->originalSizes[i], failure) != 0)
+      return -1;
   for (size_t i = 0; i < kOriginalNames.size(); ++i) {
     const std::string draft = dataPath + kOriginalNames[i].draft;
-    if (copyToDraft(fs, dataPath + kOriginalNames[i].current, draft, &plan->originalSizes[i], failure) != 0)
-      return -1;
+    if (finishDraft(fs, *drafts[i], draft, plan->originalSizes[i], failure) != 0) return -1;
     FileInfo info;
     if (fs.fileInfo(draft, &info) != 0) return failWith(fs, failure);
     plan->originalDevices[i] = info.device;
