@@ -1,6 +1,7 @@
+#include "run/progress.h"
+
 #include <string>
-#include "run/progress.h"
-#include "run/progress.h"
+
 #include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/signals.h"
@@ -10,6 +11,11 @@ namespace {
 
 constexpr std::string_view kRuler = "   %  1                       50                     100";
 constexpr int kMaxBar = 74;
+// A step that draws nothing new asks for a throttled showing only this
+// often, so that a change held back by the throttle's interval is not
+// followed by a clock reading on every step until it is shown: it is shown
+// at most this many steps late.
+constexpr int kStepsPerThrottledShowing = 64;
 
 // What the progress display last drew, while the screen's cells are as it
 // left them (the console's content version unchanged): a call that would
@@ -24,6 +30,7 @@ struct ProgressDrawn {
   uint8_t attribute = 0;
 };
 ProgressDrawn drawn;
+int stepsSinceThrottledShowing = 0;
 
 void forgetDrawnUnlessIntact() {
   if (!drawn.valid || drawn.contentVersion != screenContentVersion()) drawn = ProgressDrawn{};
@@ -61,7 +68,8 @@ void showProgress(int32_t step, int32_t total) {
   // Only a number of five digits and a bar short of column 80 leave the
   // cursor where moveCursor can put it; anything else is written again.
   const bool ordinary = percent >= 0 && percent <= 99999 && bar < kMaxBar;
-  if (ordinary && drawn.percent == percent && drawn.bar == bar && drawn.attribute == attribute) {
+  const bool same = ordinary && drawn.percent == percent && drawn.bar == bar && drawn.attribute == attribute;
+  if (same) {
     moveCursor(25, 7 + (bar > 0 ? bar : 0));
   } else {
     moveCursor(25, 1);
@@ -77,8 +85,10 @@ void showProgress(int32_t step, int32_t total) {
   // interval still shows its ruler and its full bar before the next one.
   if (step == total) {
     presentScreen();
-  } else {
+    stepsSinceThrottledShowing = 0;
+  } else if (!same || ++stepsSinceThrottledShowing >= kStepsPerThrottledShowing) {
     presentScreenThrottled();
+    stepsSinceThrottledShowing = 0;
   }
   actOnTerminationSignal();
 }

@@ -1,6 +1,7 @@
-// sortRange: the steps of table/sort_steps.h carried out on a compact copy
-// of the range's keys (table/packed_keys.h), the elements then moved once
-// into the order the exchanges left. When that copy cannot be had, the same
+// sortRange: the steps of store/sort_steps.h carried out on a compact copy
+// of the range's keys (store/inline_keys.h for keys of one or two words,
+// store/packed_keys.h for longer ones), the elements then moved once into
+// the order the exchanges left. When that copy cannot be had, the same
 // steps exchange the elements where they lie. When the stack fills up, or
 // is not available, or the range is very large, the comb sort finishes the
 // range instead.
@@ -11,6 +12,7 @@
 #include <new>
 
 #include "store/array_keys.h"
+#include "store/inline_keys.h"
 #include "store/packed_keys.h"
 #include "store/sort_steps.h"
 #include "store/virtual_array.h"
@@ -37,9 +39,12 @@ struct ElementSequence {
     uint8_t* pb = view.element(static_cast<uint32_t>(b));
     std::swap_ranges(pa, pa + view.elementSize, pb);
   }
+  static constexpr bool kBlockScans = false;
   // Keys move with their elements, so none can be named.
-  int64_t keyId(int64_t) const { return -1; }
-  bool sameKey(int64_t, int64_t) const { return false; }
+  struct Bound {};
+  static Bound noBound() { return Bound{}; }
+  Bound bound(int64_t) const { return Bound{}; }
+  bool sameKey(const Bound&, int64_t) const { return false; }
 };
 
 template <typename Sequence>
@@ -50,8 +55,20 @@ void sortSequence(Sequence& sequence, int64_t lo, int64_t hi) {
     return;
   }
   const int64_t capacity = std::max(kMinimumStackBasis, hi - lo) / 4;
-  std::unique_ptr<SortStackEntry[]> stack(new (std::nothrow) SortStackEntry[static_cast<size_t>(capacity)]);
+  using StackEntry = typename SortSteps<Sequence>::StackEntry;
+  std::unique_ptr<StackEntry[]> stack(new (std::nothrow) StackEntry[static_cast<size_t>(capacity)]);
   if (!stack || !steps.quickSort(lo, hi, stack.get(), capacity)) steps.combSort(lo, hi);
+}
+
+// The steps on a copy of the keys, then the elements moved; false (nothing
+// moved) when the copy cannot be had.
+template <typename Copy>
+bool sortCopied(const ArrayView& view, const KeyRule& rule, int64_t lo, int64_t hi) {
+  Copy copy;
+  if (!copy.build(view, rule, lo, hi)) return false;
+  sortSequence(copy, lo, hi);
+  copy.apply(view);
+  return true;
 }
 
 }  // namespace
@@ -67,14 +84,12 @@ int16_t sortRange(const ArrayRequest& request) {
   KeyRule rule;
   if (!keyRuleFor(request, view, &rule)) return kArrayBadHandle;
 
-  PackedKeys packed;
-  if (packed.build(view, rule, lo, hi)) {
-    sortSequence(packed, lo, hi);
-    packed.apply(view);
-  } else {
-    ElementSequence elements{view, rule};
-    sortSequence(elements, lo, hi);
-  }
+  const uint32_t words = packedKeyWords(rule);
+  if (words == 1 && sortCopied<InlineKeys<1>>(view, rule, lo, hi)) return kArrayOk;
+  if (words == 2 && sortCopied<InlineKeys<2>>(view, rule, lo, hi)) return kArrayOk;
+  if (words > 2 && sortCopied<PackedKeys>(view, rule, lo, hi)) return kArrayOk;
+  ElementSequence elements{view, rule};
+  sortSequence(elements, lo, hi);
   return kArrayOk;
 }
 

@@ -1,7 +1,8 @@
 #include "store/packed_keys.h"
 
-#include <cstring>
 #include <new>
+
+#include "store/element_moves.h"
 
 namespace kinlex {
 namespace {
@@ -9,6 +10,33 @@ namespace {
 uint32_t littleEndian32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Eight bytes as one word, the first byte the most significant.
+uint64_t bigEndian64(const uint8_t* p) {
+  uint64_t word = 0;
+  for (int b = 0; b < 8; ++b) word = word << 8 | p[b];
+  return word;
+}
+
+// foldKeyByte on each byte of a word at once: a byte of 'A'..'Z' (bit 7
+// clear, its low seven bits from 'A' to 'Z') gains 0x20; no sum carries into
+// the next byte.
+uint64_t foldWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  const uint64_t seven = word & ~kHigh;
+  const uint64_t aboveZ = seven + kOnes * (0x7F - 'Z');  // high bit: above 'Z'
+  const uint64_t fromA = seven + kOnes * (0x80 - 'A');   // high bit: 'A' or above
+  const uint64_t upper = (fromA ^ aboveZ) & ~word & kHigh;
+  return word | upper >> 2;
+}
+
+}  // namespace
+
+uint32_t packedKeyWords(const KeyRule& rule) {
+  const uint32_t words = rule.text ? (rule.length + 7) / 8 : 1;
+  return words == 0 ? 1 : words;
 }
 
 // The key of one element as words that compare like compareKeys: text bytes
@@ -22,7 +50,15 @@ void packKey(const KeyRule& rule, const uint8_t* element, uint32_t words, uint64
     out[0] = (static_cast<uint64_t>(littleEndian32(k) ^ 0x80000000u)) ^ (flip & 0xFFFFFFFFu);
     return;
   }
-  for (uint32_t w = 0; w < words; ++w) {
+  // Whole words of key bytes eight at a time; the last part word byte by
+  // byte, with zeros after the key.
+  const uint32_t whole = rule.length / 8 < words ? rule.length / 8 : words;
+  for (uint32_t w = 0; w < whole; ++w) {
+    uint64_t word = bigEndian64(k + w * 8);
+    if (rule.foldCase) word = foldWord(word);
+    out[w] = word ^ flip;
+  }
+  for (uint32_t w = whole; w < words; ++w) {
     uint64_t word = 0;
     for (uint32_t b = 0; b < 8; ++b) {
       const uint32_t i = w * 8 + b;
@@ -37,13 +73,10 @@ void packKey(const KeyRule& rule, const uint8_t* element, uint32_t words, uint64
   }
 }
 
-}  // namespace
-
 bool PackedKeys::build(const ArrayView& view, const KeyRule& rule, int64_t lo, int64_t hi) {
   lo_ = lo;
   count_ = static_cast<uint32_t>(hi - lo + 1);
-  words_ = rule.text ? (rule.length + 7) / 8 : 1;
-  if (words_ == 0) words_ = 1;
+  words_ = packedKeyWords(rule);
   keys_.reset(new (std::nothrow) uint64_t[static_cast<uint64_t>(count_) * words_]);
   order_.reset(new (std::nothrow) uint32_t[count_]);
   held_.reset(new (std::nothrow) uint8_t[view.elementSize]);
@@ -56,23 +89,8 @@ bool PackedKeys::build(const ArrayView& view, const KeyRule& rule, int64_t lo, i
 }
 
 void PackedKeys::apply(const ArrayView& view) {
-  const uint32_t size = view.elementSize;
-  auto at = [&](uint32_t e) { return view.element(static_cast<uint32_t>(lo_ + e)); };
-  for (uint32_t start = 0; start < count_; ++start) {
-    if (order_[start] == start) continue;
-    std::memcpy(held_.get(), at(start), size);
-    uint32_t place = start;
-    for (;;) {
-      const uint32_t source = order_[place];
-      order_[place] = place;
-      if (source == start) {
-        std::memcpy(at(place), held_.get(), size);
-        break;
-      }
-      std::memcpy(at(place), at(source), size);
-      place = source;
-    }
-  }
+  auto source = [this](uint32_t p) -> uint32_t& { return order_[p]; };
+  moveElementsIntoOrder(view, lo_, count_, source, held_.get());
 }
 
 }  // namespace kinlex

@@ -14,8 +14,19 @@
 
 namespace kinlex {
 
+// The number of 64-bit words a key of the rule packs into.
+uint32_t packedKeyWords(const KeyRule& rule);
+// Packs the key of one element into `words` words at out.
+void packKey(const KeyRule& rule, const uint8_t* element, uint32_t words, uint64_t* out);
+
 class PackedKeys {
  public:
+  static constexpr bool kBlockScans = false;
+  // A key named by the number of the element it was copied from.
+  struct Bound {
+    int64_t element = -1;
+  };
+
   // Copies the keys of lo..hi; false when the memory cannot be had (the
   // elements are then sorted where they lie).
   bool build(const ArrayView& view, const KeyRule& rule, int64_t lo, int64_t hi);
@@ -35,9 +46,11 @@ class PackedKeys {
     order_[b - lo_] = held;
   }
   // Keys stay where they were copied, so an element's number names its key.
-  int64_t keyId(int64_t at) const { return order_[at - lo_]; }
-  bool sameKey(int64_t id, int64_t at) const {
-    const uint64_t* ka = key(static_cast<uint32_t>(id));
+  static Bound noBound() { return Bound{}; }
+  Bound bound(int64_t at) const { return Bound{order_[at - lo_]}; }
+  bool sameKey(const Bound& b, int64_t at) const {
+    if (b.element < 0) return false;
+    const uint64_t* ka = key(static_cast<uint32_t>(b.element));
     const uint64_t* kb = key(order_[at - lo_]);
     for (uint32_t w = 0; w < words_; ++w) {
       if (ka[w] != kb[w]) return false;

@@ -18,10 +18,22 @@
 // Sequence provides:
 //   int compare(int64_t a, int64_t b)    keys at positions a and b (0 when a == b)
 //   void exchange(int64_t a, int64_t b)
-//   int64_t keyId(int64_t at)            a name for the key now at `at` that
-//                                         stays valid while elements move, or
-//                                         -1 when the sequence cannot name keys
-//   bool sameKey(int64_t id, int64_t at) the named key equals the key at `at`
+//   Bound                                a name for a key that stays valid
+//                                         while elements move
+//   static Bound noBound()               names no key
+//   Bound bound(int64_t at)              names the key now at `at` (or no key
+//                                         when the sequence cannot name keys)
+//   bool sameKey(const Bound&, int64_t at) a key is named and equals the key
+//                                         at `at`
+//   static constexpr bool kBlockScans    whether it provides, for count up to
+//                                         256 positions:
+//   uint32_t greaterOffsets(int64_t from, uint32_t count, int64_t pivot, uint8_t* out)
+//                                         the offsets k (ascending) of the
+//                                         positions from + k whose keys are
+//                                         greater than the pivot's; their count
+//   uint32_t lessOffsets(int64_t from, uint32_t count, int64_t pivot, uint8_t* out)
+//                                         the same for the positions from - k
+//                                         whose keys are less than the pivot's
 #pragma once
 
 #include <cstdint>
@@ -29,17 +41,20 @@
 namespace kinlex {
 
 // One entry of the sort stack: the exclusive end of a left part (the place
-// of its pivot), and the key bounds of the part right of that place (-1:
-// no bound known).
+// of its pivot), and the key bounds of the part right of that place.
+template <typename Bound>
 struct SortStackEntry {
   int64_t end;
-  int64_t lowerKey;
-  int64_t upperKey;
+  Bound lowerKey;
+  Bound upperKey;
 };
 
 template <typename Sequence>
 class SortSteps {
  public:
+  using Bound = typename Sequence::Bound;
+  using StackEntry = SortStackEntry<Bound>;
+
   explicit SortSteps(Sequence& sequence) : s_(sequence) {}
 
   void combSort(int64_t lo, int64_t hi) {
@@ -61,21 +76,24 @@ class SortSteps {
 
   // Returns false when the stack of `capacity` entries was full and the
   // quicksort was abandoned (the caller then comb-sorts the range).
-  bool quickSort(int64_t lo, int64_t hi, SortStackEntry* stack, int64_t capacity) {
+  bool quickSort(int64_t lo, int64_t hi, StackEntry* stack, int64_t capacity) {
     int64_t depth = 0;
-    stack[depth++] = SortStackEntry{hi + 1, -1, -1};
+    stack[depth++] = StackEntry{hi + 1, Sequence::noBound(), Sequence::noBound()};
     int64_t left = lo;
     int64_t end = hi + 1;  // exclusive end of the current part
-    int64_t lowerKey = -1;  // bounds of the current part's keys
-    int64_t upperKey = -1;
+    Bound lowerKey = Sequence::noBound();  // bounds of the current part's keys
+    Bound upperKey = Sequence::noBound();
     for (;;) {
       const int64_t n = end - left;
       if (n >= 3) {
         const int64_t pivot = (left - 1 + end) / 2;
-        const bool noneGreater = upperKey >= 0 && s_.sameKey(upperKey, pivot);
-        const bool noneLess = lowerKey >= 0 && s_.sameKey(lowerKey, pivot);
+        const bool noneGreater = s_.sameKey(upperKey, pivot);
+        const bool noneLess = s_.sameKey(lowerKey, pivot);
         int64_t i = left - 1;
         int64_t j = end;
+        if constexpr (Sequence::kBlockScans) {
+          if (!noneGreater && !noneLess) blockExchanges(pivot, i, j);
+        }
         for (;;) {
           if (noneGreater) {
             i = j;
@@ -99,14 +117,14 @@ class SortSteps {
         const int64_t place = pivot < meet ? meet - 1 : meet;
         if (pivot != meet) s_.exchange(place, pivot);
         if (depth == capacity) return false;
-        const int64_t pivotKey = s_.keyId(place);
-        stack[depth++] = SortStackEntry{place, pivotKey, upperKey};
+        const Bound pivotKey = s_.bound(place);
+        stack[depth++] = StackEntry{place, pivotKey, upperKey};
         end = place;
         upperKey = pivotKey;
         continue;
       }
       if (n == 2 && s_.compare(left, left + 1) > 0) s_.exchange(left, left + 1);
-      const SortStackEntry top = stack[--depth];
+      const StackEntry& top = stack[--depth];
       left = top.end + 1;
       lowerKey = top.lowerKey;
       upperKey = top.upperKey;
@@ -116,6 +134,52 @@ class SortSteps {
   }
 
  private:
+  static constexpr uint32_t kBlock = 64;
+
+  // The exchanges of a partition found a block of positions at a time, for
+  // sequences that can test a block against the pivot without a branch per
+  // element. The pivot's key never moves while a partition scans (an
+  // element equal to it stops neither scan), so the scan up stops exactly
+  // at the positions of keys greater than the pivot's, left to right, and
+  // the scan down at those of keys less than it, right to left, all in
+  // places no exchange has touched yet. While the positions not yet looked
+  // at leave room for a whole block, the k-th of the one pairs with the
+  // k-th of the other, as the scans would pair them. Leaves i and j at the
+  // last exchange (as the scans would), for the scans to finish from there.
+  void blockExchanges(int64_t pivot, int64_t& i, int64_t& j) {
+    uint8_t up[kBlock];
+    uint8_t down[kBlock];
+    uint32_t upCount = 0;
+    uint32_t upNext = 0;
+    uint32_t downCount = 0;
+    uint32_t downNext = 0;
+    int64_t upBase = 0;
+    int64_t downBase = 0;
+    int64_t upFrom = i + 1;    // first position the scan up has not looked at
+    int64_t downFrom = j - 1;  // first position the scan down has not looked at
+    for (;;) {
+      if (upNext == upCount) {
+        if (downFrom - upFrom + 1 < static_cast<int64_t>(kBlock)) return;
+        upCount = s_.greaterOffsets(upFrom, kBlock, pivot, up);
+        upNext = 0;
+        upBase = upFrom;
+        upFrom += kBlock;
+      }
+      if (downNext == downCount) {
+        if (downFrom - upFrom + 1 < static_cast<int64_t>(kBlock)) return;
+        downCount = s_.lessOffsets(downFrom, kBlock, pivot, down);
+        downNext = 0;
+        downBase = downFrom;
+        downFrom -= kBlock;
+      }
+      while (upNext < upCount && downNext < downCount) {
+        i = upBase + up[upNext++];
+        j = downBase - down[downNext++];
+        s_.exchange(i, j);
+      }
+    }
+  }
+
   Sequence& s_;
 };
 

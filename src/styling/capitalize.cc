@@ -13,101 +13,122 @@ namespace {
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-// Whether the characters from index `at` are, ignoring case, exactly `word`
-// (all of it must fit in the text).
-bool hasAt(const std::string& text, size_t at, std::string_view word) {
-  if (at + word.size() > text.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i)
-    if (upper(text[at + i]) != word[i]) return false;
-  return true;
+// The text being restyled: its characters in place, no copy made. Every
+// step keeps its length but the first, which cuts trailing blanks.
+struct Text {
+  char* c;
+  size_t size;
+
+  size_t find(char ch, size_t from) const {
+    for (size_t i = from; i < size; ++i)
+      if (c[i] == ch) return i;
+    return std::string_view::npos;
+  }
+  // Whether the characters from index `at` are, ignoring case, exactly
+  // `word` (all of it must fit in the text).
+  bool hasAt(size_t at, std::string_view word) const {
+    if (at + word.size() > size) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+      if (upper(c[at + i]) != word[i]) return false;
+    return true;
+  }
+  void replaceAt(size_t at, std::string_view with) {
+    for (size_t i = 0; i < with.size(); ++i) c[at + i] = with[i];
+  }
+};
+
+constexpr size_t npos = std::string_view::npos;
+
+void removeTrailingBlanks(Text& text) {
+  while (text.size > 0 && text.c[text.size - 1] == ' ') --text.size;
 }
 
-void replaceAt(std::string& text, size_t at, std::string_view with) { text.replace(at, with.size(), with); }
-
-void removeTrailingBlanks(std::string& text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+void casePass(Text& text, bool capitalizeFirst) {
+  if (text.size <= 2) return;
+  if (capitalizeFirst) text.c[0] = upper(text.c[0]);
+  for (size_t i = 1; i < text.size; ++i) text.c[i] = lower(text.c[i]);
 }
 
-void casePass(std::string& text, bool capitalizeFirst) {
-  if (text.size() <= 2) return;
-  if (capitalizeFirst) text[0] = upper(text[0]);
-  for (size_t i = 1; i < text.size(); ++i) text[i] = lower(text[i]);
-}
-
-void wholeNameExceptions(std::string& text) {
-  const bool exception = text.size() == 3 ? hasAt(text, 0, "III") || hasAt(text, 0, "USA")
-                                          : text.size() == 2 && hasAt(text, 0, "IV");
+void wholeNameExceptions(Text& text) {
+  const bool exception = text.size == 3 ? text.hasAt(0, "III") || text.hasAt(0, "USA")
+                                        : text.size == 2 && text.hasAt(0, "IV");
   if (!exception) return;
-  for (char& c : text) c = upper(c);
+  for (size_t i = 0; i < text.size; ++i) text.c[i] = upper(text.c[i]);
 }
 
-void wordsAfterBlanks(std::string& text) {
-  for (size_t b = text.find(' '); b != std::string::npos; b = text.find(' ', b + 1)) {
+void wordsAfterBlanks(Text& text) {
+  for (size_t b = text.find(' ', 0); b != npos; b = text.find(' ', b + 1)) {
     const size_t next = b + 1;
-    if (next >= text.size()) break;
-    if (hasAt(text, next, "OR "))
-      replaceAt(text, next, "or");
-    else if (hasAt(text, next, "OF "))
-      replaceAt(text, next, "of");
+    if (next >= text.size) break;
+    if (text.hasAt(next, "OR "))
+      text.replaceAt(next, "or");
+    else if (text.hasAt(next, "OF "))
+      text.replaceAt(next, "of");
     else
-      text[next] = upper(text[next]);
+      text.c[next] = upper(text.c[next]);
   }
 }
 
-void lettersAfterPunctuation(std::string& text) {
+void lettersAfterPunctuation(Text& text) {
   for (char mark : std::string_view(",()?][.\"-/")) {
-    for (size_t p = text.find(mark); p != std::string::npos; p = text.find(mark, p + 1))
-      if (p + 1 < text.size()) text[p + 1] = upper(text[p + 1]);
+    for (size_t p = text.find(mark, 0); p != npos; p = text.find(mark, p + 1))
+      if (p + 1 < text.size) text.c[p + 1] = upper(text.c[p + 1]);
   }
 }
 
 // A letter after an apostrophe that is the last character is left alone; a
 // possessive "'s " keeps its s small.
-void lettersAfterApostrophes(std::string& text) {
-  for (size_t p = text.find('\''); p != std::string::npos; p = text.find('\'', p + 1)) {
+void lettersAfterApostrophes(Text& text) {
+  for (size_t p = text.find('\'', 0); p != npos; p = text.find('\'', p + 1)) {
     const size_t next = p + 1;
-    if (next + 1 >= text.size()) continue;  // needs position p + 1 < L
-    if (hasAt(text, next, "S "))
-      text[next] = lower(text[next]);
+    if (next + 1 >= text.size) continue;  // needs position p + 1 < L
+    if (text.hasAt(next, "S "))
+      text.c[next] = lower(text.c[next]);
     else
-      text[next] = upper(text[next]);
+      text.c[next] = upper(text.c[next]);
   }
 }
 
-void firstJoiningWords(std::string& text) {
+void firstJoiningWords(Text& text) {
   for (std::string_view word : {std::string_view(" OF "), std::string_view(" OR "), std::string_view(" AND ")}) {
     // The first place where the word stands, in any letter case.
     size_t at = 0;
-    while (at + word.size() <= text.size() && !hasAt(text, at, word)) ++at;
-    if (at + word.size() > text.size()) continue;
-    for (size_t i = 0; i < word.size(); ++i) text[at + i] = lower(word[i]);
+    while (at + word.size() <= text.size && !text.hasAt(at, word)) ++at;
+    if (at + word.size() > text.size) continue;
+    for (size_t i = 0; i < word.size(); ++i) text.c[at + i] = lower(word[i]);
   }
 }
 
-void scottishPrefixes(std::string& text, const CapitalizationRules& rules) {
-  if (text.size() > 2 && rules.capitalizeAfterMc && hasAt(text, 0, "MC")) text[2] = upper(text[2]);
-  if (text.size() > 3 && rules.capitalizeAfterMac && hasAt(text, 0, "MAC")) text[3] = upper(text[3]);
+void scottishPrefixes(Text& text, const CapitalizationRules& rules) {
+  if (text.size > 2 && rules.capitalizeAfterMc && text.hasAt(0, "MC")) text.c[2] = upper(text.c[2]);
+  if (text.size > 3 && rules.capitalizeAfterMac && text.hasAt(0, "MAC")) text.c[3] = upper(text.c[3]);
 }
 
-void leadingParticles(std::string& text) {
-  if (text.size() <= 3) return;
-  if (hasAt(text, 0, "DE ")) replaceAt(text, 0, "de ");
-  if (hasAt(text, 0, "OF ")) replaceAt(text, 0, "of ");
-  if (hasAt(text, 0, "OR ")) replaceAt(text, 0, "or ");
+void leadingParticles(Text& text) {
+  if (text.size <= 3) return;
+  if (text.hasAt(0, "DE ")) text.replaceAt(0, "de ");
+  if (text.hasAt(0, "OF ")) text.replaceAt(0, "of ");
+  if (text.hasAt(0, "OR ")) text.replaceAt(0, "or ");
 }
 
 }  // namespace
 
+size_t capitalizeName(char* text, size_t length, const CapitalizationRules& rules) {
+  Text t{text, length};
+  removeTrailingBlanks(t);
+  casePass(t, rules.alwaysCapitalizeFirst);
+  wholeNameExceptions(t);
+  wordsAfterBlanks(t);
+  lettersAfterPunctuation(t);
+  lettersAfterApostrophes(t);
+  firstJoiningWords(t);
+  scottishPrefixes(t, rules);
+  leadingParticles(t);
+  return t.size;
+}
+
 void capitalizeName(std::string& text, const CapitalizationRules& rules) {
-  removeTrailingBlanks(text);
-  casePass(text, rules.alwaysCapitalizeFirst);
-  wholeNameExceptions(text);
-  wordsAfterBlanks(text);
-  lettersAfterPunctuation(text);
-  lettersAfterApostrophes(text);
-  firstJoiningWords(text);
-  scottishPrefixes(text, rules);
-  leadingParticles(text);
+  text.resize(capitalizeName(text.data(), text.size(), rules));
 }
 
 }  // namespace kinlex

@@ -238,3 +238,29 @@ TEST(ProgressShowing, AScreenWithNothingNewIsNotShownAgain) {
 
 }  // namespace
 }  // namespace kinlex
+
+namespace kinlex {
+namespace {
+
+// A drawing the throttle held back is shown by a later step that draws
+// nothing new, within a bounded number of steps once the interval is over.
+TEST(ProgressShowing, AChangeHeldBackIsShownAFewStepsLater) {
+  HeadlessConsole console;
+  startProgress();
+  showProgress(1, 10000);
+  presentScreen();
+  const int before = console.backend().presents();
+  showProgress(100, 10000);  // 1 %, within the interval: held back
+  EXPECT_EQ(console.backend().presents(), before);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  // Steps 101 to 199 draw nothing new (1 %, no bar yet).
+  int step = 101;
+  while (step < 101 + 64 && console.backend().presents() == before) showProgress(step++, 10000);
+  EXPECT_EQ(console.backend().presents(), before + 1);
+  const ScreenBuffer& shown = console.backend().lastPresented();
+  EXPECT_EQ(shown.at(25, 5).character, '1');
+  EXPECT_EQ(shown.at(25, 7).character, ' ');
+}
+
+}  // namespace
+}  // namespace kinlex

@@ -1,0 +1,122 @@
+// A compact copy of a range's sort keys for keys of one or two packed
+// words (every key the name table is sorted on): each entry holds the key's
+// words and the element's number side by side, so the sort steps compare
+// and exchange small entries in one array, never reaching back into the
+// elements. The elements are moved once, at the end, into the order the
+// exchanges left. A bound names a key by its value, so it stays good while
+// the entries move.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "store/array_keys.h"
+#include "store/array_slots.h"
+#include "store/element_moves.h"
+#include "store/packed_keys.h"
+
+namespace kinlex {
+
+template <uint32_t Words>
+class InlineKeys {
+ public:
+  struct Bound {
+    bool known = false;
+    uint64_t key[Words] = {};
+  };
+
+  // Copies the keys of lo..hi (the rule's keys must pack into Words
+  // words); false when the memory cannot be had.
+  bool build(const ArrayView& view, const KeyRule& rule, int64_t lo, int64_t hi) {
+    lo_ = lo;
+    count_ = static_cast<uint32_t>(hi - lo + 1);
+    entries_.reset(new (std::nothrow) Entry[count_]);
+    held_.reset(new (std::nothrow) uint8_t[view.elementSize]);
+    if (!entries_ || !held_) return false;
+    for (uint32_t e = 0; e < count_; ++e) {
+      packKey(rule, view.element(static_cast<uint32_t>(lo + e)), Words, entries_[e].key);
+      entries_[e].element = e;
+    }
+    return true;
+  }
+
+  int compare(int64_t a, int64_t b) const {
+    if (a == b) return 0;
+    return order(at(a).key, at(b).key);
+  }
+  void exchange(int64_t a, int64_t b) { std::swap(at(a), at(b)); }
+
+  static Bound noBound() { return Bound{}; }
+  Bound bound(int64_t position) const {
+    Bound b;
+    b.known = true;
+    for (uint32_t w = 0; w < Words; ++w) b.key[w] = at(position).key[w];
+    return b;
+  }
+  bool sameKey(const Bound& b, int64_t position) const { return b.known && order(b.key, at(position).key) == 0; }
+
+  static constexpr bool kBlockScans = true;
+  uint32_t greaterOffsets(int64_t from, uint32_t count, int64_t pivot, uint8_t* out) const {
+    const Entry p = at(pivot);
+    const Entry* e = &at(from);
+    uint32_t found = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+      out[found] = static_cast<uint8_t>(k);
+      found += before(p.key, e[k].key) ? 1 : 0;
+    }
+    return found;
+  }
+  uint32_t lessOffsets(int64_t from, uint32_t count, int64_t pivot, uint8_t* out) const {
+    const Entry p = at(pivot);
+    const Entry* e = &at(from - (count - 1));
+    uint32_t found = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+      out[found] = static_cast<uint8_t>(k);
+      found += before(e[count - 1 - k].key, p.key) ? 1 : 0;
+    }
+    return found;
+  }
+
+  // Moves the elements of the range into the order the exchanges left.
+  void apply(const ArrayView& view) {
+    auto source = [this](uint32_t p) -> uint32_t& { return entries_[p].element; };
+    moveElementsIntoOrder(view, lo_, count_, source, held_.get());
+  }
+
+ private:
+  struct Entry {
+    uint64_t key[Words];
+    uint32_t element;  // number from lo of the element whose key this is
+  };
+
+  const Entry& at(int64_t position) const { return entries_[static_cast<size_t>(position - lo_)]; }
+  Entry& at(int64_t position) { return entries_[static_cast<size_t>(position - lo_)]; }
+
+  // a orders before b, worked out without a branch.
+  static bool before(const uint64_t* a, const uint64_t* b) {
+    if constexpr (Words == 1) {
+      return a[0] < b[0];
+    } else {
+      bool less = a[Words - 1] < b[Words - 1];
+      for (uint32_t w = Words - 1; w-- > 0;) less = (a[w] < b[w]) | ((a[w] == b[w]) & less);
+      return less;
+    }
+  }
+
+  static int order(const uint64_t* a, const uint64_t* b) {
+    for (uint32_t w = 0; w < Words; ++w) {
+      if (a[w] != b[w]) return a[w] < b[w] ? -1 : 1;
+    }
+    return 0;
+  }
+
+  int64_t lo_ = 0;
+  uint32_t count_ = 0;
+  std::unique_ptr<Entry[]> entries_;
+  std::unique_ptr<uint8_t[]> held_;
+};
+
+}  // namespace kinlex
