@@ -253,6 +253,34 @@ BENCHMARK(BM_PipelinePhases)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The phases up to the name browser alone (loading, counting,
+// alphabetizing, the dictionary), over and over on the same files, with
+// their share of the time: for profiling them apart from the rebuild.
+void BM_LoadPhases(benchmark::State& bench) {
+  PipelineWorld& w = world();
+  w.restore(6553);
+  RunState state;
+  PhaseClock clock;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    releaseAllArrays();
+    prepareRunState(state, w.dir.dataPath());
+    bench.ResumeTiming();
+    auto timed = [&clock](const char* name, auto&& fn) { clock.time(name, fn); };
+    timed("01_checkDatabaseFiles", [&] { checkDatabaseFiles(state); });
+    timed("02_loadNames", [&] { loadNames(state); });
+    timed("03_readRecordCounts", [&] { readRecordCounts(state); });
+    timed("04_countIndividualNames", [&] { countIndividualNames(state); });
+    timed("05_countMarriageNames", [&] { countMarriageNames(state); });
+    timed("06_alphabetizeNames", [&] { alphabetizeNames(state); });
+    timed("07_applyDictionary", [&] { applyDictionary(state); });
+  }
+  for (const auto& [phase, seconds] : clock.seconds)
+    bench.counters[phase] = benchmark::Counter(seconds * 1000.0, benchmark::Counter::kAvgIterations);
+  releaseAllArrays();
+}
+BENCHMARK(BM_LoadPhases)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The baseline: read the three original files and write them as new files
 // forced to disk, through the same file layer.
 void BM_CopyDatabaseFiles(benchmark::State& bench) {

@@ -1,6 +1,7 @@
 #include "database/counting.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "database/header_count.h"
@@ -9,6 +10,7 @@
 #include "run/end_run.h"
 #include "run/phase_message.h"
 #include "run/progress.h"
+#include "store/array_field_add.h"
 #include "store/virtual_array.h"
 
 namespace kinlex {
@@ -28,31 +30,32 @@ void closeFile(RunState& state, RecordFile& file) {
   if (file.close() != 0) stopWithFileError(state.files->lastError());
 }
 
-// The uses counted for a whole file first, then added to the table: one
-// fetch and store per name used instead of one per reference. The counts
-// in the table end the same as with countReference for every reference.
+// The uses counted for a whole file first, then added to the table's use
+// counts where the entries lie. The counts in the table end the same as
+// with countReference for every reference, and workEntry ends holding the
+// last entry that got a use, as it would.
 class UseCounts {
  public:
+  // A count for every value a reference can hold, so counting takes no
+  // test; values that name no name (0, above the name count) are dropped
+  // when the counts are added.
   explicit UseCounts(const RunState& state)
-      : nameCount_(state.nameCount < 0 ? 0 : static_cast<uint32_t>(state.nameCount)),
-        counts_(static_cast<size_t>(std::min<uint32_t>(nameCount_, 65535)) + 1, 0) {}
+      : used_(static_cast<size_t>(std::min<int32_t>(std::max<int32_t>(state.nameCount, 0), 65535))),
+        counts_(65536, 0) {}
 
-  void count(uint16_t r) {
-    if (r == 0 || r > nameCount_) return;
-    ++counts_[r];
-  }
+  void count(uint16_t r) { ++counts_[r]; }
 
   void addToTable(RunState& state) const {
-    for (size_t r = 1; r < counts_.size(); ++r) {
+    addToElementField(state.tableHandle, offsetof(NameEntry, useCount), 1, counts_.data() + 1, used_);
+    for (size_t r = used_; r >= 1; --r) {
       if (counts_[r] == 0) continue;
       fetchElement(state.tableHandle, static_cast<int32_t>(r), &workEntry);
-      workEntry.useCount += counts_[r];
-      storeElement(state.tableHandle, static_cast<int32_t>(r), &workEntry);
+      break;
     }
   }
 
  private:
-  uint32_t nameCount_;
+  size_t used_;  // references 1..used_ name a name
   std::vector<int32_t> counts_;
 };
 

@@ -1,10 +1,15 @@
 #include "editing/dictionary.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "editing/notice.h"
 #include "layout/formats.h"
 #include "platform/files.h"
+#include "store/array_keys.h"
 #include "store/array_search.h"
 #include "table/name_key_request.h"
 
@@ -40,6 +45,29 @@ bool readDictionary(RunState& state, std::vector<std::string>& lines) {
   return true;
 }
 
+// The lines ordered as the table is, on the folded key each one is looked
+// for by, lines with the same key in file order: consecutive searches then
+// go down much the same path through the table. Lines of different keys
+// reach different entries and lines of one key keep their order, so each
+// entry ends with the spelling it would get in file order.
+std::vector<std::string> inKeyOrder(std::vector<std::string>& lines) {
+  struct Keyed {
+    std::array<uint8_t, kNameLength> key;
+    uint32_t line;
+  };
+  std::vector<Keyed> keyed(lines.size());
+  for (size_t k = 0; k < lines.size(); ++k) {
+    setEntryName(workEntry, lines[k]);
+    for (int i = 0; i < kNameLength; ++i) keyed[k].key[static_cast<size_t>(i)] = foldKeyByte(static_cast<uint8_t>(workEntry.name[i]));
+    keyed[k].line = static_cast<uint32_t>(k);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  std::vector<std::string> ordered;
+  ordered.reserve(lines.size());
+  for (const Keyed& k : keyed) ordered.push_back(std::move(lines[k.line]));
+  return ordered;
+}
+
 }  // namespace
 
 void applyDictionary(RunState& state) {
@@ -48,7 +76,7 @@ void applyDictionary(RunState& state) {
   if (!readDictionary(state, lines)) return;
 
   requestNameKey(state.tableHandle, state.nameCount);
-  for (const std::string& line : lines) {
+  for (const std::string& line : inKeyOrder(lines)) {
     // A line only changes letter case, so the table stays sorted on the
     // folded key and a binary search is good for every line.
     setEntryName(workEntry, line);

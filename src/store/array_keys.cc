@@ -48,7 +48,20 @@ int compareAscending(const KeyRule& rule, const uint8_t* a, const uint8_t* b) {
     const int32_t vb = littleEndian32(kb);
     return va < vb ? -1 : (va > vb ? 1 : 0);
   }
-  for (uint32_t i = 0; i < rule.length; ++i) {
+  // Eight bytes at a time while they agree, then byte by byte from the
+  // first word that differs (or the part word at the end).
+  uint32_t from = 0;
+  while (from + 8 <= rule.length) {
+    uint64_t wa = keyWord(ka + from);
+    uint64_t wb = keyWord(kb + from);
+    if (rule.foldCase) {
+      wa = foldKeyWord(wa);
+      wb = foldKeyWord(wb);
+    }
+    if (wa != wb) return wa < wb ? -1 : 1;
+    from += 8;
+  }
+  for (uint32_t i = from; i < rule.length; ++i) {
     const uint8_t ca = rule.foldCase ? foldKeyByte(ka[i]) : ka[i];
     const uint8_t cb = rule.foldCase ? foldKeyByte(kb[i]) : kb[i];
     if (ca != cb) return ca < cb ? -1 : 1;

@@ -34,6 +34,27 @@ inline uint8_t foldKeyByte(uint8_t byte) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<uint8_t>(byte + ('a' - 'A')) : byte;
 }
 
+// Eight key bytes as one word, the first byte the most significant, so
+// that words order as their bytes do.
+inline uint64_t keyWord(const uint8_t* p) {
+  uint64_t word = 0;
+  for (int b = 0; b < 8; ++b) word = word << 8 | p[b];
+  return word;
+}
+
+// foldKeyByte on each byte of a word at once: a byte of 'A'..'Z' (bit 7
+// clear, its low seven bits from 'A' to 'Z') gains 0x20; no sum carries into
+// the next byte.
+inline uint64_t foldKeyWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  const uint64_t seven = word & ~kHigh;
+  const uint64_t aboveZ = seven + kOnes * (0x7F - 'Z');  // high bit: above 'Z'
+  const uint64_t fromA = seven + kOnes * (0x80 - 'A');   // high bit: 'A' or above
+  const uint64_t upper = (fromA ^ aboveZ) & ~word & kHigh;
+  return word | upper >> 2;
+}
+
 // Negative, 0 or positive as the key of a orders before, equal to or after
 // the key of b (both point at whole elements or element-shaped records).
 int compareKeys(const KeyRule& rule, const uint8_t* a, const uint8_t* b);

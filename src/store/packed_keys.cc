@@ -12,26 +12,6 @@ uint32_t littleEndian32(const uint8_t* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
-// Eight bytes as one word, the first byte the most significant.
-uint64_t bigEndian64(const uint8_t* p) {
-  uint64_t word = 0;
-  for (int b = 0; b < 8; ++b) word = word << 8 | p[b];
-  return word;
-}
-
-// foldKeyByte on each byte of a word at once: a byte of 'A'..'Z' (bit 7
-// clear, its low seven bits from 'A' to 'Z') gains 0x20; no sum carries into
-// the next byte.
-uint64_t foldWord(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHigh = 0x8080808080808080u;
-  const uint64_t seven = word & ~kHigh;
-  const uint64_t aboveZ = seven + kOnes * (0x7F - 'Z');  // high bit: above 'Z'
-  const uint64_t fromA = seven + kOnes * (0x80 - 'A');   // high bit: 'A' or above
-  const uint64_t upper = (fromA ^ aboveZ) & ~word & kHigh;
-  return word | upper >> 2;
-}
-
 }  // namespace
 
 uint32_t packedKeyWords(const KeyRule& rule) {
@@ -54,8 +34,8 @@ void packKey(const KeyRule& rule, const uint8_t* element, uint32_t words, uint64
   // byte, with zeros after the key.
   const uint32_t whole = rule.length / 8 < words ? rule.length / 8 : words;
   for (uint32_t w = 0; w < whole; ++w) {
-    uint64_t word = bigEndian64(k + w * 8);
-    if (rule.foldCase) word = foldWord(word);
+    uint64_t word = keyWord(k + w * 8);
+    if (rule.foldCase) word = foldKeyWord(word);
     out[w] = word ^ flip;
   }
   for (uint32_t w = whole; w < words; ++w) {

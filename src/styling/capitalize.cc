@@ -69,11 +69,25 @@ void wordsAfterBlanks(Text& text) {
   }
 }
 
-void lettersAfterPunctuation(Text& text) {
-  for (char mark : std::string_view(",()?][.\"-/")) {
-    for (size_t p = text.find(mark, 0); p != npos; p = text.find(mark, p + 1))
-      if (p + 1 < text.size) text.c[p + 1] = upper(text.c[p + 1]);
+// Upper-casing a letter never makes or removes a mark, so one pass that
+// upper-cases the character after every mark gives what one pass per mark
+// gives.
+bool isPunctuationMark(char c) {
+  switch (c) {
+    case ',': case '(': case ')': case '?': case ']': case '[': case '.': case '"': case '-': case '/': return true;
+    default: return false;
   }
+}
+
+bool hasBlankOrMark(const Text& text) {
+  for (size_t i = 0; i < text.size; ++i)
+    if (text.c[i] == ' ' || text.c[i] == '\'' || isPunctuationMark(text.c[i])) return true;
+  return false;
+}
+
+void lettersAfterPunctuation(Text& text) {
+  for (size_t p = 0; p + 1 < text.size; ++p)
+    if (isPunctuationMark(text.c[p])) text.c[p + 1] = upper(text.c[p + 1]);
 }
 
 // A letter after an apostrophe that is the last character is left alone; a
@@ -91,10 +105,11 @@ void lettersAfterApostrophes(Text& text) {
 
 void firstJoiningWords(Text& text) {
   for (std::string_view word : {std::string_view(" OF "), std::string_view(" OR "), std::string_view(" AND ")}) {
-    // The first place where the word stands, in any letter case.
-    size_t at = 0;
-    while (at + word.size() <= text.size && !text.hasAt(at, word)) ++at;
-    if (at + word.size() > text.size) continue;
+    // The first place where the word stands, in any letter case; each word
+    // begins with a blank, which letter case never changes.
+    size_t at = text.find(' ', 0);
+    while (at != npos && at + word.size() <= text.size && !text.hasAt(at, word)) at = text.find(' ', at + 1);
+    if (at == npos || at + word.size() > text.size) continue;
     for (size_t i = 0; i < word.size(); ++i) text.c[at + i] = lower(word[i]);
   }
 }
@@ -118,12 +133,16 @@ size_t capitalizeName(char* text, size_t length, const CapitalizationRules& rule
   removeTrailingBlanks(t);
   casePass(t, rules.alwaysCapitalizeFirst);
   wholeNameExceptions(t);
-  wordsAfterBlanks(t);
-  lettersAfterPunctuation(t);
-  lettersAfterApostrophes(t);
-  firstJoiningWords(t);
+  // The steps that look for a blank, a mark or an apostrophe change nothing
+  // in a text without one (most names are one word), and no step makes one.
+  if (hasBlankOrMark(t)) {
+    wordsAfterBlanks(t);
+    lettersAfterPunctuation(t);
+    lettersAfterApostrophes(t);
+    firstJoiningWords(t);
+  }
   scottishPrefixes(t, rules);
-  leadingParticles(t);
+  if (t.find(' ', 0) != npos) leadingParticles(t);
   return t.size;
 }
 

@@ -1,5 +1,7 @@
 #include "table/name_loading.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -48,9 +50,16 @@ void loadNames(RunState& state) {
   if (created < 0) reportCreationFailure(created);
   state.tableHandle = created;
 
-  // Grown record by record, so a damaged count costs no memory ahead.
+  // Grown record by record, so a damaged count costs no memory ahead: room
+  // is made at once only for the records the file, as fingerprinted, holds.
   state.edits.loadedNames.assign(1, {});
+  if (state.loadedFiles[0].taken && state.nameCount > 0) {
+    const uint64_t records = state.loadedFiles[0].size / kNameRecordLength;
+    state.edits.loadedNames.reserve(
+        static_cast<size_t>(std::min<uint64_t>(records, static_cast<uint64_t>(state.nameCount) + 1)));
+  }
   startProgress();
+  std::string text;
   for (int32_t i = 1; i <= state.nameCount; ++i) {
     showProgress(i, state.nameCount);
     workEntry.useCount = 0;
@@ -59,12 +68,13 @@ void loadNames(RunState& state) {
     workEntry.leftLink = 0;
     workEntry.rightLink = 0;
     if (stream.read(kNameRecordLength, record) != 0) stopWithFileError(fs.lastError());
-    std::string text = nameRecordText(record);
+    text = nameRecordText(record);
     setEntryName(workEntry, text);
     state.edits.loadedNames.emplace_back();
     std::memcpy(state.edits.loadedNames.back().data(), workEntry.name, kNameLength);
-    capitalizeName(text, state.rules);
-    setEntryName(workEntry, text);
+    const size_t styled = capitalizeName(text.data(), text.size(), state.rules);
+    std::memset(workEntry.name, ' ', kNameLength);
+    std::memcpy(workEntry.name, text.data(), std::min<size_t>(styled, kNameLength));
     storeElement(state.tableHandle, i, &workEntry);
   }
   if (stream.close() != 0) stopWithFileError(fs.lastError());
