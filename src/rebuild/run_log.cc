@@ -24,7 +24,12 @@ int appendToRunLog(FileSystem& fs, const std::string& dataPath, const std::strin
   return file->close();
 }
 
-std::string logText(const std::string& pcText) { return cp437ToUtf8(pcText); }
+std::string logText(const std::string& pcText) {
+  // Printable ASCII is its own glyph and its own UTF-8, as most names are.
+  for (char c : pcText)
+    if (c < 0x20 || c > 0x7E) return cp437ToUtf8(pcText);
+  return pcText;
+}
 
 std::string logPath(const std::string& hostPath) {
   std::string text;

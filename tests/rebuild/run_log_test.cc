@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/faulty_file_system.h"
 #include "platform/host_file_system.h"
@@ -18,6 +20,24 @@ using testing::Crash;
 using testing::TempDir;
 
 const std::string kEntry = "2026-01-02 03:04:05 one entry\nsecond line\n";
+
+// Names in the log read as they look on the screen: printable ASCII as it
+// is, every other byte of the PC character set as its glyph in UTF-8, so no
+// control byte reaches the file.
+TEST(RunLog, TextIsWrittenAsItsGlyphs) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},
+      {"Smith", "Smith"},
+      {" !~", " !~"},
+      {std::string("a\0b", 3), "a b"},
+      {"\x01", "\u263A"},
+      {"\x1F", "\u25BC"},
+      {"end\x7F", "end\u2302"},
+      {"M\x81ller", "M\u00FCller"},
+      {"\xE1\xFF", "\u00DF\u00A0"},
+  };
+  for (const auto& [pc, utf8] : cases) EXPECT_EQ(logText(pc), utf8) << pc;
+}
 
 TEST(RunLog, FirstEntryMakesTheFileAndLaterOnesAreSetOffByABlankLine) {
   struct Case {
