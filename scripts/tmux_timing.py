@@ -12,7 +12,11 @@ three database files and forcing them to disk, in turn, several rounds:
 
 Prints the median of each, the ratios load/copy and rebuild/copy (medians
 of the ratios of each round), and the peak memory of the program (its
-maximum resident set size from /usr/bin/time -v).
+maximum resident set size from /usr/bin/time -v). One more run then waits in
+the name browser as a user would who uses the sound-alikes: F2 (which
+finishes the sound-alike index if the idle time has not), Esc, F4, then the
+Esc that rebuilds; its peak memory is printed too, the one a real run with
+the index reaches.
 
   scripts/tmux_timing.py KINLEX_BIN DATABASE_DIR [ROUNDS]
 
@@ -44,6 +48,39 @@ def wait_for(socket, text, timeout=60.0):
     raise SystemExit(f"tmux_timing: the screen did not show {text!r} within {timeout} s")
 
 
+def wait_gone(socket, text, timeout=60.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if text not in tmux(socket, "capture-pane", "-p", "-t", "kinlex", capture=True):
+            return time.monotonic()
+        time.sleep(0.002)
+    raise SystemExit(f"tmux_timing: the screen still showed {text!r} after {timeout} s")
+
+
+def wait_for_any(socket, texts, timeout=60.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        screen = tmux(socket, "capture-pane", "-p", "-t", "kinlex", capture=True)
+        for text in texts:
+            if text in screen:
+                return text
+        time.sleep(0.002)
+    raise SystemExit(f"tmux_timing: the screen showed none of {texts!r} within {timeout} s")
+
+
+def use_sound_alikes(socket):
+    """F2 on the highlighted name (the list or the notice that there is
+    none), Esc when it is a list, then F4 (the next likely misspelling or
+    the notice that there is none)."""
+    tmux(socket, "send-keys", "-t", "kinlex", "F2")
+    shown = wait_for_any(socket, ("Names that sound or look like", "No other name sounds or looks like"))
+    if shown.startswith("Names"):
+        tmux(socket, "send-keys", "-t", "kinlex", "Escape")
+        wait_gone(socket, shown)
+    tmux(socket, "send-keys", "-t", "kinlex", "F4")
+    wait_for_any(socket, ("likely a misspelling of", "No name has a sound-alike used"))
+
+
 def copy_floor(source, target):
     os.makedirs(target, exist_ok=True)
     start = time.monotonic()
@@ -62,7 +99,7 @@ def copy_floor(source, target):
     return time.monotonic() - start
 
 
-def one_run(kinlex, database, work, socket):
+def one_run(kinlex, database, work, socket, sound_alikes=False):
     run_dir = os.path.join(work, "run")
     shutil.rmtree(run_dir, ignore_errors=True)
     os.makedirs(run_dir)
@@ -84,6 +121,8 @@ def one_run(kinlex, database, work, socket):
         tmux(socket, "send-keys", "-t", "kinlex", "0")
         shown = wait_for(socket, "<Esc> to proceed, <Ctrl-F10>")
         load = shown - start
+        if sound_alikes:
+            use_sound_alikes(socket)
         start = time.monotonic()
         tmux(socket, "send-keys", "-t", "kinlex", "Escape")
         finished = wait_for(socket, "KINLEX has finished.")
@@ -130,6 +169,8 @@ def main():
         print(f"load / copy {statistics.median(load_ratios):.2f}x   "
               f"rebuild / copy {statistics.median(rebuild_ratios):.2f}x")
         print(f"peak memory of the program: {max(peaks)} kB maximum resident set size (/usr/bin/time -v)")
+        _, _, peak = one_run(kinlex, database, work, socket, sound_alikes=True)
+        print(f"peak memory with F2 and F4 used in the name browser (the sound-alike index complete): {peak} kB")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

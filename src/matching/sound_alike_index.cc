@@ -1,24 +1,33 @@
-// Candidates come from one list of hashed keys: each entry's Soundex
-// code, its Daitch-Mokotoff codes, and its case-folded text with up to one
-// letter left out (up to two for texts of 6 or more characters). Two texts
-// within edit distance k share a text that each reaches by leaving out at
-// most k letters, so the asking name's own such texts find every name in
-// reach; each candidate is then checked on its keys, so a hash collision or
-// a stale key of a renamed entry never shows a wrong name.
+// Three lists of entries answer a question. Entries of the same Soundex
+// code, and those of a Daitch-Mokotoff code, are runs of lists ordered by
+// code. Names within the edit limit are found by pieces of the text: each
+// keyed text of m bytes is cut into 2 pieces (m < 6) or 3 (m >= 6) of
+// nearly equal length, and is listed under each piece (by a hash of m,
+// which piece and its bytes). An edit touches one piece at most, and a
+// name of 8 or more characters (the only ones that allow 2 edits) reaches
+// texts of 6 or more, cut into 3: so a text within the limit has a piece
+// left whole, and the asking text holds it at the piece's place shifted by
+// no more than the edits before it. The asking text's own stretches at
+// those places are looked up, and each text so found is compared with it
+// exactly. The few texts of no or one byte have no pieces and are always
+// compared.
 //
-// The list holds millions of postings, so each is 32 bits: the top bits of
-// a key's hash choose its bucket of the directory, the posting keeps the
-// next bits of the hash and the entry. The postings are counted into their
-// buckets as the entries are keyed and then placed straight into them, so
-// the build needs no room beyond the list and the directory.
+// An entry renamed after it was keyed keeps its items in the lists, now
+// stale: they are passed over, and it is compared on its new keys by
+// itself. Nothing of the answer rests on a hash: a piece found is checked
+// byte for byte.
 //
-// The build is cut into small steps (one entry keyed, a few dozen entries'
-// postings placed, a stretch of buckets sorted or of the directory summed),
-// so that it can run in the pauses between keys; building at once is taking
-// every step in a row.
+// The build is cut into small steps (one entry keyed, or a few entries
+// placed in the lists, or the lists' tables summed), so that it can run in
+// the pauses between keys; building at once is taking every step in a row.
+// The lists are counted as the entries are keyed and each entry is then
+// placed straight into its runs, so the build needs no room beyond the
+// lists, their tables and the codes kept from keying to placing.
 #include "matching/sound_alike_index.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "matching/daitch_mokotoff.h"
@@ -29,93 +38,113 @@
 namespace kinlex {
 namespace {
 
-constexpr int kEntryBits = 20;
-constexpr uint32_t kEntryMask = (uint32_t{1} << kEntryBits) - 1;
-constexpr int kDirectoryBits = 18;
-constexpr int kDirectoryShift = 64 - kDirectoryBits;
-constexpr int kTagBits = 32 - kEntryBits;  // the hash's bits below the bucket's kept in a posting
-constexpr size_t kBuckets = size_t{1} << kDirectoryBits;
+// A list's item names its entry in 16 bits: a name file's numbers.
+constexpr int32_t kLastIndexedEntry = 65535;
 
-enum class KeyKind : uint8_t { kSoundex = 1, kDaitchMokotoff = 2, kText = 3 };
+// A Soundex code (a letter and three digits 0-6) as a number 1..8918.
+constexpr uint32_t kSoundexNumbers = 1 + 26 * 343;
+// Daitch-Mokotoff codes (six digits) have their own run for each value of
+// all but their low 8 bits.
+constexpr int kDmLowBits = 8;
+constexpr uint32_t kDmRuns = 999999u / (1u << kDmLowBits) + 1;
+// Pieces: a run for each value of the top kPieceBits of the piece's hash.
+constexpr int kPieceBits = 15;
+constexpr uint32_t kPieceRuns = uint32_t{1} << kPieceBits;
 
-constexpr uint64_t kHashStart = 14695981039346656037ull;
-constexpr uint64_t kHashFactor = 1099511628211ull;
-
-uint64_t mixByte(uint64_t hash, uint8_t byte) { return (hash ^ byte) * kHashFactor; }
-
-// The hash of a packed code: FNV-1a over the key kind and its four bytes,
-// high first.
-uint64_t codeHash(KeyKind kind, uint32_t code) {
-  uint64_t hash = mixByte(kHashStart, static_cast<uint8_t>(kind));
-  for (int shift = 24; shift >= 0; shift -= 8) hash = mixByte(hash, static_cast<uint8_t>(code >> shift));
-  return hash;
-}
-
-size_t bucketOf(uint64_t hash) { return static_cast<size_t>(hash >> kDirectoryShift); }
-
-// The posting of an entry under a key's hash, and its lowest possible value
-// for that hash (entry 0).
-uint32_t postingOf(uint64_t hash, uint32_t entry) {
-  return static_cast<uint32_t>((hash >> (kDirectoryShift - kTagBits)) & ((uint64_t{1} << kTagBits) - 1)) << kEntryBits |
-         entry;
-}
-
-// Calls found(hash) with the key hash of the text and of each text made by
-// leaving out up to `deletions` of its letters (a text reached in two ways
-// comes twice): FNV-1a over the key kind and the bytes of the text.
-template <typename Found>
-void forEachShortenedHash(const std::string& text, int deletions, Found found) {
-  const size_t n = text.size();
-  const uint64_t start = mixByte(kHashStart, static_cast<uint8_t>(KeyKind::kText));
-  auto hashWithout = [&](size_t skipA, size_t skipB) {
-    uint64_t hash = start;
-    for (size_t k = 0; k < n; ++k)
-      if (k != skipA && k != skipB) hash = mixByte(hash, static_cast<uint8_t>(text[k]));
-    return hash;
-  };
-  found(hashWithout(n, n));
-  if (deletions < 1) return;
-  for (size_t i = 0; i < n; ++i) {
-    // Leaving out the second of two equal letters gives the same text as
-    // leaving out the first: each text once where that is cheap to see.
-    if (i > 0 && text[i] == text[i - 1]) continue;
-    found(hashWithout(i, n));
-    if (deletions < 2) continue;
-    for (size_t j = i + 1; j < n; ++j) {
-      if (j > i + 1 && text[j] == text[j - 1]) continue;
-      found(hashWithout(i, j));
-    }
-  }
-}
-
-// The work of one step: some microseconds.
-constexpr size_t kBucketsPerStep = 65536;
-constexpr size_t kBucketsSortedPerStep = 8192;
-constexpr size_t kPostingRoomPerStep = 131072;
-constexpr int32_t kEntriesPlacedPerStep = 64;
+constexpr int32_t kEntriesPlacedPerStep = 16;
 
 uint64_t stepsTaken = 0;
 
-// The edit limit of any name that may ask for this one: names of 8 or more
-// characters allow 2, and a text within 2 of them has at least 6.
-int indexedDeletions(const std::string& folded) { return folded.size() >= 6 ? 2 : 1; }
+uint16_t soundexNumber(std::string_view text) {
+  const std::string code = americanSoundex(text);
+  if (code.empty()) return 0;
+  return static_cast<uint16_t>(1 + (code[0] - 'A') * 343 + (code[1] - '0') * 49 + (code[2] - '0') * 7 +
+                               (code[3] - '0'));
+}
+
+std::vector<uint32_t> dmNumbers(std::string_view text) {
+  std::vector<uint32_t> numbers;
+  for (const std::string& code : daitchMokotoffCodes(text)) {
+    uint32_t number = 0;
+    for (char digit : code) number = number * 10 + static_cast<uint32_t>(digit - '0');
+    numbers.push_back(number);
+  }
+  return numbers;
+}
+
+// How a text of `length` bytes is cut: the first pieces one byte shorter
+// than the last `length % count` ones.
+int pieceCount(size_t length) { return length < 2 ? 0 : length < 6 ? 2 : 3; }
+size_t pieceLength(size_t length, int count, int piece) {
+  const size_t base = length / static_cast<size_t>(count);
+  const size_t longer = length % static_cast<size_t>(count);
+  return base + (static_cast<size_t>(piece) >= static_cast<size_t>(count) - longer ? 1 : 0);
+}
+size_t pieceStart(size_t length, int count, int piece) {
+  const size_t base = length / static_cast<size_t>(count);
+  const size_t shorter = static_cast<size_t>(count) - length % static_cast<size_t>(count);
+  const size_t p = static_cast<size_t>(piece);
+  return p * base + (p > shorter ? p - shorter : 0);
+}
+
+// The run of a piece: FNV-1a over the text's length, the piece's number
+// and its bytes, then a finishing mix.
+uint32_t pieceRun(size_t length, int piece, std::string_view bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](uint8_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
+  for (int shift = 0; shift < 32; shift += 8) mix(static_cast<uint8_t>(length >> shift));
+  mix(static_cast<uint8_t>(piece));
+  for (char c : bytes) mix(static_cast<uint8_t>(c));
+  // FNV's top bits hold little of the last bytes: mixed once more.
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return static_cast<uint32_t>(hash >> (64 - kPieceBits));
+}
+
+template <typename Found>
+void forEachPieceRun(std::string_view text, Found found) {
+  const int count = pieceCount(text.size());
+  for (int piece = 0; piece < count; ++piece)
+    found(pieceRun(text.size(), piece,
+                   text.substr(pieceStart(text.size(), count, piece), pieceLength(text.size(), count, piece))));
+}
+
+// At most `most` (0-2) bits of the set are on.
+bool fewBits(uint64_t set, int most) {
+  for (int k = 0; k < most; ++k) set &= set - 1;
+  return set == 0;
+}
+
+bool sameBytes(const char* a, const char* b, size_t length) {
+  for (size_t k = 0; k < length; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
+uint64_t letterSet(std::string_view text) {
+  uint64_t set = 0;
+  for (char c : text) set |= uint64_t{1} << (static_cast<uint8_t>(c) & 63);
+  return set;
+}
+
+// Frees a vector's room, not only its items.
+template <typename T>
+void release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
 
 }  // namespace
 
 int alikeEditLimit(std::string_view foldedText) { return foldedText.size() >= 8 ? 2 : 1; }
 
+// The codes come from the folded text: folding changes no base letter, and
+// the codes read only those.
 SoundAlikeIndex::Keys SoundAlikeIndex::keysOf(std::string_view text) {
   Keys keys;
   keys.folded = caseFolded(text);
-  for (char c : americanSoundex(text)) keys.soundex = keys.soundex << 8 | static_cast<uint8_t>(c);
-  const std::vector<std::string> codes = daitchMokotoffCodes(text);
-  keys.dmFirst = static_cast<uint32_t>(dmCodes_.size());
-  keys.dmCount = static_cast<uint32_t>(codes.size());
-  for (const std::string& code : codes) {
-    uint32_t number = 0;
-    for (char digit : code) number = number * 10 + static_cast<uint32_t>(digit - '0');
-    dmCodes_.push_back(number);
-  }
+  keys.soundex = soundexNumber(keys.folded);
+  keys.dmCodes = dmNumbers(keys.folded);
   return keys;
 }
 
@@ -126,9 +155,25 @@ SoundAlikeIndex::SoundAlikeIndex(const std::vector<std::string>& texts)
 }
 
 SoundAlikeIndex::SoundAlikeIndex(int32_t entryCount, TextOf textOf)
-    : entries_(static_cast<size_t>(std::max(entryCount, 0)) + 1),
-      stage_(Stage::kDirectory),
-      textOf_(std::move(textOf)) {}
+    : entryCount_(std::max(entryCount, 0)),
+      lastIndexed_(std::min(entryCount_, kLastIndexedEntry)),
+      stage_(Stage::kKeys),
+      textOf_(std::move(textOf)) {
+  const size_t entries = static_cast<size_t>(lastIndexed_) + 1;
+  textEnds_.reserve(entries);
+  textEnds_.push_back(0);
+  keyedTexts_.reserve(entries * 8);  // most names are shorter
+  soundexOfEntry_.reserve(entries);
+  soundexOfEntry_.push_back(0);
+  dmCountOfEntry_.reserve(entries);
+  dmCountOfEntry_.push_back(0);
+  dmCodesKeyed_.reserve(entries + entries / 2);
+  // Each run is counted two places on (see sumLists).
+  soundexRuns_.assign(kSoundexNumbers + 2, 0);
+  dmRuns_.assign(kDmRuns + 2, 0);
+  pieceRuns_.assign(kPieceRuns + 2, 0);
+  staleBits_.assign(entries / 64 + 1, 0);
+}
 
 uint64_t SoundAlikeIndex::stepsTakenByAll() { return stepsTaken; }
 
@@ -153,151 +198,189 @@ void SoundAlikeIndex::finishBuild() {
 void SoundAlikeIndex::step() {
   ++stepsTaken;
   switch (stage_) {
-    case Stage::kDirectory: growDirectory(); break;
     case Stage::kKeys: keyNextEntry(); break;
-    case Stage::kSumBuckets: sumBuckets(); break;
-    case Stage::kPostingRoom: growPostingRoom(); break;
-    case Stage::kPlacePostings: placePostings(); break;
-    case Stage::kSortBuckets: sortBuckets(); break;
+    case Stage::kSumLists: sumLists(); break;
+    case Stage::kPlaceCodes: placeCodes(); break;
+    case Stage::kPlacePieces: placePieces(); break;
     case Stage::kComplete: break;
   }
 }
 
-// The hash of every key of the entry: its postings.
-template <typename Found>
-void SoundAlikeIndex::forEachPosting(const Keys& keys, Found found) const {
-  if (keys.soundex != 0) found(codeHash(KeyKind::kSoundex, keys.soundex));
-  for (uint32_t k = 0; k < keys.dmCount; ++k) found(codeHash(KeyKind::kDaitchMokotoff, dmCodes_[keys.dmFirst + k]));
-  forEachShortenedHash(keys.folded, indexedDeletions(keys.folded), found);
+std::string_view SoundAlikeIndex::keyedText(int32_t entry) const {
+  const uint32_t begin = textEnds_[static_cast<size_t>(entry) - 1];
+  return std::string_view(keyedTexts_).substr(begin, textEnds_[static_cast<size_t>(entry)] - begin);
 }
 
-// The directory has two places more than there are buckets: the postings
-// of bucket b are counted at b + 2, so that after the sum the place of
-// bucket b + 1 is where bucket b begins, the place it is filled from; when
-// all are placed, it is where bucket b ends, the start of bucket b + 1.
-void SoundAlikeIndex::growDirectory() {
-  const size_t size = kBuckets + 2;
-  directory_.resize(std::min(size, directory_.size() + kBucketsPerStep), 0);
-  if (directory_.size() == size) stage_ = Stage::kKeys;
+bool SoundAlikeIndex::stale(int32_t entry) const {
+  return (staleBits_[static_cast<size_t>(entry) >> 6] >> (entry & 63) & 1) != 0;
 }
 
 void SoundAlikeIndex::keyNextEntry() {
-  // Entries past what a posting can name are never found.
-  const int32_t last = std::min<int32_t>(entryCount(), static_cast<int32_t>(kEntryMask));
-  if (nextEntry_ <= last) {
+  if (nextEntry_ <= lastIndexed_) {
     const int32_t entry = nextEntry_++;
     const auto given = givenTexts_.find(entry);
-    Keys& keys = entries_[static_cast<size_t>(entry)];
-    keys = keysOf(given != givenTexts_.end() ? given->second : textOf_(entry));
-    uint32_t* directory = directory_.data();
-    forEachPosting(keys, [directory](uint64_t hash) { ++directory[bucketOf(hash) + 2]; });
+    const std::string folded = caseFolded(given != givenTexts_.end() ? given->second : textOf_(entry));
+    keyedTexts_ += folded;
+    textEnds_.push_back(static_cast<uint32_t>(keyedTexts_.size()));
+    const uint16_t soundex = soundexNumber(folded);
+    soundexOfEntry_.push_back(soundex);
+    if (soundex != 0) ++soundexRuns_[soundex + 2u];
+    const std::vector<uint32_t> codes = dmNumbers(folded);
+    for (uint32_t code : codes) {
+      dmCodesKeyed_.push_back(code);
+      ++dmRuns_[(code >> kDmLowBits) + 2];
+    }
+    dmCountOfEntry_.push_back(static_cast<uint8_t>(codes.size()));
+    uint32_t* runs = pieceRuns_.data();
+    forEachPieceRun(folded, [runs](uint32_t run) { ++runs[run + 2]; });
+    if (pieceCount(folded.size()) == 0) shortEntries_.push_back(static_cast<uint16_t>(entry));
   }
-  if (nextEntry_ > last) {
+  if (nextEntry_ > lastIndexed_) {
     textOf_ = nullptr;
     givenTexts_.clear();
-    position_ = 2;
-    stage_ = Stage::kSumBuckets;
+    stage_ = Stage::kSumLists;
   }
 }
 
-void SoundAlikeIndex::sumBuckets() {
-  const size_t end = std::min(directory_.size(), position_ + kBucketsPerStep);
-  uint32_t* directory = directory_.data();
-  for (size_t k = position_; k < end; ++k) directory[k] += directory[k - 1];
-  position_ = end;
-  if (position_ < directory_.size()) return;
-  postings_.clear();
-  postings_.reserve(directory_.back());
-  stage_ = Stage::kPostingRoom;
-}
-
-void SoundAlikeIndex::growPostingRoom() {
-  // Millions of postings: the room is cleared a stretch a step.
-  const size_t total = directory_.back();
-  postings_.resize(std::min(total, postings_.size() + kPostingRoomPerStep));
-  if (postings_.size() < total) return;
+// Each table has two places more than its runs: the entries of run r are
+// counted at r + 2, so that after the sum the place of run r + 1 is where
+// run r begins, the place it is filled from; when all are placed, it is
+// where run r ends, the start of run r + 1.
+void SoundAlikeIndex::sumLists() {
+  for (std::vector<uint32_t>* runs : {&soundexRuns_, &dmRuns_, &pieceRuns_})
+    for (size_t k = 2; k < runs->size(); ++k) (*runs)[k] += (*runs)[k - 1];
+  soundexEntries_.resize(soundexRuns_.back());
+  dmItems_.resize(dmRuns_.back());
   nextEntry_ = 1;
-  stage_ = Stage::kPlacePostings;
+  dmNext_ = 0;
+  stage_ = Stage::kPlaceCodes;
 }
 
-void SoundAlikeIndex::placePostings() {
-  const int32_t last = std::min<int32_t>(entryCount(), static_cast<int32_t>(kEntryMask));
-  const int32_t end = std::min(last + 1, nextEntry_ + kEntriesPlacedPerStep);
-  uint32_t* directory = directory_.data();
-  uint32_t* postings = postings_.data();
+void SoundAlikeIndex::placeCodes() {
+  const int32_t end = std::min(lastIndexed_ + 1, nextEntry_ + kEntriesPlacedPerStep);
   for (int32_t entry = nextEntry_; entry < end; ++entry) {
-    // The keys that were counted, even where the entry was renamed since.
-    const auto counted = countedKeys_.find(entry);
-    const Keys& keys = counted != countedKeys_.end() ? counted->second : entries_[static_cast<size_t>(entry)];
-    const uint32_t entryBits = static_cast<uint32_t>(entry);
-    forEachPosting(keys, [directory, postings, entryBits](uint64_t hash) {
-      postings[directory[bucketOf(hash) + 1]++] = postingOf(hash, entryBits);
-    });
+    const auto item = static_cast<uint16_t>(entry);
+    if (const uint16_t soundex = soundexOfEntry_[static_cast<size_t>(entry)]; soundex != 0)
+      soundexEntries_[soundexRuns_[soundex + 1u]++] = item;
+    for (uint8_t k = 0; k < dmCountOfEntry_[static_cast<size_t>(entry)]; ++k) {
+      const uint32_t code = dmCodesKeyed_[dmNext_++];
+      dmItems_[dmRuns_[(code >> kDmLowBits) + 1]++] = (code & ((1u << kDmLowBits) - 1)) << 16 | item;
+    }
   }
   nextEntry_ = end;
-  if (nextEntry_ <= last) return;
-  countedKeys_.clear();
-  directory_.pop_back();  // now directory_[b] is where bucket b begins, and the last where all end
-  position_ = 0;
-  stage_ = Stage::kSortBuckets;
+  if (nextEntry_ <= lastIndexed_) return;
+  soundexRuns_.pop_back();  // now runs[r] is where run r begins, and the last where all end
+  dmRuns_.pop_back();
+  release(soundexOfEntry_);
+  release(dmCodesKeyed_);
+  release(dmCountOfEntry_);
+  pieceEntries_.resize(pieceRuns_.back());
+  nextEntry_ = 1;
+  stage_ = Stage::kPlacePieces;
 }
 
-void SoundAlikeIndex::sortBuckets() {
-  const size_t end = std::min(kBuckets, position_ + kBucketsSortedPerStep);
-  uint32_t* postings = postings_.data();
-  for (size_t b = position_; b < end; ++b) std::sort(postings + directory_[b], postings + directory_[b + 1]);
-  position_ = end;
-  if (position_ == kBuckets) stage_ = Stage::kComplete;
+void SoundAlikeIndex::placePieces() {
+  const int32_t end = std::min(lastIndexed_ + 1, nextEntry_ + kEntriesPlacedPerStep);
+  uint32_t* runs = pieceRuns_.data();
+  uint16_t* entries = pieceEntries_.data();
+  for (int32_t entry = nextEntry_; entry < end; ++entry) {
+    const auto item = static_cast<uint16_t>(entry);
+    forEachPieceRun(keyedText(entry), [runs, entries, item](uint32_t run) { entries[runs[run + 1]++] = item; });
+  }
+  nextEntry_ = end;
+  if (nextEntry_ <= lastIndexed_) return;
+  pieceRuns_.pop_back();
+  stage_ = Stage::kComplete;
 }
 
 void SoundAlikeIndex::changeText(int32_t entry, std::string_view text) {
-  if (entry < 1 || entry > entryCount()) return;
-  const bool keyed = stage_ != Stage::kDirectory && !(stage_ == Stage::kKeys && entry >= nextEntry_);
+  if (entry < 1 || entry > lastIndexed_) return;
+  const bool keyed = stage_ != Stage::kKeys || entry < nextEntry_;
   if (!keyed) {
-    // Not keyed yet: it will be keyed from this text, its postings current.
+    // Not keyed yet: it will be keyed from this text, its items current.
     givenTexts_[entry] = std::string(text);
     return;
   }
-  const bool placed = stage_ == Stage::kSortBuckets || stage_ == Stage::kComplete ||
-                      (stage_ == Stage::kPlacePostings && entry < nextEntry_);
-  // Counted but not placed: placed from the keys it was counted by, so
-  // that every bucket fills exactly the room counted for it.
-  if (!placed && countedKeys_.find(entry) == countedKeys_.end()) countedKeys_[entry] = entries_[entry];
-  entries_[entry] = keysOf(text);
-  if (std::find(changed_.begin(), changed_.end(), entry) == changed_.end()) changed_.push_back(entry);
+  // Keyed: its items stay as they were counted (so that each run fills
+  // exactly the room counted for it) and are passed over from now on.
+  changed_[entry] = keysOf(text);
+  staleBits_[static_cast<size_t>(entry) >> 6] |= uint64_t{1} << (entry & 63);
 }
 
 bool SoundAlikeIndex::alike(const Keys& asking, const Keys& other) const {
   if (asking.soundex != 0 && asking.soundex == other.soundex) return true;
-  const auto otherFirst = dmCodes_.begin() + other.dmFirst;
-  const auto otherEnd = otherFirst + other.dmCount;
-  for (uint32_t k = 0; k < asking.dmCount; ++k)
-    if (std::find(otherFirst, otherEnd, dmCodes_[asking.dmFirst + k]) != otherEnd) return true;
+  for (uint32_t code : asking.dmCodes)
+    if (std::find(other.dmCodes.begin(), other.dmCodes.end(), code) != other.dmCodes.end()) return true;
   const int limit = alikeEditLimit(asking.folded);
   return boundedEditDistance(asking.folded, other.folded, limit) <= limit;
 }
 
 std::vector<int32_t> SoundAlikeIndex::alikes(int32_t entry) const {
-  if (entry < 1 || entry > entryCount() || !complete()) return {};
-  const Keys& asking = entries_[entry];
-  std::vector<int32_t> candidates = changed_;
-  auto collectHash = [&](uint64_t hash) {
-    if (directory_.empty()) return;
-    const size_t bucket = bucketOf(hash);
-    const uint32_t low = postingOf(hash, 0);
-    const auto end = postings_.begin() + directory_[bucket + 1];
-    auto it = std::lower_bound(postings_.begin() + directory_[bucket], end, low);
-    for (; it != end && (*it & ~kEntryMask) == low; ++it) candidates.push_back(static_cast<int32_t>(*it & kEntryMask));
-  };
-  if (asking.soundex != 0) collectHash(codeHash(KeyKind::kSoundex, asking.soundex));
-  for (uint32_t k = 0; k < asking.dmCount; ++k) collectHash(codeHash(KeyKind::kDaitchMokotoff, dmCodes_[asking.dmFirst + k]));
-  forEachShortenedHash(asking.folded, alikeEditLimit(asking.folded), collectHash);
-
-  std::sort(candidates.begin(), candidates.end());
-  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  if (entry < 1 || entry > lastIndexed_ || !complete()) return {};
+  const auto renamed = changed_.find(entry);
+  const Keys asking = renamed != changed_.end() ? renamed->second : keysOf(keyedText(entry));
   std::vector<int32_t> found;
-  for (int32_t candidate : candidates)
-    if (candidate != entry && alike(asking, entries_[candidate])) found.push_back(candidate);
+  auto take = [&](int32_t other) {
+    if (other != entry && !stale(other)) found.push_back(other);
+  };
+
+  if (asking.soundex != 0)
+    for (uint32_t k = soundexRuns_[asking.soundex]; k < soundexRuns_[asking.soundex + 1u]; ++k)
+      take(soundexEntries_[k]);
+  for (uint32_t code : asking.dmCodes) {
+    const uint32_t run = code >> kDmLowBits;
+    const uint32_t low = code & ((1u << kDmLowBits) - 1);
+    for (uint32_t k = dmRuns_[run]; k < dmRuns_[run + 1]; ++k)
+      if (dmItems_[k] >> 16 == low) take(static_cast<int32_t>(dmItems_[k] & 0xFFFF));
+  }
+
+  const std::string_view text = asking.folded;
+  const EditDistancePattern pattern(text);
+  const int limit = alikeEditLimit(text);
+  const uint64_t letters = letterSet(text);
+  auto compare = [&](int32_t other) {
+    if (other == entry || stale(other)) return;
+    const std::string_view otherText = keyedText(other);
+    const uint64_t otherLetters = letterSet(otherText);
+    if (!fewBits(letters & ~otherLetters, limit) || !fewBits(otherLetters & ~letters, limit)) return;
+    if (pattern.boundedDistanceTo(otherText, limit) <= limit) found.push_back(other);
+  };
+  const size_t n = text.size();
+  const size_t shortest = n > static_cast<size_t>(limit) ? n - static_cast<size_t>(limit) : 0;
+  for (size_t m = shortest; m <= n + static_cast<size_t>(limit); ++m) {
+    const int count = pieceCount(m);
+    if (count == 0) {
+      for (uint16_t other : shortEntries_)
+        if (keyedText(other).size() == m) compare(other);
+      continue;
+    }
+    const int lengthDifference = static_cast<int>(n) - static_cast<int>(m);
+    for (int piece = 0; piece < count; ++piece) {
+      const size_t start = pieceStart(m, count, piece);
+      const size_t length = pieceLength(m, count, piece);
+      // If this is the first piece left whole, the pieces before it took an
+      // edit each, the text before it moved by `shift` with at least as
+      // many edits, and the text after it by the rest of the difference.
+      for (int shift = -limit; shift <= limit; ++shift) {
+        if (std::max(piece, std::abs(shift)) + std::abs(lengthDifference - shift) > limit) continue;
+        const long at = static_cast<long>(start) + shift;
+        if (at < 0 || static_cast<size_t>(at) + length > n) continue;
+        const std::string_view stretch = text.substr(static_cast<size_t>(at), length);
+        const uint32_t run = pieceRun(m, piece, stretch);
+        for (uint32_t k = pieceRuns_[run]; k < pieceRuns_[run + 1]; ++k) {
+          const uint16_t other = pieceEntries_[k];
+          const std::string_view otherText = keyedText(other);
+          if (otherText.size() == m && sameBytes(otherText.data() + start, stretch.data(), length))
+            compare(other);
+        }
+      }
+    }
+  }
+
+  for (const auto& [other, keys] : changed_)
+    if (other != entry && alike(asking, keys)) found.push_back(other);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
 

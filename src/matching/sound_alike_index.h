@@ -21,8 +21,10 @@ int alikeEditLimit(std::string_view foldedText);
 // Built at once from a list of texts, or a step at a time (each step a few
 // microseconds) from a function that gives an entry's text when the build
 // reaches it, so that a screen can build it while it waits for a key. The
-// steps key the entries in order, then sort the postings and index them;
-// however the build is cut into steps, the finished index is the same.
+// steps key the entries in order, then place each entry in the lists of its
+// keys; however the build is cut into steps, the finished index is the
+// same. Entries up to 65535 (as many as a name file holds) are indexed;
+// later ones are never found.
 class SoundAlikeIndex {
  public:
   using TextOf = std::function<std::string(int32_t entry)>;
@@ -35,7 +37,7 @@ class SoundAlikeIndex {
   // k when the build reaches it (unless changeText gave its text before).
   SoundAlikeIndex(int32_t entryCount, TextOf textOf);
 
-  int32_t entryCount() const { return static_cast<int32_t>(entries_.size()) - 1; }
+  int32_t entryCount() const { return entryCount_; }
   bool complete() const { return stage_ == Stage::kComplete; }
   // Up to `steps` steps of the build; true while there is more to do.
   bool buildSteps(size_t steps);
@@ -56,50 +58,58 @@ class SoundAlikeIndex {
   std::vector<int32_t> alikes(int32_t entry) const;
 
  private:
+  // The keys of one text, as an asking entry and a renamed one have them.
   struct Keys {
     std::string folded;
-    uint32_t soundex = 0;  // its four characters packed; 0 for none
-    // Its Daitch-Mokotoff codes (six digits, each as its number) are
-    // dmCodes_[dmFirst, dmFirst + dmCount).
-    uint32_t dmFirst = 0;
-    uint32_t dmCount = 0;
+    uint16_t soundex = 0;  // packed (soundexNumber); 0 for none
+    std::vector<uint32_t> dmCodes;  // the six digits as a number
   };
-  enum class Stage : uint8_t { kDirectory, kKeys, kSumBuckets, kPostingRoom, kPlacePostings, kSortBuckets, kComplete };
+  enum class Stage : uint8_t { kKeys, kSumLists, kPlaceCodes, kPlacePieces, kComplete };
 
-  Keys keysOf(std::string_view text);
+  static Keys keysOf(std::string_view text);
   bool alike(const Keys& asking, const Keys& other) const;
-  template <typename Found>
-  void forEachPosting(const Keys& keys, Found found) const;
+  std::string_view keyedText(int32_t entry) const;
+  bool stale(int32_t entry) const;
   void step();
-  void growDirectory();
   void keyNextEntry();
-  void sumBuckets();
-  void growPostingRoom();
-  void placePostings();
-  void sortBuckets();
+  void sumLists();
+  void placeCodes();
+  void placePieces();
 
-  std::vector<Keys> entries_;
-  // The Daitch-Mokotoff codes of all keys, one list rather than one for each
-  // entry; a renamed entry's new codes are added at the end.
-  std::vector<uint32_t> dmCodes_;
-  // By the top kDirectoryBits of a key's hash, its bucket: where the
-  // bucket's postings begin in postings_ (one more at the end), so a lookup
-  // reads a few postings, not a search's worth.
-  std::vector<uint32_t> directory_;
-  // Bucket by bucket, each sorted: the next bits of a key's hash in the
-  // high bits, the entry in the low 20 bits.
-  std::vector<uint32_t> postings_;
-  std::vector<int32_t> changed_;  // entries whose texts changed after they were keyed
+  int32_t entryCount_ = 0;
+  int32_t lastIndexed_ = 0;  // the last entry keyed and placed
+  // The case-folded texts of the entries as they were keyed, one after the
+  // other: entry k's is keyedTexts_[textEnds_[k - 1], textEnds_[k]).
+  std::string keyedTexts_;
+  std::vector<uint32_t> textEnds_;
+  // Three lists of entries, each cut into runs by a table of where each
+  // run begins (one more at the end): by Soundex code; by the top bits of
+  // a Daitch-Mokotoff code (each item the code's low 8 bits over the
+  // entry); and by a hash of a piece of the text (its length, which piece,
+  // the piece's bytes: the pieces an edit search looks up).
+  std::vector<uint32_t> soundexRuns_;
+  std::vector<uint16_t> soundexEntries_;
+  std::vector<uint32_t> dmRuns_;
+  std::vector<uint32_t> dmItems_;
+  std::vector<uint32_t> pieceRuns_;
+  std::vector<uint16_t> pieceEntries_;
+  std::vector<uint16_t> shortEntries_;  // texts of no or one byte: too short for pieces
+  // Entries renamed after they were keyed, with their keys now: their
+  // items in the lists are stale and passed over, and they are compared
+  // one by one. staleBits_ marks them for the lists' walks.
+  std::map<int32_t, Keys> changed_;
+  std::vector<uint64_t> staleBits_;
 
-  // The build in progress. The postings are counted into the directory as
-  // the entries are keyed, then placed from the same keys into their
-  // buckets (no second list for a sort), then each bucket is sorted.
+  // The build in progress: the codes of each keyed entry are kept until
+  // they are placed.
   Stage stage_ = Stage::kComplete;
   TextOf textOf_;
   std::map<int32_t, std::string> givenTexts_;  // changeText before the entry was keyed
-  std::map<int32_t, Keys> countedKeys_;        // keys counted, then changed before their postings were placed
-  int32_t nextEntry_ = 1;                      // the next entry to key or to place
-  size_t position_ = 0;                        // where the current stage is
+  std::vector<uint16_t> soundexOfEntry_;
+  std::vector<uint32_t> dmCodesKeyed_;
+  std::vector<uint8_t> dmCountOfEntry_;
+  int32_t nextEntry_ = 1;  // the next entry to key or to place
+  size_t dmNext_ = 0;      // where the next entry's codes are in dmCodesKeyed_
 };
 
 }  // namespace kinlex

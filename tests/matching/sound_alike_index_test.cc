@@ -173,9 +173,9 @@ struct SteppedCase {
 
 TEST(SoundAlikeIndexInSteps, AnswersAsTheIndexBuiltAtOnce) {
   const std::vector<std::string> texts = mutatedNames(400, 11);
-  // 400 entries are keyed by the first 400 steps; the postings are then
-  // gathered and sorted (from about step 403 on), and the directory made
-  // (the last 30 or so steps).
+  // 400 entries are keyed by the first 400 steps; the lists' tables are
+  // then summed (step 401), and the entries placed in the code lists (the
+  // next 25 steps) and in the lists of pieces (the last 25).
   SoundAlikeIndex counted(static_cast<int32_t>(texts.size()) - 1,
                           [&](int32_t entry) { return texts[static_cast<size_t>(entry)]; });
   long allSteps = 0;
@@ -240,6 +240,122 @@ TEST(SoundAlikeIndexInSteps, AnswersAsTheIndexBuiltAtOnce) {
         EXPECT_EQ(asked[static_cast<size_t>(rename.entry)], "") << rename.entry;
       }
     }
+  }
+}
+
+// Names of every length from none to 16 bytes, from syllables, with the
+// accented letters of the PC character set in both cases and letter case
+// varied, many of them a few edits from another (both edit limits and the
+// lengths around them occur often).
+std::vector<std::string> generatedNames(int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  const std::vector<std::string> syllables = {"an", "ber", "ch", "de", "er", "fisch", "go", "ho", "ka", "le",
+                                              "m\x81", "n\xA4", "or", "\x8E", "\x99s", "\x90t", "\x80" "a",
+                                              "\xA5o", "sk", "tz", "w", "\x91", "\xE1", "y", "ova", "'", "-"};
+  std::vector<std::string> texts{""};
+  while (static_cast<int>(texts.size()) <= count) {
+    std::string text;
+    if (texts.size() > 1 && rng() % 2 == 0) {
+      // A near copy of an earlier name.
+      text = texts[1 + rng() % (texts.size() - 1)];
+      for (auto e = static_cast<unsigned>(rng() % 3 + 1); e > 0; --e) {
+        const size_t at = text.empty() ? 0 : rng() % text.size();
+        const char letter = syllables[rng() % syllables.size()][0];
+        switch (rng() % 4) {
+          case 0: if (!text.empty()) text[at] = letter; break;
+          case 1: if (!text.empty()) text.erase(at, 1); break;
+          case 2: text.insert(at, 1, letter); break;
+          default: if (at + 1 < text.size()) std::swap(text[at], text[at + 1]);
+        }
+      }
+    } else {
+      for (auto k = static_cast<unsigned>(rng() % 6); k > 0; --k) text += syllables[rng() % syllables.size()];
+    }
+    if (rng() % 6 == 0)
+      for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (rng() % 2 == 0 && !text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    if (rng() % 8 == 0) text += "  ";  // blanks after the name
+    texts.push_back(text.substr(0, 16));
+  }
+  return texts;
+}
+
+// The definition with each text's codes worked out once, for a scan of
+// every pair of a few thousand names.
+class BruteForceAlikes {
+ public:
+  explicit BruteForceAlikes(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) keys_.push_back({americanSoundex(text), daitchMokotoffCodes(text), caseFolded(text)});
+  }
+  void rename(int32_t entry, const std::string& text) {
+    keys_[static_cast<size_t>(entry)] = {americanSoundex(text), daitchMokotoffCodes(text), caseFolded(text)};
+  }
+  std::vector<int32_t> alikes(int32_t entry) const {
+    const Keys& asking = keys_[static_cast<size_t>(entry)];
+    const int limit = asking.folded.size() >= 8 ? 2 : 1;
+    std::vector<int32_t> found;
+    for (int32_t other = 1; other < static_cast<int32_t>(keys_.size()); ++other) {
+      if (other == entry) continue;
+      const Keys& keys = keys_[static_cast<size_t>(other)];
+      bool alike = !asking.soundex.empty() && asking.soundex == keys.soundex;
+      for (const std::string& code : asking.dm)
+        alike = alike || std::find(keys.dm.begin(), keys.dm.end(), code) != keys.dm.end();
+      alike = alike || boundedEditDistance(asking.folded, keys.folded, limit) <= limit;
+      if (alike) found.push_back(other);
+    }
+    return found;
+  }
+  int editLimitOf(int32_t entry) const { return keys_[static_cast<size_t>(entry)].folded.size() >= 8 ? 2 : 1; }
+
+ private:
+  struct Keys {
+    std::string soundex;
+    std::vector<std::string> dm;
+    std::string folded;
+  };
+  std::vector<Keys> keys_;
+};
+
+// Thousands of generated names, then a hundred of them renamed (some
+// while the build goes on): every list is the scan's, and the lists hold
+// names found by edits alone under both limits.
+TEST(SoundAlikeIndexAgainstDefinition, MatchesAScanOfEveryPairOnGeneratedNames) {
+  const std::vector<std::string> texts = generatedNames(3000, 23);
+  BruteForceAlikes scan(texts);
+  SoundAlikeIndex index(static_cast<int32_t>(texts.size()) - 1,
+                        [&](int32_t entry) { return texts[static_cast<size_t>(entry)]; });
+  std::mt19937 rng(4);
+  const std::vector<std::string> others = generatedNames(200, 99);
+  auto renameOne = [&] {
+    const auto entry = static_cast<int32_t>(1 + rng() % (texts.size() - 1));
+    const std::string& text = others[1 + rng() % (others.size() - 1)];
+    index.changeText(entry, text);
+    scan.rename(entry, text);
+  };
+  for (int k = 0; k < 50; ++k) {
+    index.buildSteps(70);
+    renameOne();
+  }
+  index.finishBuild();
+  for (int k = 0; k < 50; ++k) renameOne();
+  std::vector<size_t> byEditsOnly(3, 0);
+  for (int32_t entry = 1; entry <= index.entryCount(); ++entry) {
+    const std::vector<int32_t> expected = scan.alikes(entry);
+    ASSERT_EQ(index.alikes(entry), expected) << texts[static_cast<size_t>(entry)];
+    byEditsOnly[static_cast<size_t>(scan.editLimitOf(entry))] += expected.size();
+  }
+  EXPECT_GT(byEditsOnly[1], 3000u);
+  EXPECT_GT(byEditsOnly[2], 1000u);
+}
+
+// The index works its codes out from the folded text: for every byte, and
+// for the generated names, they are the codes of the text itself.
+TEST(SoundAlikeIndexAgainstDefinition, FoldingKeepsTheCodes) {
+  std::vector<std::string> texts = generatedNames(2000, 3);
+  for (int byte = 1; byte < 256; ++byte) texts.push_back("Ab" + std::string(1, static_cast<char>(byte)) + "er");
+  for (const std::string& text : texts) {
+    EXPECT_EQ(americanSoundex(caseFolded(text)), americanSoundex(text)) << text;
+    EXPECT_EQ(daitchMokotoffCodes(caseFolded(text)), daitchMokotoffCodes(text)) << text;
   }
 }
 
