@@ -1,6 +1,7 @@
 #include "database/counting.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -38,12 +39,22 @@ class UseCounts {
  public:
   // A count for every value a reference can hold, so counting takes no
   // test; values that name no name (0, above the name count) are dropped
-  // when the counts are added.
+  // when the counts are added. The empty references (0) of each field go
+  // to a count of that field's own, so that they do not all wait on one
+  // count in memory.
   explicit UseCounts(const RunState& state)
       : used_(static_cast<size_t>(std::min<int32_t>(std::max<int32_t>(state.nameCount, 0), 65535))),
-        counts_(65536, 0) {}
+        counts_(65536 + kEmptyCounts, 0) {}
 
-  void count(uint16_t r) { ++counts_[r]; }
+  // The references of one record at the given offsets.
+  template <size_t N>
+  void countRecord(const uint8_t* record, const std::array<int, N>& offsets) {
+    static_assert(N <= kEmptyCounts);
+    for (size_t k = 0; k < N; ++k) {
+      const uint16_t r = readRef(record, offsets[k]);
+      ++counts_[r != 0 ? r : 65536 + k];
+    }
+  }
 
   void addToTable(RunState& state) const {
     addToElementField(state.tableHandle, offsetof(NameEntry, useCount), 1, counts_.data() + 1, used_);
@@ -55,6 +66,7 @@ class UseCounts {
   }
 
  private:
+  static constexpr size_t kEmptyCounts = 32;
   size_t used_;  // references 1..used_ name a name
   std::vector<int32_t> counts_;
 };
@@ -84,7 +96,7 @@ void countIndividualNames(RunState& state) {
     showProgress(static_cast<int32_t>(i), state.individualCount);
     readItem(state, file, i, record);
     if (isDeletedIndividual(record)) continue;
-    for (int offset : individualRefOffsets) uses.count(readRef(record, offset));
+    uses.countRecord(record, individualRefOffsets);
   }
   closeFile(state, file);
   uses.addToTable(state);
@@ -101,7 +113,7 @@ void countMarriageNames(RunState& state) {
     showProgress(static_cast<int32_t>(i), state.marriageCount);
     readItem(state, file, i, record);
     if (isDeletedMarriage(record)) continue;
-    for (int offset : marriageRefOffsets) uses.count(readRef(record, offset));
+    uses.countRecord(record, marriageRefOffsets);
   }
   closeFile(state, file);
   uses.addToTable(state);

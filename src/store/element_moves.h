@@ -31,6 +31,10 @@ void moveCycles(const ArrayView& view, int64_t lo, uint32_t count, Source& sourc
         std::memcpy(at(place), held, size);
         break;
       }
+      // The element after next is asked for while this one is copied: the
+      // cycle jumps about the array, so each step would otherwise wait.
+      const uint32_t after = source(next);
+      if (after != start) __builtin_prefetch(at(after));
       std::memcpy(at(place), at(next), size);
       place = next;
     }

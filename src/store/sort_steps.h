@@ -135,6 +135,17 @@ class SortSteps {
 
  private:
   static constexpr uint32_t kBlock = 64;
+  static constexpr int64_t kLeastBlock = 8;
+
+  // The positions one side looks at next: a whole block, or half of what
+  // is left when less is left (the other side's next block fits in the
+  // rest); 0 when so few are left that the scans finish them faster.
+  static uint32_t blockSize(int64_t upFrom, int64_t downFrom) {
+    const int64_t left = downFrom - upFrom + 1;
+    if (left >= 2 * static_cast<int64_t>(kBlock)) return kBlock;
+    if (left < 2 * kLeastBlock) return 0;
+    return static_cast<uint32_t>(left / 2);
+  }
 
   // The exchanges of a partition found a block of positions at a time, for
   // sequences that can test a block against the pivot without a branch per
@@ -159,18 +170,20 @@ class SortSteps {
     int64_t downFrom = j - 1;  // first position the scan down has not looked at
     for (;;) {
       if (upNext == upCount) {
-        if (downFrom - upFrom + 1 < static_cast<int64_t>(kBlock)) return;
-        upCount = s_.greaterOffsets(upFrom, kBlock, pivot, up);
+        const uint32_t block = blockSize(upFrom, downFrom);
+        if (block == 0) return;
+        upCount = s_.greaterOffsets(upFrom, block, pivot, up);
         upNext = 0;
         upBase = upFrom;
-        upFrom += kBlock;
+        upFrom += block;
       }
       if (downNext == downCount) {
-        if (downFrom - upFrom + 1 < static_cast<int64_t>(kBlock)) return;
-        downCount = s_.lessOffsets(downFrom, kBlock, pivot, down);
+        const uint32_t block = blockSize(upFrom, downFrom);
+        if (block == 0) return;
+        downCount = s_.lessOffsets(downFrom, block, pivot, down);
         downNext = 0;
         downBase = downFrom;
-        downFrom -= kBlock;
+        downFrom -= block;
       }
       while (upNext < upCount && downNext < downCount) {
         i = upBase + up[upNext++];

@@ -45,6 +45,13 @@ Slot* liveSlot(ArrayHandle handle) {
   return &slots[slot];
 }
 
+bool allZero(const void* bytes, uint32_t size) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  for (uint32_t i = 0; i < size; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 bool lookupArray(ArrayHandle handle, ArrayView* view) {
@@ -77,8 +84,12 @@ int16_t createArray(const ArrayRequest& request, const void* initialElement) {
   s.storage = static_cast<uint8_t*>(storage);
   s.elementSize = size;
   s.elementCount = count;
-  for (uint32_t i = 0; i < count; ++i)
-    std::memcpy(s.storage + static_cast<uint64_t>(i) * size, initialElement, size);
+  // The storage comes zero-filled: an initial element of zeros is there
+  // already, and its pages are left for the system to give when touched.
+  if (!allZero(initialElement, size)) {
+    for (uint32_t i = 0; i < count; ++i)
+      std::memcpy(s.storage + static_cast<uint64_t>(i) * size, initialElement, size);
+  }
   s.inUse = true;
   return handleForSlot(slot);
 }
