@@ -40,6 +40,34 @@ std::string join(const std::string& dir, const std::string& component) {
   return dir + "/" + component;
 }
 
+// Whether the path leads to an entry spelled exactly as its last component
+// is: it exists, and the same name in the other letter case does not lead
+// to the same file. A directory that ignores letter case answers to any
+// spelling; its entries are looked up by reading it, so that the spelling
+// it holds is the one taken, and so is a name without a letter to tell by.
+bool existsAsSpelled(const std::string& path) {
+  struct stat found {};
+  if (::lstat(path.c_str(), &found) != 0) return false;
+  std::string swapped = path;
+  size_t end = swapped.size();
+  while (end > 1 && swapped[end - 1] == '/') --end;
+  const size_t slash = swapped.rfind('/', end - 1);
+  bool letter = false;
+  for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < end; ++i) {
+    char& c = swapped[i];
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+      letter = true;
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+      letter = true;
+    }
+  }
+  if (!letter) return false;
+  struct stat other {};
+  return ::lstat(swapped.c_str(), &other) != 0 || other.st_dev != found.st_dev || other.st_ino != found.st_ino;
+}
+
 // The entry of directory `dir` that `component` names: the exact spelling
 // when it exists, else the one entry that matches it case-insensitively,
 // else the component as spelled. Several such entries and no exact one:
@@ -52,8 +80,7 @@ std::optional<std::string> findComponent(const std::string& dir, const std::stri
   // The exact spelling wins whatever else the directory holds, so an entry
   // that answers to it needs no reading of the directory (which costs the
   // more, the larger the directory, on every name the program uses).
-  struct stat exact {};
-  if (::lstat(join(dir, component).c_str(), &exact) == 0) return component;
+  if (existsAsSpelled(join(dir, component))) return component;
   std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(dir.empty() ? "." : dir.c_str()), closedir);
   if (!stream) return component;
   const std::string asUtf8 = hasHighBytes(component) ? cp437ToUtf8(component) : std::string();
@@ -131,8 +158,7 @@ std::optional<std::string> mapDosName(const std::string& hostRoot, const std::st
   // When the path as spelled leads somewhere, every component of it is an
   // entry spelled exactly so, which is what the lookup of each would find.
   const std::optional<std::string> spelled = mapComponents(hostRoot, name, true, nullptr);
-  struct stat info {};
-  if (spelled && ::lstat(spelled->c_str(), &info) == 0) return spelled;
+  if (spelled && existsAsSpelled(*spelled)) return spelled;
   return mapComponents(hostRoot, name, false, ambiguity);
 }
 

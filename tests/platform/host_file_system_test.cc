@@ -116,6 +116,18 @@ TEST_F(HostFileSystemTest, SpellingLikeSeveralEntriesIsAmbiguous) {
   EXPECT_EQ(fs_->spellingAmbiguity("C:\\CASE\\NOSUCH\\NAME2.DAT"), "");  // absent is not ambiguous
 }
 
+// One file under two names that differ only in letter case, as a directory
+// that ignores letter case would show it: the name spelled exactly is still
+// taken as spelled, a third spelling is still ambiguous.
+TEST_F(HostFileSystemTest, TwoNamesOfOneFileInOtherCasesAreTakenAsSpelled) {
+  dir_.write("links/Link.dat", "linked");
+  std::filesystem::create_hard_link(dir_.file("links/Link.dat"), dir_.file("links/lINK.DAT"));
+  EXPECT_EQ(fs_->hostPath("C:\\LINKS\\Link.dat"), host("links/Link.dat"));
+  EXPECT_EQ(fs_->hostPath("C:\\links\\lINK.DAT"), host("links/lINK.DAT"));
+  EXPECT_EQ(fs_->hostPath("C:\\links\\LINK.DAT"), "");
+  EXPECT_EQ(fs_->hostPath("C:\\links\\"), host("links/"));
+}
+
 TEST_F(HostFileSystemTest, ExactSpellingOpensItsOwnFile) {
   // Three spellings of one name: each exact one reads its own bytes.
   for (const auto& [dosName, bytes] : {std::pair{"C:\\BOTH\\Exact.TXT", "exact"}, std::pair{"C:\\BOTH\\exact.txt", "lower"},
