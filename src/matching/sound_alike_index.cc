@@ -52,6 +52,8 @@ constexpr int kPieceBits = 15;
 constexpr uint32_t kPieceRuns = uint32_t{1} << kPieceBits;
 
 constexpr int32_t kEntriesPlacedPerStep = 16;
+// The texts of so many entries are given room before their lengths are known.
+constexpr size_t kTextsSampled = 1024;
 
 uint64_t stepsTaken = 0;
 
@@ -162,7 +164,7 @@ SoundAlikeIndex::SoundAlikeIndex(int32_t entryCount, TextOf textOf)
   const size_t entries = static_cast<size_t>(lastIndexed_) + 1;
   textEnds_.reserve(entries);
   textEnds_.push_back(0);
-  keyedTexts_.reserve(entries * 8);  // most names are shorter
+  keyedTexts_.reserve(std::min<size_t>(entries, kTextsSampled) * 16);
   soundexOfEntry_.reserve(entries);
   soundexOfEntry_.push_back(0);
   dmCountOfEntry_.reserve(entries);
@@ -215,11 +217,22 @@ bool SoundAlikeIndex::stale(int32_t entry) const {
   return (staleBits_[static_cast<size_t>(entry) >> 6] >> (entry & 63) & 1) != 0;
 }
 
+// The room for the texts is made from the length of those keyed so far,
+// a little more than all will take if the rest are as long: growing a
+// string by doubling would keep up to twice the room, and a copy of it.
+void SoundAlikeIndex::growKeyedTexts(int32_t entry, size_t more) {
+  const size_t keyed = static_cast<size_t>(entry - 1);
+  const size_t all = static_cast<size_t>(lastIndexed_);
+  const size_t expected = keyed == 0 ? 0 : keyedTexts_.size() * all / keyed;
+  keyedTexts_.reserve(std::max(keyedTexts_.size() + more, expected + expected / 16) + 64);
+}
+
 void SoundAlikeIndex::keyNextEntry() {
   if (nextEntry_ <= lastIndexed_) {
     const int32_t entry = nextEntry_++;
     const auto given = givenTexts_.find(entry);
     const std::string folded = caseFolded(given != givenTexts_.end() ? given->second : textOf_(entry));
+    if (keyedTexts_.size() + folded.size() > keyedTexts_.capacity()) growKeyedTexts(entry, folded.size());
     keyedTexts_ += folded;
     textEnds_.push_back(static_cast<uint32_t>(keyedTexts_.size()));
     const uint16_t soundex = soundexNumber(folded);

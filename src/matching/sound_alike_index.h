@@ -71,6 +71,7 @@ class SoundAlikeIndex {
   std::string_view keyedText(int32_t entry) const;
   bool stale(int32_t entry) const;
   void step();
+  void growKeyedTexts(int32_t entry, size_t more);
   void keyNextEntry();
   void sumLists();
   void placeCodes();
