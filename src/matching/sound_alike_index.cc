@@ -6,11 +6,10 @@
 // which piece and its bytes). An edit touches one piece at most, and a
 // name of 8 or more characters (the only ones that allow 2 edits) reaches
 // texts of 6 or more, cut into 3: so a text within the limit has a piece
-// left whole, and the asking text holds it at the piece's place shifted by
-// no more than the edits before it. The asking text's own stretches at
-// those places are looked up, and each text so found is compared with it
-// exactly. The few texts of no or one byte have no pieces and are always
-// compared.
+// left whole, and the asking text holds it near the piece's place. The
+// asking text's own stretches at those places (alikes says which) are
+// looked up, and each text so found is compared with it exactly. The few
+// texts of no or one byte have no pieces and are always compared.
 //
 // An entry renamed after it was keyed keeps its items in the lists, now
 // stale: they are passed over, and it is compared on its new keys by
@@ -371,11 +370,14 @@ std::vector<int32_t> SoundAlikeIndex::alikes(int32_t entry) const {
     for (int piece = 0; piece < count; ++piece) {
       const size_t start = pieceStart(m, count, piece);
       const size_t length = pieceLength(m, count, piece);
-      // If this is the first piece left whole, the pieces before it took an
-      // edit each, the text before it moved by `shift` with at least as
-      // many edits, and the text after it by the rest of the difference.
-      for (int shift = -limit; shift <= limit; ++shift) {
-        if (std::max(piece, std::abs(shift)) + std::abs(lengthDifference - shift) > limit) continue;
+      // Count the edits piece by piece, each edit with the piece whose
+      // bytes it changes or after which it inserts: at the first piece
+      // where the edits so far fall behind the pieces so far, that piece
+      // is whole and exactly `piece` edits lie before it, at most
+      // limit - piece after it. The text before it moves by no more than
+      // the edits before, the text after by no more than those after.
+      for (int shift = -piece; shift <= piece; ++shift) {
+        if (std::abs(lengthDifference - shift) > limit - piece) continue;
         const long at = static_cast<long>(start) + shift;
         if (at < 0 || static_cast<size_t>(at) + length > n) continue;
         const std::string_view stretch = text.substr(static_cast<size_t>(at), length);
