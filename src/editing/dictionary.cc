@@ -51,14 +51,17 @@ bool readDictionary(RunState& state, std::vector<std::string>& lines) {
 // reach different entries and lines of one key keep their order, so each
 // entry ends with the spelling it would get in file order.
 std::vector<std::string> inKeyOrder(std::vector<std::string>& lines) {
+  // The folded 16-character key as two words that order as its bytes do.
   struct Keyed {
-    std::array<uint8_t, kNameLength> key;
+    std::array<uint64_t, 2> key;
     uint32_t line;
   };
+  static_assert(kNameLength == 16);
   std::vector<Keyed> keyed(lines.size());
   for (size_t k = 0; k < lines.size(); ++k) {
     setEntryName(workEntry, lines[k]);
-    for (int i = 0; i < kNameLength; ++i) keyed[k].key[static_cast<size_t>(i)] = foldKeyByte(static_cast<uint8_t>(workEntry.name[i]));
+    const auto* name = reinterpret_cast<const uint8_t*>(workEntry.name);
+    keyed[k].key = {foldKeyWord(keyWord(name)), foldKeyWord(keyWord(name + 8))};
     keyed[k].line = static_cast<uint32_t>(k);
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
@@ -76,12 +79,15 @@ void applyDictionary(RunState& state) {
   if (!readDictionary(state, lines)) return;
 
   requestNameKey(state.tableHandle, state.nameCount);
+  int32_t last = 0;  // the entry the last line found
   for (const std::string& line : inKeyOrder(lines)) {
     // A line only changes letter case, so the table stays sorted on the
-    // folded key and a binary search is good for every line.
+    // folded key and a binary search is good for every line; the lines
+    // come in key order, so the search starts from the last one found.
     setEntryName(workEntry, line);
-    int32_t index = searchSortedRange(arrayRequest, &workEntry);
+    int32_t index = searchSortedRangeFrom(arrayRequest, &workEntry, last);
     if (index < 1) continue;
+    last = index;
     fetchElement(state.tableHandle, index, &workEntry);
     setEntryName(workEntry, line);
     storeElement(state.tableHandle, index, &workEntry);

@@ -30,6 +30,20 @@ Search prepareSearch(const ArrayRequest& request) {
   return search;
 }
 
+// The first index of low..high - 1 whose key does not order before the
+// probe (high when none), then whether it equals the probe.
+int32_t firstEqual(const Search& search, const void* probe, int64_t low, int64_t high) {
+  while (low < high) {
+    const int64_t middle = low + (high - low) / 2;
+    if (search.compareAt(middle, probe) < 0)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  if (low <= search.hi && search.compareAt(low, probe) == 0) return static_cast<int32_t>(low);
+  return kArrayOutOfRange;
+}
+
 }  // namespace
 
 int32_t searchRange(const ArrayRequest& request, const void* probe) {
@@ -43,18 +57,28 @@ int32_t searchRange(const ArrayRequest& request, const void* probe) {
 int32_t searchSortedRange(const ArrayRequest& request, const void* probe) {
   const Search search = prepareSearch(request);
   if (search.code != kArrayOk) return search.code;
-  // First index whose key does not order before the probe.
-  int64_t low = search.lo;
-  int64_t high = search.hi + 1;
-  while (low < high) {
-    const int64_t middle = low + (high - low) / 2;
-    if (search.compareAt(middle, probe) < 0)
-      low = middle + 1;
-    else
-      high = middle;
+  return firstEqual(search, probe, search.lo, search.hi + 1);
+}
+
+int32_t searchSortedRangeFrom(const ArrayRequest& request, const void* probe, int32_t from) {
+  const Search search = prepareSearch(request);
+  if (search.code != kArrayOk) return search.code;
+  if (from < search.lo || from > search.hi || search.compareAt(from, probe) >= 0)
+    return firstEqual(search, probe, search.lo, search.hi + 1);
+  // Every key up to `before` orders before the probe; the answer lies
+  // beyond it and not past `beyond`.
+  int64_t before = from;
+  int64_t step = 1;
+  int64_t beyond = search.hi + 1;
+  while (before + step <= search.hi) {
+    if (search.compareAt(before + step, probe) >= 0) {
+      beyond = before + step;
+      break;
+    }
+    before += step;
+    step *= 2;
   }
-  if (low <= search.hi && search.compareAt(low, probe) == 0) return static_cast<int32_t>(low);
-  return kArrayOutOfRange;
+  return firstEqual(search, probe, before + 1, beyond);
 }
 
 }  // namespace kinlex

@@ -99,6 +99,10 @@ class InlineKeys {
   static bool before(const uint64_t* a, const uint64_t* b) {
     if constexpr (Words == 1) {
       return a[0] < b[0];
+    } else if constexpr (Words == 2) {
+      // The two words as one 128-bit number: a subtraction and its borrow.
+      __extension__ using Wide = unsigned __int128;
+      return (Wide{a[0]} << 64 | a[1]) < (Wide{b[0]} << 64 | b[1]);
     } else {
       bool less = a[Words - 1] < b[Words - 1];
       for (uint32_t w = Words - 1; w-- > 0;) less = (a[w] < b[w]) | ((a[w] == b[w]) & less);
@@ -107,6 +111,12 @@ class InlineKeys {
   }
 
   static int order(const uint64_t* a, const uint64_t* b) {
+    if constexpr (Words == 2) {
+      __extension__ using Wide = unsigned __int128;
+      const Wide wa = Wide{a[0]} << 64 | a[1];
+      const Wide wb = Wide{b[0]} << 64 | b[1];
+      return wa == wb ? 0 : wa < wb ? -1 : 1;
+    }
     for (uint32_t w = 0; w < Words; ++w) {
       if (a[w] != b[w]) return a[w] < b[w] ? -1 : 1;
     }

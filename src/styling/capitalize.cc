@@ -4,7 +4,9 @@
 // Positions in the comments count from 1; the code indexes from 0.
 #include "styling/capitalize.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace kinlex {
@@ -72,17 +74,25 @@ void wordsAfterBlanks(Text& text) {
 // Upper-casing a letter never makes or removes a mark, so one pass that
 // upper-cases the character after every mark gives what one pass per mark
 // gives.
-bool isPunctuationMark(char c) {
+constexpr bool isPunctuationMark(char c) {
   switch (c) {
     case ',': case '(': case ')': case '?': case ']': case '[': case '.': case '"': case '-': case '/': return true;
     default: return false;
   }
 }
 
+// The characters the steps after the case pass look for: a blank, an
+// apostrophe or a punctuation mark.
+constexpr std::array<bool, 256> kLookedFor = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = c == ' ' || c == '\'' || isPunctuationMark(static_cast<char>(c));
+  return table;
+}();
+
 bool hasBlankOrMark(const Text& text) {
-  for (size_t i = 0; i < text.size; ++i)
-    if (text.c[i] == ' ' || text.c[i] == '\'' || isPunctuationMark(text.c[i])) return true;
-  return false;
+  bool found = false;
+  for (size_t i = 0; i < text.size; ++i) found |= kLookedFor[static_cast<uint8_t>(text.c[i])];
+  return found;
 }
 
 void lettersAfterPunctuation(Text& text) {
@@ -131,18 +141,20 @@ void leadingParticles(Text& text) {
 size_t capitalizeName(char* text, size_t length, const CapitalizationRules& rules) {
   Text t{text, length};
   removeTrailingBlanks(t);
+  // The steps that look for a blank, a mark or an apostrophe change nothing
+  // in a text without one (most names are one word), and no step makes or
+  // removes one.
+  const bool lookFurther = hasBlankOrMark(t);
   casePass(t, rules.alwaysCapitalizeFirst);
   wholeNameExceptions(t);
-  // The steps that look for a blank, a mark or an apostrophe change nothing
-  // in a text without one (most names are one word), and no step makes one.
-  if (hasBlankOrMark(t)) {
+  if (lookFurther) {
     wordsAfterBlanks(t);
     lettersAfterPunctuation(t);
     lettersAfterApostrophes(t);
     firstJoiningWords(t);
   }
   scottishPrefixes(t, rules);
-  if (t.find(' ', 0) != npos) leadingParticles(t);
+  if (lookFurther) leadingParticles(t);
   return t.size;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,30 @@ TEST_F(DictionaryTest, FindsNamesAnywhereInALargeSortedTable) {
   EXPECT_EQ(nameAt(4999), padded("n4999"));
   EXPECT_EQ(nameAt(5000), padded("n5000"));
   EXPECT_EQ(nameAt(2501), padded("N2501"));
+}
+
+// Many lines in no order, the same name spelt several ways at different
+// places of the file, names the table lacks among them: every entry ends
+// with the spelling of the last line (in file order) that names it.
+TEST_F(DictionaryTest, LinesInAnyOrderGiveEachEntryItsLastSpelling) {
+  makeNumberedTable(3000);
+  std::vector<std::string> before;
+  for (int32_t i = 1; i <= 3000; ++i) before.push_back(nameAt(i));
+  std::string file;
+  std::vector<std::string> expected = before;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 100000u; };
+  for (int k = 0; k < 1500; ++k) {
+    const int32_t number = static_cast<int32_t>(next() % 3100) + 1;  // some past the table
+    std::string line = "n" + std::to_string(10000 + number).substr(1);
+    for (char& c : line)
+      if (next() % 2 == 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    file += line + "\r\n";
+    if (number <= 3000) expected[static_cast<size_t>(number - 1)] = padded(line);
+  }
+  dir.write("KINLEX.DCT", file);
+  applyDictionary(state);
+  for (int32_t i = 1; i <= 3000; ++i) ASSERT_EQ(nameAt(i), expected[static_cast<size_t>(i - 1)]) << i;
 }
 
 TEST_F(DictionaryTest, MissingFileChangesNothingAndShowsNothing) {

@@ -92,3 +92,34 @@ TEST_F(SearchTest, SortedSearchOnIntegerKeysDescending) {
 
 }  // namespace
 }  // namespace kinlex
+
+namespace kinlex {
+namespace {
+
+// The search that steps out from an element gives the sorted search's
+// answer from every starting element, inside the range or not, on tables
+// with runs of equal keys.
+TEST_F(SearchTest, SearchFromAnElementAgreesWithTheSortedSearch) {
+  std::mt19937 random(11);
+  for (int32_t size : {1, 2, 5, 40, 300}) {
+    SCOPED_TRACE(size);
+    std::vector<Named> names;
+    for (int32_t i = 1; i <= size; ++i) names.push_back({"K" + std::to_string(100 + random() % static_cast<uint32_t>(size / 3 + 2)), i});
+    makeTable(names);
+    ASSERT_EQ(sortRange(byName(size)), 0);
+    ArrayRequest part = byName(size);
+    part.first = size > 4 ? 2 : 1;
+    for (uint32_t value = 99; value <= static_cast<uint32_t>(100 + size / 3 + 3); ++value) {
+      const NameEntry p = probe("k" + std::to_string(value));
+      for (const ArrayRequest& r : {byName(size), part}) {
+        const int32_t expected = searchSortedRange(r, &p);
+        for (int32_t from = -1; from <= size + 1; ++from)
+          ASSERT_EQ(searchSortedRangeFrom(r, &p, from), expected) << value << " from " << from;
+      }
+    }
+    releaseAllArrays();
+  }
+}
+
+}  // namespace
+}  // namespace kinlex
