@@ -7,6 +7,9 @@ namespace kinlex {
 namespace {
 
 constexpr size_t kCopyChunk = 1 << 18;
+// The copy is handed to the disk's writeback a piece at a time while it is
+// made, so that the disk works while the rest is copied.
+constexpr uint64_t kWritebackPiece = 1 << 20;
 
 int failWith(FileSystem& fs, FileError* failure) {
   *failure = fs.lastError();
@@ -20,7 +23,7 @@ int deleteIfThere(FileSystem& fs, const std::string& name, FileError* failure) {
 
 // One database file copied under its draft name, the draft emptied or made
 // and given the file's permissions first; the disk is asked to start
-// writing the copy at once, and the draft is left open for
+// writing the copy as it is made, and the draft is left open for
 // finishDraft, so that the three copies go to the disk together.
 int copyToDraft(FileSystem& fs, const std::string& from, const std::string& to, std::unique_ptr<FileHandle>* draft,
                 int64_t* copied, FileError* failure) {
@@ -33,15 +36,20 @@ int copyToDraft(FileSystem& fs, const std::string& from, const std::string& to, 
   uint64_t length = 0;
   if (source->size(&length) != 0) return failWith(fs, failure);
   std::vector<char> buffer(kCopyChunk);
+  uint64_t handedOn = 0;  // the bytes before it are being written to the disk
   for (uint64_t offset = 0; offset < length;) {
     size_t got = 0;
     if (source->readAt(offset, buffer.data(), buffer.size(), &got) != 0) return failWith(fs, failure);
     if (got == 0) break;
     if ((*draft)->writeAt(offset, buffer.data(), got) != 0) return failWith(fs, failure);
     offset += got;
+    if (offset - handedOn >= kWritebackPiece) {
+      (*draft)->startWriteback(handedOn, offset - handedOn);
+      handedOn = offset;
+    }
   }
   if (source->close() != 0) return failWith(fs, failure);
-  (*draft)->startWriteback(0, 0);
+  (*draft)->startWriteback(handedOn, 0);
   *copied = static_cast<int64_t>(length);
   return 0;
 }

@@ -36,11 +36,11 @@ enum class OriginalsPresence { None, Complete, Incomplete };
 OriginalsPresence findOriginals(FileSystem& fs, const std::string& dataPath);
 
 // Copies each database file under its draft name: the draft emptied or
-// made, given the permissions and owner of the file, filled, and its
-// writeback started; once all three are written, each is forced to disk and
-// its length checked against the file's. The plan gets each copy's length
-// and identity. 0, or -1 with *failure; drafts made so far are left
-// to removeOriginalDrafts.
+// made, given the permissions and owner of the file, and filled, its
+// writeback started as it fills; once all three are written, each is
+// forced to disk and its length checked against the file's. The plan gets
+// each copy's length and identity. 0, or -1 with *failure; drafts made so
+// far are left to removeOriginalDrafts.
 int writeOriginalDrafts(FileSystem& fs, const std::string& dataPath, ReplacementJournal* plan, FileError* failure);
 
 // Deletes every draft there is that is a plain file of its own (a link
