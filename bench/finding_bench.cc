@@ -137,15 +137,19 @@ void BM_OpenNameBrowser(benchmark::State& bench) {
 }
 BENCHMARK(BM_OpenNameBrowser)->Unit(benchmark::kMillisecond);
 
-// The index of all names alone, as the browser builds it when it starts.
+// The index of all names alone, as the browser builds it when it starts,
+// and the room it holds.
 void BM_BuildSoundAlikeIndex(benchmark::State& bench) {
   FindWorld& w = world();
   std::vector<std::string> texts{""};
   texts.insert(texts.end(), w.texts.begin(), w.texts.end());
+  size_t held = 0;
   for (auto _ : bench) {
     SoundAlikeIndex index(texts);
     benchmark::DoNotOptimize(index.entryCount());
+    held = index.bytesHeld();
   }
+  bench.counters["heldMB"] = static_cast<double>(held) / 1e6;
 }
 BENCHMARK(BM_BuildSoundAlikeIndex)->Unit(benchmark::kMillisecond);
 

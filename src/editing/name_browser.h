@@ -71,9 +71,10 @@ struct NameBrowser {
   // Built in the browser's idle time (editing/sound_alikes.h); follows the renames.
   std::shared_ptr<SoundAlikeIndex> soundAlikes;
   // By index, as F4 learns it: the most used alike of the entry (0 none,
-  // -1 not asked yet). Only a rename changes it (uses change only from 0 to
-  // 1, when an unused name becomes a replacement), so a rename clears it.
-  std::vector<int32_t> mostUsedAlike;
+  // the entry itself not asked yet; 16 bits, as a name file's numbers).
+  // Only a rename changes it (uses change only from 0 to 1, when an unused
+  // name becomes a replacement), so a rename clears it.
+  std::vector<uint16_t> mostUsedAlike;
 };
 
 // The entry shown in a cell of the current page.

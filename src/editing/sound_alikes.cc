@@ -57,13 +57,18 @@ Misspelling misspellingAt(RunState& state, NameBrowser& browser, int32_t index) 
   // already, and the root stays as it is.
   if (workEntry.useCount <= 0 || isRootName(workEntry)) return {};
   const int64_t needed = int64_t{kMisspellingRatio} * workEntry.useCount;
-  std::vector<int32_t>& known = browser.mostUsedAlike;
-  const size_t entries = static_cast<size_t>(state.nameCount) + 1;
-  if (known.size() != entries) known.assign(entries, -1);
-  int32_t& best = known[static_cast<size_t>(index)];
-  if (best < 0) {
+  std::vector<uint16_t>& known = browser.mostUsedAlike;
+  const size_t entries = std::min<size_t>(static_cast<size_t>(state.nameCount) + 1, size_t{65536});
+  if (known.size() != entries) {
+    known.resize(entries);
+    for (size_t k = 0; k < entries; ++k) known[k] = static_cast<uint16_t>(k);
+  }
+  // An entry past 16 bits is asked each time (the index finds none for it).
+  int32_t best = static_cast<size_t>(index) < entries ? known[static_cast<size_t>(index)] : index;
+  if (best == index) {
     const std::vector<SoundAlike> alikes = soundAlikesOf(state, browser, index);
     best = alikes.empty() ? 0 : alikes.front().index;
+    if (static_cast<size_t>(index) < entries) known[static_cast<size_t>(index)] = static_cast<uint16_t>(best);
   }
   if (best == 0) return {};
   fetchElement(state.tableHandle, best, &workEntry);

@@ -319,6 +319,13 @@ void SoundAlikeIndex::changeText(int32_t entry, std::string_view text) {
   staleBits_[static_cast<size_t>(entry) >> 6] |= uint64_t{1} << (entry & 63);
 }
 
+size_t SoundAlikeIndex::bytesHeld() const {
+  auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
+  return keyedTexts_.capacity() + bytes(textEnds_) + bytes(soundexRuns_) + bytes(soundexEntries_) + bytes(dmRuns_) +
+         bytes(dmItems_) + bytes(pieceRuns_) + bytes(pieceEntries_) + bytes(shortEntries_) + bytes(staleBits_) +
+         bytes(soundexOfEntry_) + bytes(dmCodesKeyed_) + bytes(dmCountOfEntry_);
+}
+
 bool SoundAlikeIndex::alike(const Keys& asking, const Keys& other) const {
   if (asking.soundex != 0 && asking.soundex == other.soundex) return true;
   for (uint32_t code : asking.dmCodes)

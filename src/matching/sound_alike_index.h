@@ -56,6 +56,9 @@ class SoundAlikeIndex {
   // outside 1..entryCount(), and nothing before the build is complete
   // (finishBuild first).
   std::vector<int32_t> alikes(int32_t entry) const;
+  // The room the index holds (its lists, tables and texts, not the renamed
+  // entries' keys), in bytes.
+  size_t bytesHeld() const;
 
  private:
   // The keys of one text, as an asking entry and a renamed one have them.
