@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "store/array_slots.h"
 
@@ -15,6 +17,13 @@ constexpr uint32_t kCommonElementSize = 52;
 
 namespace element_moves_detail {
 
+// How many places of a cycle ahead of the one being filled an element is
+// asked for: a cycle jumps about the array, so without it each step would
+// wait for its element to come from memory.
+constexpr int kAhead = 8;
+
+// source(p) gives the element number for place p as a reference; the
+// cycles are followed through it and it is left changed.
 template <uint32_t FixedSize, typename Source>
 void moveCycles(const ArrayView& view, int64_t lo, uint32_t count, Source& source, uint8_t* held) {
   const uint32_t size = FixedSize != 0 ? FixedSize : view.elementSize;
@@ -22,6 +31,10 @@ void moveCycles(const ArrayView& view, int64_t lo, uint32_t count, Source& sourc
   for (uint32_t start = 0; start < count; ++start) {
     if (source(start) == start) continue;
     std::memcpy(held, at(start), size);
+    // Places not yet filled keep their numbers, so `ahead` can walk the
+    // cycle before `place` until it comes back to the start.
+    uint32_t ahead = start;
+    for (int k = 0; k < kAhead && (ahead = source(ahead)) != start; ++k) __builtin_prefetch(at(ahead));
     uint32_t place = start;
     for (;;) {
       uint32_t& from = source(place);
@@ -31,28 +44,38 @@ void moveCycles(const ArrayView& view, int64_t lo, uint32_t count, Source& sourc
         std::memcpy(at(place), held, size);
         break;
       }
-      // The element after next is asked for while this one is copied: the
-      // cycle jumps about the array, so each step would otherwise wait.
-      const uint32_t after = source(next);
-      if (after != start) __builtin_prefetch(at(after));
+      if (ahead != start && (ahead = source(ahead)) != start) __builtin_prefetch(at(ahead));
       std::memcpy(at(place), at(next), size);
       place = next;
     }
   }
 }
 
+template <uint32_t FixedSize, typename Source>
+void moveInOrder(const ArrayView& view, int64_t lo, uint32_t count, Source& source, uint8_t* held) {
+  // The numbers copied into a compact array first, so that following the
+  // cycles reads little memory besides the elements.
+  std::unique_ptr<uint32_t[]> numbers(new (std::nothrow) uint32_t[count]);
+  if (!numbers) {
+    moveCycles<FixedSize>(view, lo, count, source, held);
+    return;
+  }
+  for (uint32_t p = 0; p < count; ++p) numbers[p] = source(p);
+  auto compact = [&numbers](uint32_t p) -> uint32_t& { return numbers[p]; };
+  moveCycles<FixedSize>(view, lo, count, compact, held);
+}
+
 }  // namespace element_moves_detail
 
 // Puts the element that stood at lo + source(p) at lo + p for every p of
-// 0..count-1. source(p) gives a reference to a number that this sets to p
-// once position p holds its element (so afterwards source(p) == p). held
-// has room for one element.
+// 0..count-1. source(p) gives a reference to that number; the numbers may
+// be left changed. held has room for one element.
 template <typename Source>
 void moveElementsIntoOrder(const ArrayView& view, int64_t lo, uint32_t count, Source& source, uint8_t* held) {
   if (view.elementSize == kCommonElementSize) {
-    element_moves_detail::moveCycles<kCommonElementSize>(view, lo, count, source, held);
+    element_moves_detail::moveInOrder<kCommonElementSize>(view, lo, count, source, held);
   } else {
-    element_moves_detail::moveCycles<0>(view, lo, count, source, held);
+    element_moves_detail::moveInOrder<0>(view, lo, count, source, held);
   }
 }
 
