@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -36,8 +37,10 @@ class InlineKeys {
     entries_.reset(new (std::nothrow) Entry[count_]);
     held_.reset(new (std::nothrow) uint8_t[view.elementSize]);
     if (!entries_ || !held_) return false;
+    uint64_t key[Words];
     for (uint32_t e = 0; e < count_; ++e) {
-      packKey(rule, view.element(static_cast<uint32_t>(lo + e)), Words, entries_[e].key);
+      packKey(rule, view.element(static_cast<uint32_t>(lo + e)), Words, key);
+      std::memcpy(entries_[e].key, key, sizeof key);
       entries_[e].element = e;
     }
     return true;
@@ -45,7 +48,7 @@ class InlineKeys {
 
   int compare(int64_t a, int64_t b) const {
     if (a == b) return 0;
-    return order(at(a).key, at(b).key);
+    return order(keyAt(a).w, keyAt(b).w);
   }
   void exchange(int64_t a, int64_t b) { std::swap(at(a), at(b)); }
 
@@ -53,29 +56,30 @@ class InlineKeys {
   Bound bound(int64_t position) const {
     Bound b;
     b.known = true;
-    for (uint32_t w = 0; w < Words; ++w) b.key[w] = at(position).key[w];
+    const Key k = keyAt(position);
+    for (uint32_t w = 0; w < Words; ++w) b.key[w] = k.w[w];
     return b;
   }
-  bool sameKey(const Bound& b, int64_t position) const { return b.known && order(b.key, at(position).key) == 0; }
+  bool sameKey(const Bound& b, int64_t position) const { return b.known && order(b.key, keyAt(position).w) == 0; }
 
   static constexpr bool kBlockScans = true;
   uint32_t greaterOffsets(int64_t from, uint32_t count, int64_t pivot, uint8_t* out) const {
-    const Entry p = at(pivot);
+    const Key p = keyAt(pivot);
     const Entry* e = &at(from);
     uint32_t found = 0;
     for (uint32_t k = 0; k < count; ++k) {
       out[found] = static_cast<uint8_t>(k);
-      found += before(p.key, e[k].key) ? 1 : 0;
+      found += before(p.w, keyOf(e[k]).w) ? 1 : 0;
     }
     return found;
   }
   uint32_t lessOffsets(int64_t from, uint32_t count, int64_t pivot, uint8_t* out) const {
-    const Entry p = at(pivot);
+    const Key p = keyAt(pivot);
     const Entry* e = &at(from - (count - 1));
     uint32_t found = 0;
     for (uint32_t k = 0; k < count; ++k) {
       out[found] = static_cast<uint8_t>(k);
-      found += before(e[count - 1 - k].key, p.key) ? 1 : 0;
+      found += before(keyOf(e[count - 1 - k]).w, p.w) ? 1 : 0;
     }
     return found;
   }
@@ -87,10 +91,23 @@ class InlineKeys {
   }
 
  private:
+  // The key's words kept as bytes, so that an entry needs no more than
+  // 4-byte alignment and takes 8 * Words + 4 bytes.
   struct Entry {
-    uint64_t key[Words];
+    unsigned char key[Words * 8];
     uint32_t element;  // number from lo of the element whose key this is
   };
+  static_assert(sizeof(Entry) == Words * 8 + 4);
+  struct Key {
+    uint64_t w[Words];
+  };
+
+  static Key keyOf(const Entry& e) {
+    Key k;
+    std::memcpy(k.w, e.key, sizeof k.w);
+    return k;
+  }
+  Key keyAt(int64_t position) const { return keyOf(at(position)); }
 
   const Entry& at(int64_t position) const { return entries_[static_cast<size_t>(position - lo_)]; }
   Entry& at(int64_t position) { return entries_[static_cast<size_t>(position - lo_)]; }
