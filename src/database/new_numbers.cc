@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "database/entry_placement.h"
 #include "database/identical_merges.h"
 #include "database/new_numbers.h"
 #include "database/replacement_chains.h"
@@ -18,11 +19,38 @@
 
 namespace kinlex {
 
+namespace {
+
+// For each place p, the entry that the sort on old numbers puts there, when
+// the old numbers of entries 1..nameCount are each of 1..nameCount once: the
+// sorted order is then the only one there is, and no comparison is needed.
+// Empty otherwise (a number twice, or one outside the range), and the sort
+// decides.
+std::vector<int32_t> entriesByOldNumber(RunState& state) {
+  const int32_t n = state.nameCount;
+  if (n < 1 || arrayElementCount(state.tableHandle) <= n) return {};
+  std::vector<int32_t> source(static_cast<size_t>(n) + 1, 0);
+  for (int32_t k = 1; k <= n; ++k) {
+    fetchElement(state.tableHandle, k, &workEntry);
+    const int32_t old = workEntry.oldNumber;
+    if (old < 1 || old > n || source[static_cast<size_t>(old)] != 0) return {};
+    source[static_cast<size_t>(old)] = k;
+  }
+  return source;
+}
+
+}  // namespace
+
 void reorderNames(RunState& state) {
   showPhaseMessage(state, "Re-ordering the names");
   // Identical names merge into the first of their group in the order the
   // browser showed; that order ends here.
   rememberIdenticalMerges(state);
+  const std::vector<int32_t> source = entriesByOldNumber(state);
+  if (!source.empty()) {
+    placeEntries(state.tableHandle, source);
+    return;
+  }
   requestOldNumberKey(state.tableHandle, state.nameCount);
   const int16_t code = sortRange(arrayRequest);
   // Printed over the phase screen: nothing has been written yet.
@@ -30,6 +58,10 @@ void reorderNames(RunState& state) {
 }
 
 namespace {
+
+// isRootName, asked only of names that can pass it: the root name begins
+// with N or n, and most names do not.
+bool rootNamed(const NameEntry& entry) { return (entry.name[0] == 'N' || entry.name[0] == 'n') && isRootName(entry); }
 
 struct Numbering {
   std::vector<int32_t> ownNumber;  // newNumber given in file order, by old number
@@ -48,7 +80,7 @@ Numbering numberNamesInFileOrder(RunState& state) {
   std::string rootText;
   for (int32_t k = 1; k <= n; ++k) {
     fetchElement(state.tableHandle, k, &workEntry);
-    if (isRootName(workEntry)) {
+    if (rootNamed(workEntry)) {
       numbering.rootNamed[k] = true;
       workEntry.newNumber = 1;
       if (!rootSeen) {

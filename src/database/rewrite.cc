@@ -30,12 +30,17 @@ void buildRecord(RunState& state, const NewNumberOf& newNumberOf, const uint8_t*
                  const std::array<ValueFieldSpot, FieldCount>& valueFields) {
   std::memcpy(newRecord, oldRecord, static_cast<size_t>(length));
   if (deleted) return;
+  const int32_t nameCount = state.nameCount;
+  int32_t cleared = 0;
   for (int offset : refOffsets) {
     const uint16_t reference = readRef(oldRecord, offset);
-    if (reference > state.nameCount) ++state.summary.clearedReferences;
+    if (reference > nameCount) ++cleared;
     encodeWord(newNumberOf(reference), newRecord + offset);
   }
-  for (const ValueFieldSpot& field : valueFields) normalizeValueField(newRecord + field.offset, field.length);
+  state.summary.clearedReferences += cleared;
+  // Only a field that ends in 2 can be one to normalize.
+  for (const ValueFieldSpot& field : valueFields)
+    if (newRecord[field.offset + field.length - 1] == 2) normalizeValueField(newRecord + field.offset, field.length);
 }
 
 // mapReference for every possible reference, worked out once for a whole

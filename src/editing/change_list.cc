@@ -1,5 +1,7 @@
 #include "editing/change_list.h"
 
+#include <vector>
+
 #include "layout/formats.h"
 #include "platform/console.h"
 #include "run/end_run.h"
@@ -8,6 +10,15 @@ namespace kinlex {
 namespace {
 
 std::string changeListName(const RunState& state) { return state.dataPath + kChangeListFile; }
+
+// Closes the open change list, so that what it gathered is written, and
+// opens it again with the given buffering.
+void reopenChangeList(RunState& state, RecordBuffering buffering) {
+  if (state.changeList.close() != 0) stopWithFileError(state.files->lastError());
+  if (state.changeList.open(*state.files, changeListName(state), kChangeRecordLength, OpenMode::Update, buffering) !=
+      0)
+    stopWithFileError(state.files->lastError());
+}
 
 }  // namespace
 
@@ -33,17 +44,30 @@ ChangeRecord readChange(RunState& state, int32_t k) {
 }
 
 void convertChangeList(RunState& state) {
+  // Every live record is read first, then all are written back as one run
+  // of records (withdrawn ones with the bytes they hold) rather than one
+  // write each: the list is opened again for the run and then once more as
+  // openChangeList leaves it, written through.
+  std::vector<ChangeRecord> changes;
+  changes.reserve(static_cast<size_t>(state.changeCount > 0 ? state.changeCount : 0));
   for (int32_t k = 1; k <= state.changeCount; ++k) {
     ChangeRecord change = readChange(state, k);
-    if (change.oldRef == 0) continue;
-    uint16_t newRef = 0;
-    if (change.newRef != 0) {
-      fetchElement(state.tableHandle, change.newRef, &workEntry);
-      newRef = static_cast<uint16_t>(workEntry.oldNumber);
+    if (change.oldRef != 0) {
+      uint16_t newRef = 0;
+      if (change.newRef != 0) {
+        fetchElement(state.tableHandle, change.newRef, &workEntry);
+        newRef = static_cast<uint16_t>(workEntry.oldNumber);
+      }
+      fetchElement(state.tableHandle, change.oldRef, &workEntry);
+      change = ChangeRecord{static_cast<uint16_t>(workEntry.oldNumber), newRef};
     }
-    fetchElement(state.tableHandle, change.oldRef, &workEntry);
-    uint16_t oldRef = static_cast<uint16_t>(workEntry.oldNumber);
-    writeChange(state, k, oldRef, newRef);
+    changes.push_back(change);
+  }
+  if (!changes.empty()) {
+    reopenChangeList(state, RecordBuffering::WriteBehind);
+    for (size_t k = 0; k < changes.size(); ++k)
+      writeChange(state, static_cast<int32_t>(k) + 1, changes[k].oldRef, changes[k].newRef);
+    reopenChangeList(state, RecordBuffering::WriteThrough);
   }
   state.changesConverted = true;
 }

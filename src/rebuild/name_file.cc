@@ -14,8 +14,10 @@
 namespace kinlex {
 namespace {
 
-// A hole in the numbers would leave a record of the new file unwritten, and
-// a number twice would make one name overwrite another.
+// What is wrong with an entry's new number, told when the check finds it
+// out of range or given before. A hole in the numbers would leave a record
+// of the new file unwritten, and a number twice would make one name
+// overwrite another.
 std::string numberProblem(const NameEntry& entry, int32_t keptNameCount, const std::vector<bool>& written) {
   const std::string name = trimRight(entryName(entry));
   if (entry.newNumber < 1 || entry.newNumber > keptNameCount)
@@ -35,8 +37,9 @@ void stopBeforeReplacement(const std::string& lines) {
 std::array<uint8_t, kNameRecordLength> composeNameRecord(const NameEntry& entry) {
   std::array<uint8_t, kNameRecordLength> record{};
   encodeWord(static_cast<uint32_t>(entry.leftLink), &record[0]);
-  const std::string text = trimRight(entryName(entry));
-  std::memcpy(&record[2], text.data(), text.size());  // at most 16 of the 17 bytes
+  size_t length = kNameLength;  // trailing blanks cut, as trimRight does
+  while (length > 0 && entry.name[length - 1] == ' ') --length;
+  std::memcpy(&record[2], entry.name, length);  // at most 16 of the 17 bytes
   encodeWord(static_cast<uint32_t>(entry.rightLink), &record[19]);
   return record;
 }
@@ -63,8 +66,9 @@ void writeNewNameFile(RunState& state) {
   for (int32_t i = 1; i <= kept; ++i) {
     showProgress(i, kept);
     fetchElement(state.tableHandle, i, &workEntry);
-    const std::string problem = numberProblem(workEntry, kept, written);
-    if (!problem.empty()) stopWritingNewFiles(state, problem);
+    const bool numberInRange = workEntry.newNumber >= 1 && workEntry.newNumber <= kept;
+    if (!numberInRange || written[static_cast<size_t>(workEntry.newNumber)])
+      stopWritingNewFiles(state, numberProblem(workEntry, kept, written));
     written[static_cast<size_t>(workEntry.newNumber)] = true;
     const auto record = composeNameRecord(workEntry);
     std::memcpy(&image[static_cast<size_t>(workEntry.newNumber) * kNameRecordLength], record.data(), record.size());

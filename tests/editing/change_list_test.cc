@@ -129,5 +129,39 @@ TEST_F(ChangeListFailureTest, FailedReadEndsTheRun) {
   EXPECT_EQ(runUntilExit([&] { readChange(state, 1); }), kExitStopped);
 }
 
+TEST_F(ChangeListFailureTest, EveryFailingCallOfTheConversionEndsTheRunNamingTheFile) {
+  // Each read, close, open and write of the list that the conversion makes
+  // is failed in turn; every one ends the run, none is passed over.
+  for (const char* operation : {"read", "close", "open", "write"}) {
+    int failed = 0;
+    for (int occurrence = 1;; ++occurrence) {
+      releaseAllArrays();
+      makeTable({{"Adams", 3}, {"Baker", 1}, {"Clark", 2}});
+      faulty.clearFaults();
+      openChangeList(state);
+      state.changeCount = 3;
+      writeChange(state, 1, 1, 3);
+      writeChange(state, 2, 0, 0);
+      writeChange(state, 3, 2, 0);
+      const int before = faulty.count(operation, "CHANGES.LST");
+      faulty.addFault({operation, "CHANGES.LST", occurrence, EIO});
+      console.keys({' '});
+      const int status = runUntilExit([&] { convertChangeList(state); });
+      const int calls = faulty.count(operation, "CHANGES.LST") - before;
+      if (calls < occurrence) {
+        // The fault was not reached: the conversion went through.
+        EXPECT_EQ(status, -1) << operation << " " << occurrence;
+        EXPECT_EQ(listBytes(), bytes({101, 0, 103, 0, 0, 0, 0, 0, 102, 0, 0, 0}));
+        break;
+      }
+      EXPECT_EQ(status, kExitStopped) << operation << " " << occurrence;
+      EXPECT_NE(testing::screenDump().find("CHANGES.LST"), std::string::npos) << operation << " " << occurrence;
+      ++failed;
+      if (state.changeList.isOpen()) state.changeList.close();
+    }
+    EXPECT_GT(failed, 0) << operation;
+  }
+}
+
 }  // namespace
 }  // namespace kinlex

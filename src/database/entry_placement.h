@@ -1,0 +1,17 @@
+// Putting the entries of the name table into an order already worked out,
+// without sorting them again: each entry is copied once, cycle by cycle.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "store/virtual_array.h"
+
+namespace kinlex {
+
+// Moves entries 1..n (n = source.size() - 1) so that the entry now at
+// source[p] ends at p. source[1..n] must hold each of 1..n once; source[0]
+// is not used.
+void placeEntries(ArrayHandle table, const std::vector<int32_t>& source);
+
+}  // namespace kinlex
