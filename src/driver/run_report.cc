@@ -1,11 +1,21 @@
 #include "driver/run_report.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "platform/local_time.h"
 #include "platform/absolute_path.h"
 #include "rebuild/run_log.h"
 
 namespace kinlex {
 namespace {
+
+// Appends to `text` piece by piece: the log of a large run has a line for
+// each of thousands of names, and building each line from temporary
+// strings cost more than writing the log.
+void append(std::string& text, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) text.append(piece);
+}
 
 std::string uses(int32_t count) { return std::to_string(count) + (count == 1 ? " use" : " uses"); }
 
@@ -25,15 +35,15 @@ std::string composeRunReport(const RunState& state, const std::string& timestamp
           " merged because identical, " + std::to_string(counts.droppedUnused) + " unused dropped, " +
           std::to_string(counts.clearedReferences) + " references cleared\n";
   for (const NameEdit& edit : state.edits.replacements)
-    text += "Replaced: " + logText(edit.text) + " (" + uses(edit.count) + ") -> " + logText(edit.newText) + "\n";
+    append(text, {"Replaced: ", logText(edit.text), " (", uses(edit.count), ") -> ", logText(edit.newText), "\n"});
   for (const NameEdit& edit : state.edits.deletions)
-    text += "Deleted: " + logText(edit.text) + " (" + uses(edit.count) + ")\n";
+    append(text, {"Deleted: ", logText(edit.text), " (", uses(edit.count), ")\n"});
   for (const NameEdit& edit : state.edits.identicalMerges)
-    text += "Merged as identical: " + logText(edit.text) + " (" + uses(edit.count) + ") -> " + logText(edit.newText) +
-            "\n";
+    append(text,
+           {"Merged as identical: ", logText(edit.text), " (", uses(edit.count), ") -> ", logText(edit.newText), "\n"});
   for (const std::string& spelling : state.edits.spellingsAdded)
-    text += "Dictionary spelling added: " + logText(spelling) + "\n";
-  for (const std::string& name : state.edits.droppedUnused) text += "Dropped as unused: " + logText(name) + "\n";
+    append(text, {"Dictionary spelling added: ", logText(spelling), "\n"});
+  for (const std::string& name : state.edits.droppedUnused) append(text, {"Dropped as unused: ", logText(name), "\n"});
   return text;
 }
 
