@@ -20,8 +20,9 @@
 // placed in the lists, or the lists' tables summed), so that it can run in
 // the pauses between keys; building at once is taking every step in a row.
 // The lists are counted as the entries are keyed and each entry is then
-// placed straight into its runs, so the build needs no room beyond the
-// lists, their tables and the codes kept from keying to placing.
+// placed straight into its runs, its codes worked out again from its
+// keyed text, so the build needs no room beyond the lists and their
+// tables.
 #include "matching/sound_alike_index.h"
 
 #include <algorithm>
@@ -129,12 +130,6 @@ uint64_t letterSet(std::string_view text) {
   return set;
 }
 
-// Frees a vector's room, not only its items.
-template <typename T>
-void release(std::vector<T>& v) {
-  std::vector<T>().swap(v);
-}
-
 }  // namespace
 
 int alikeEditLimit(std::string_view foldedText) { return foldedText.size() >= 8 ? 2 : 1; }
@@ -164,11 +159,6 @@ SoundAlikeIndex::SoundAlikeIndex(int32_t entryCount, TextOf textOf)
   textEnds_.reserve(entries);
   textEnds_.push_back(0);
   keyedTexts_.reserve(std::min<size_t>(entries, kTextsSampled) * 16);
-  soundexOfEntry_.reserve(entries);
-  soundexOfEntry_.push_back(0);
-  dmCountOfEntry_.reserve(entries);
-  dmCountOfEntry_.push_back(0);
-  dmCodesKeyed_.reserve(entries + entries / 2);
   // Each run is counted two places on (see sumLists).
   soundexRuns_.assign(kSoundexNumbers + 2, 0);
   dmRuns_.assign(kDmRuns + 2, 0);
@@ -234,15 +224,8 @@ void SoundAlikeIndex::keyNextEntry() {
     if (keyedTexts_.size() + folded.size() > keyedTexts_.capacity()) growKeyedTexts(entry, folded.size());
     keyedTexts_ += folded;
     textEnds_.push_back(static_cast<uint32_t>(keyedTexts_.size()));
-    const uint16_t soundex = soundexNumber(folded);
-    soundexOfEntry_.push_back(soundex);
-    if (soundex != 0) ++soundexRuns_[soundex + 2u];
-    const std::vector<uint32_t> codes = dmNumbers(folded);
-    for (uint32_t code : codes) {
-      dmCodesKeyed_.push_back(code);
-      ++dmRuns_[(code >> kDmLowBits) + 2];
-    }
-    dmCountOfEntry_.push_back(static_cast<uint8_t>(codes.size()));
+    if (const uint16_t soundex = soundexNumber(folded); soundex != 0) ++soundexRuns_[soundex + 2u];
+    for (uint32_t code : dmNumbers(folded)) ++dmRuns_[(code >> kDmLowBits) + 2];
     uint32_t* runs = pieceRuns_.data();
     forEachPieceRun(folded, [runs](uint32_t run) { ++runs[run + 2]; });
     if (pieceCount(folded.size()) == 0) shortEntries_.push_back(static_cast<uint16_t>(entry));
@@ -264,28 +247,23 @@ void SoundAlikeIndex::sumLists() {
   soundexEntries_.resize(soundexRuns_.back());
   dmItems_.resize(dmRuns_.back());
   nextEntry_ = 1;
-  dmNext_ = 0;
   stage_ = Stage::kPlaceCodes;
 }
 
 void SoundAlikeIndex::placeCodes() {
   const int32_t end = std::min(lastIndexed_ + 1, nextEntry_ + kEntriesPlacedPerStep);
   for (int32_t entry = nextEntry_; entry < end; ++entry) {
+    // The codes worked out again from the text they were counted by.
     const auto item = static_cast<uint16_t>(entry);
-    if (const uint16_t soundex = soundexOfEntry_[static_cast<size_t>(entry)]; soundex != 0)
-      soundexEntries_[soundexRuns_[soundex + 1u]++] = item;
-    for (uint8_t k = 0; k < dmCountOfEntry_[static_cast<size_t>(entry)]; ++k) {
-      const uint32_t code = dmCodesKeyed_[dmNext_++];
+    const std::string_view text = keyedText(entry);
+    if (const uint16_t soundex = soundexNumber(text); soundex != 0) soundexEntries_[soundexRuns_[soundex + 1u]++] = item;
+    for (uint32_t code : dmNumbers(text))
       dmItems_[dmRuns_[(code >> kDmLowBits) + 1]++] = (code & ((1u << kDmLowBits) - 1)) << 16 | item;
-    }
   }
   nextEntry_ = end;
   if (nextEntry_ <= lastIndexed_) return;
   soundexRuns_.pop_back();  // now runs[r] is where run r begins, and the last where all end
   dmRuns_.pop_back();
-  release(soundexOfEntry_);
-  release(dmCodesKeyed_);
-  release(dmCountOfEntry_);
   pieceEntries_.resize(pieceRuns_.back());
   nextEntry_ = 1;
   stage_ = Stage::kPlacePieces;
@@ -322,8 +300,7 @@ void SoundAlikeIndex::changeText(int32_t entry, std::string_view text) {
 size_t SoundAlikeIndex::bytesHeld() const {
   auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return keyedTexts_.capacity() + bytes(textEnds_) + bytes(soundexRuns_) + bytes(soundexEntries_) + bytes(dmRuns_) +
-         bytes(dmItems_) + bytes(pieceRuns_) + bytes(pieceEntries_) + bytes(shortEntries_) + bytes(staleBits_) +
-         bytes(soundexOfEntry_) + bytes(dmCodesKeyed_) + bytes(dmCountOfEntry_);
+         bytes(dmItems_) + bytes(pieceRuns_) + bytes(pieceEntries_) + bytes(shortEntries_) + bytes(staleBits_);
 }
 
 bool SoundAlikeIndex::alike(const Keys& asking, const Keys& other) const {

@@ -104,16 +104,11 @@ class SoundAlikeIndex {
   std::map<int32_t, Keys> changed_;
   std::vector<uint64_t> staleBits_;
 
-  // The build in progress: the codes of each keyed entry are kept until
-  // they are placed.
+  // The build in progress.
   Stage stage_ = Stage::kComplete;
   TextOf textOf_;
   std::map<int32_t, std::string> givenTexts_;  // changeText before the entry was keyed
-  std::vector<uint16_t> soundexOfEntry_;
-  std::vector<uint32_t> dmCodesKeyed_;
-  std::vector<uint8_t> dmCountOfEntry_;
   int32_t nextEntry_ = 1;  // the next entry to key or to place
-  size_t dmNext_ = 0;      // where the next entry's codes are in dmCodesKeyed_
 };
 
 }  // namespace kinlex
