@@ -256,7 +256,8 @@ void SoundAlikeIndex::placeCodes() {
     // The codes worked out again from the text they were counted by.
     const auto item = static_cast<uint16_t>(entry);
     const std::string_view text = keyedText(entry);
-    if (const uint16_t soundex = soundexNumber(text); soundex != 0) soundexEntries_[soundexRuns_[soundex + 1u]++] = item;
+    if (const uint16_t soundex = soundexNumber(text); soundex != 0)
+      soundexEntries_[soundexRuns_[soundex + 1u]++] = item;
     for (uint32_t code : dmNumbers(text))
       dmItems_[dmRuns_[(code >> kDmLowBits) + 1]++] = (code & ((1u << kDmLowBits) - 1)) << 16 | item;
   }
@@ -369,8 +370,7 @@ std::vector<int32_t> SoundAlikeIndex::alikes(int32_t entry) const {
         for (uint32_t k = pieceRuns_[run]; k < pieceRuns_[run + 1]; ++k) {
           const uint16_t other = pieceEntries_[k];
           const std::string_view otherText = keyedText(other);
-          if (otherText.size() == m && sameBytes(otherText.data() + start, stretch.data(), length))
-            compare(other);
+          if (otherText.size() == m && sameBytes(otherText.data() + start, stretch.data(), length)) compare(other);
         }
       }
     }

@@ -64,7 +64,7 @@ class SoundAlikeIndex {
   // The keys of one text, as an asking entry and a renamed one have them.
   struct Keys {
     std::string folded;
-    uint16_t soundex = 0;  // packed (soundexNumber); 0 for none
+    uint16_t soundex = 0;           // packed (soundexNumber); 0 for none
     std::vector<uint32_t> dmCodes;  // the six digits as a number
   };
   enum class Stage : uint8_t { kKeys, kSumLists, kPlaceCodes, kPlacePieces, kComplete };
@@ -108,7 +108,7 @@ class SoundAlikeIndex {
   Stage stage_ = Stage::kComplete;
   TextOf textOf_;
   std::map<int32_t, std::string> givenTexts_;  // changeText before the entry was keyed
-  int32_t nextEntry_ = 1;  // the next entry to key or to place
+  int32_t nextEntry_ = 1;                      // the next entry to key or to place
 };
 
 }  // namespace kinlex

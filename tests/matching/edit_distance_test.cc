@@ -72,8 +72,12 @@ TEST(EditDistancePatternAgainstTable, AgreesOnRandomTexts) {
       for (unsigned e = rng() % 4; e > 0; --e) {
         const size_t at = b.empty() ? 0 : rng() % b.size();
         switch (rng() % 3) {
-          case 0: if (!b.empty()) b[at] = letters[rng() % letters.size()]; break;
-          case 1: if (!b.empty()) b.erase(at, 1); break;
+          case 0:
+            if (!b.empty()) b[at] = letters[rng() % letters.size()];
+            break;
+          case 1:
+            if (!b.empty()) b.erase(at, 1);
+            break;
           default: b.insert(at, 1, letters[rng() % letters.size()]);
         }
       }

@@ -249,9 +249,34 @@ TEST(SoundAlikeIndexInSteps, AnswersAsTheIndexBuiltAtOnce) {
 // lengths around them occur often).
 std::vector<std::string> generatedNames(int count, unsigned seed) {
   std::mt19937 rng(seed);
-  const std::vector<std::string> syllables = {"an", "ber", "ch", "de", "er", "fisch", "go", "ho", "ka", "le",
-                                              "m\x81", "n\xA4", "or", "\x8E", "\x99s", "\x90t", "\x80" "a",
-                                              "\xA5o", "sk", "tz", "w", "\x91", "\xE1", "y", "ova", "'", "-"};
+  const std::vector<std::string> syllables = {"an",
+                                              "ber",
+                                              "ch",
+                                              "de",
+                                              "er",
+                                              "fisch",
+                                              "go",
+                                              "ho",
+                                              "ka",
+                                              "le",
+                                              "m\x81",
+                                              "n\xA4",
+                                              "or",
+                                              "\x8E",
+                                              "\x99s",
+                                              "\x90t",
+                                              "\x80"
+                                              "a",
+                                              "\xA5o",
+                                              "sk",
+                                              "tz",
+                                              "w",
+                                              "\x91",
+                                              "\xE1",
+                                              "y",
+                                              "ova",
+                                              "'",
+                                              "-"};
   std::vector<std::string> texts{""};
   while (static_cast<int>(texts.size()) <= count) {
     std::string text;
@@ -262,10 +287,15 @@ std::vector<std::string> generatedNames(int count, unsigned seed) {
         const size_t at = text.empty() ? 0 : rng() % text.size();
         const char letter = syllables[rng() % syllables.size()][0];
         switch (rng() % 4) {
-          case 0: if (!text.empty()) text[at] = letter; break;
-          case 1: if (!text.empty()) text.erase(at, 1); break;
+          case 0:
+            if (!text.empty()) text[at] = letter;
+            break;
+          case 1:
+            if (!text.empty()) text.erase(at, 1);
+            break;
           case 2: text.insert(at, 1, letter); break;
-          default: if (at + 1 < text.size()) std::swap(text[at], text[at + 1]);
+          default:
+            if (at + 1 < text.size()) std::swap(text[at], text[at + 1]);
         }
       }
     } else {
@@ -285,7 +315,8 @@ std::vector<std::string> generatedNames(int count, unsigned seed) {
 class BruteForceAlikes {
  public:
   explicit BruteForceAlikes(const std::vector<std::string>& texts) {
-    for (const std::string& text : texts) keys_.push_back({americanSoundex(text), daitchMokotoffCodes(text), caseFolded(text)});
+    for (const std::string& text : texts)
+      keys_.push_back({americanSoundex(text), daitchMokotoffCodes(text), caseFolded(text)});
   }
   void rename(int32_t entry, const std::string& text) {
     keys_[static_cast<size_t>(entry)] = {americanSoundex(text), daitchMokotoffCodes(text), caseFolded(text)};
