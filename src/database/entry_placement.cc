@@ -1,30 +1,21 @@
 #include "database/entry_placement.h"
 
-#include "run/name_entry.h"
-#include "run/run_state.h"
+#include "store/array_slots.h"
+#include "store/element_moves.h"
 
 namespace kinlex {
 
 void placeEntries(ArrayHandle table, const std::vector<int32_t>& source) {
-  const int32_t n = static_cast<int32_t>(source.size()) - 1;
-  std::vector<bool> placed(source.size(), false);
-  for (int32_t start = 1; start <= n; ++start) {
-    if (placed[static_cast<size_t>(start)]) continue;
-    placed[static_cast<size_t>(start)] = true;
-    if (source[static_cast<size_t>(start)] == start) continue;
-    // The cycle through start: its entry waits aside while every place of
-    // the cycle takes the entry it draws from, the last one the held entry.
-    NameEntry held{};
-    fetchElement(table, start, &held);
-    int32_t to = start;
-    for (int32_t from = source[static_cast<size_t>(to)]; from != start; from = source[static_cast<size_t>(to)]) {
-      fetchElement(table, from, &workEntry);
-      storeElement(table, to, &workEntry);
-      placed[static_cast<size_t>(from)] = true;
-      to = from;
-    }
-    storeElement(table, to, &held);
-  }
+  const auto n = static_cast<uint32_t>(source.size() - 1);
+  ArrayView view;
+  if (n == 0 || !lookupArray(table, &view) || view.elementCount <= n) return;
+  // The store's own mover, which asks for the entries of a cycle ahead of
+  // their turn; it counts places and entries from 0.
+  std::vector<uint32_t> from(n);
+  for (uint32_t p = 0; p < n; ++p) from[p] = static_cast<uint32_t>(source[p + 1] - 1);
+  auto sourceOf = [&from](uint32_t p) -> uint32_t& { return from[p]; };
+  std::vector<uint8_t> held(view.elementSize);
+  moveElementsIntoOrder(view, 1, n, sourceOf, held.data());
 }
 
 }  // namespace kinlex

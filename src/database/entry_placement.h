@@ -11,7 +11,7 @@ namespace kinlex {
 
 // Moves entries 1..n (n = source.size() - 1) so that the entry now at
 // source[p] ends at p. source[1..n] must hold each of 1..n once; source[0]
-// is not used.
+// is not used. A table without entries 1..n is left as it is.
 void placeEntries(ArrayHandle table, const std::vector<int32_t>& source);
 
 }  // namespace kinlex
