@@ -4,6 +4,7 @@
 
 #include "editing/identical_names.h"
 #include "platform/trim_right.h"
+#include "store/array_slots.h"
 
 namespace kinlex {
 
@@ -17,9 +18,31 @@ void rememberIdenticalMerges(RunState& state) {
   }
 }
 
+namespace {
+
+// How many merges ahead their two entries are asked for: the merges jump
+// about the table, and each would otherwise wait for its entries to come
+// from memory.
+constexpr size_t kMergesAhead = 8;
+
+void askForEntries(const ArrayView& table, const NameMerge& merge) {
+  const auto inTable = [&table](int32_t k) { return k >= 0 && static_cast<uint32_t>(k) < table.elementCount; };
+  if (inTable(merge.merged)) __builtin_prefetch(table.element(static_cast<uint32_t>(merge.merged)));
+  if (inTable(merge.kept)) __builtin_prefetch(table.element(static_cast<uint32_t>(merge.kept)));
+}
+
+}  // namespace
+
 std::vector<bool> moveMergedCounts(RunState& state) {
   std::vector<bool> merging(static_cast<size_t>(state.nameCount) + 1, false);
-  for (const NameMerge& merge : state.identicalMerges) {
+  const std::vector<NameMerge>& merges = state.identicalMerges;
+  ArrayView table;
+  const bool ask = lookupArray(state.tableHandle, &table);
+  if (ask)
+    for (size_t i = 0; i < merges.size() && i < kMergesAhead; ++i) askForEntries(table, merges[i]);
+  for (size_t i = 0; i < merges.size(); ++i) {
+    const NameMerge& merge = merges[i];
+    if (ask && i + kMergesAhead < merges.size()) askForEntries(table, merges[i + kMergesAhead]);
     if (merge.merged < 1 || merge.merged > state.nameCount || merge.kept < 1 || merge.kept > state.nameCount) continue;
     fetchElement(state.tableHandle, merge.merged, &workEntry);
     const int32_t uses = workEntry.useCount;  // never marked, so 0 or more

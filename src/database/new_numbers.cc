@@ -80,6 +80,8 @@ Numbering numberNamesInFileOrder(RunState& state) {
   std::string rootText;
   for (int32_t k = 1; k <= n; ++k) {
     fetchElement(state.tableHandle, k, &workEntry);
+    const int32_t givenNumber = workEntry.newNumber;
+    const int32_t givenCount = workEntry.useCount;
     if (rootNamed(workEntry)) {
       numbering.rootNamed[k] = true;
       workEntry.newNumber = 1;
@@ -104,7 +106,8 @@ Numbering numberNamesInFileOrder(RunState& state) {
       workEntry.newNumber = 0;
     }
     numbering.ownNumber[k] = workEntry.newNumber;
-    storeElement(state.tableHandle, k, &workEntry);
+    if (workEntry.newNumber != givenNumber || workEntry.useCount != givenCount)
+      storeElement(state.tableHandle, k, &workEntry);
   }
   return numbering;
 }
