@@ -24,9 +24,11 @@ namespace kinlex {
 template <uint32_t Words>
 class InlineKeys {
  public:
+  // Plain data without initializers, so that the sort's stack of them is
+  // had without being filled first.
   struct Bound {
-    bool known = false;
-    uint64_t key[Words] = {};
+    bool known;
+    uint64_t key[Words];
   };
 
   // Copies the keys of lo..hi (the rule's keys must pack into Words
@@ -52,10 +54,9 @@ class InlineKeys {
   }
   void exchange(int64_t a, int64_t b) { std::swap(at(a), at(b)); }
 
-  static Bound noBound() { return Bound{}; }
+  static Bound noBound() { return Bound{false, {}}; }
   Bound bound(int64_t position) const {
-    Bound b;
-    b.known = true;
+    Bound b{true, {}};
     const Key k = keyAt(position);
     for (uint32_t w = 0; w < Words; ++w) b.key[w] = k.w[w];
     return b;

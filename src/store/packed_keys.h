@@ -24,7 +24,7 @@ class PackedKeys {
   static constexpr bool kBlockScans = false;
   // A key named by the number of the element it was copied from.
   struct Bound {
-    int64_t element = -1;
+    int64_t element;  // -1: none
   };
 
   // Copies the keys of lo..hi; false when the memory cannot be had (the
@@ -46,7 +46,7 @@ class PackedKeys {
     order_[b - lo_] = held;
   }
   // Keys stay where they were copied, so an element's number names its key.
-  static Bound noBound() { return Bound{}; }
+  static Bound noBound() { return Bound{-1}; }
   Bound bound(int64_t at) const { return Bound{order_[at - lo_]}; }
   bool sameKey(const Bound& b, int64_t at) const {
     if (b.element < 0) return false;

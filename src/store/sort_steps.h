@@ -37,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace kinlex {
 
@@ -48,12 +49,15 @@ struct SortStackEntry {
   Bound lowerKey;
   Bound upperKey;
 };
+// The stack is had as it comes (new without filling it) and only the
+// entries pushed are ever touched.
 
 template <typename Sequence>
 class SortSteps {
  public:
   using Bound = typename Sequence::Bound;
   using StackEntry = SortStackEntry<Bound>;
+  static_assert(std::is_trivially_default_constructible_v<StackEntry>);
 
   explicit SortSteps(Sequence& sequence) : s_(sequence) {}
 
