@@ -122,9 +122,9 @@ void checkPass(RunState& state) {
 
 void alphabetizeKeptNames(RunState& state) {
   showPhaseMessage(state, "Alphabetizing the names");
-  const std::vector<UpperKey> keys = fillUpperNames(state);
   // Distinct keys have one order; the check pass would find nothing in it.
-  const std::vector<int32_t> order = orderOfDistinctKeys(state, keys);
+  // The keys are let go before the sort, which makes copies of its own.
+  const std::vector<int32_t> order = orderOfDistinctKeys(state, fillUpperNames(state));
   if (!order.empty()) {
     placeEntries(state.tableHandle, order);
     return;

@@ -23,15 +23,17 @@ uint16_t mapReference(RunState& state, uint32_t r) {
 namespace {
 
 // `newNumberOf(r)` gives the new value of reference r (mapReference, or the
-// phase's table of its results).
+// phase's table of its results). Taken by value, so that what it holds
+// stays in registers while the record's bytes are written.
 template <typename NewNumberOf, size_t RefCount, size_t FieldCount>
-void buildRecord(RunState& state, const NewNumberOf& newNumberOf, const uint8_t* oldRecord, uint8_t* newRecord,
+void buildRecord(RunState& state, const NewNumberOf newNumberOf, const uint8_t* oldRecord, uint8_t* newRecord,
                  int length, bool deleted, const std::array<int, RefCount>& refOffsets,
                  const std::array<ValueFieldSpot, FieldCount>& valueFields) {
   std::memcpy(newRecord, oldRecord, static_cast<size_t>(length));
   if (deleted) return;
   const int32_t nameCount = state.nameCount;
   int32_t cleared = 0;
+#pragma GCC unroll 24
   for (int offset : refOffsets) {
     const uint16_t reference = readRef(oldRecord, offset);
     if (reference > nameCount) ++cleared;
@@ -51,7 +53,8 @@ class NewNumberTable {
     const int64_t last = std::min<int64_t>(state.nameCount, 65535);
     for (int64_t r = 0; r <= last; ++r) numbers_[static_cast<size_t>(r)] = mapReference(state, static_cast<uint32_t>(r));
   }
-  uint16_t operator()(uint16_t r) const { return numbers_[r]; }
+  // The new value of every reference 0..65535, by reference.
+  const uint16_t* numbers() const { return numbers_.data(); }
 
  private:
   std::vector<uint16_t> numbers_;
@@ -67,13 +70,15 @@ void buildRecordMapped(RunState& state, const uint8_t* oldRecord, uint8_t* newRe
 
 void buildIndividualFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecord,
                               uint8_t* newRecord) {
-  buildRecord(state, table, oldRecord, newRecord, kIndividualRecordLength, isDeletedIndividual(oldRecord),
+  const uint16_t* numbers = table.numbers();
+  buildRecord(state, [numbers](uint16_t r) { return numbers[r]; }, oldRecord, newRecord, kIndividualRecordLength, isDeletedIndividual(oldRecord),
               individualRefOffsets, individualValueFields);
 }
 
 void buildMarriageFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecord,
                             uint8_t* newRecord) {
-  buildRecord(state, table, oldRecord, newRecord, kMarriageRecordLength, isDeletedMarriage(oldRecord),
+  const uint16_t* numbers = table.numbers();
+  buildRecord(state, [numbers](uint16_t r) { return numbers[r]; }, oldRecord, newRecord, kMarriageRecordLength, isDeletedMarriage(oldRecord),
               marriageRefOffsets, marriageValueFields);
 }
 
