@@ -1,5 +1,6 @@
 #include "rebuild/name_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,15 +64,26 @@ void writeNewNameFile(RunState& state) {
   std::vector<uint8_t> image(records * kNameRecordLength);
   startProgress();
   std::vector<bool> written(records, false);
-  for (int32_t i = 1; i <= kept; ++i) {
-    showProgress(i, kept);
-    fetchElement(state.tableHandle, i, &workEntry);
-    const bool numberInRange = workEntry.newNumber >= 1 && workEntry.newNumber <= kept;
-    if (!numberInRange || written[static_cast<size_t>(workEntry.newNumber)])
-      stopWritingNewFiles(state, numberProblem(workEntry, kept, written));
-    written[static_cast<size_t>(workEntry.newNumber)] = true;
-    const auto record = composeNameRecord(workEntry);
-    std::memcpy(&image[static_cast<size_t>(workEntry.newNumber) * kNameRecordLength], record.data(), record.size());
+  // The entries come in blocks, so that the places of a block's records in
+  // the image can be asked for before they are written: they jump about.
+  constexpr int32_t kBlock = 16;
+  NameEntry block[kBlock];
+  for (int32_t first = 1; first <= kept; first += kBlock) {
+    const int32_t count = std::min(kBlock, kept - first + 1);
+    for (int32_t j = 0; j < count; ++j) fetchElement(state.tableHandle, first + j, &block[j]);
+    for (int32_t j = 0; j < count; ++j)
+      if (block[j].newNumber >= 1 && block[j].newNumber <= kept)
+        __builtin_prefetch(&image[static_cast<size_t>(block[j].newNumber) * kNameRecordLength], 1);
+    for (int32_t j = 0; j < count; ++j) {
+      showProgress(first + j, kept);
+      const NameEntry& entry = block[j];
+      const bool numberInRange = entry.newNumber >= 1 && entry.newNumber <= kept;
+      if (!numberInRange || written[static_cast<size_t>(entry.newNumber)])
+        stopWritingNewFiles(state, numberProblem(entry, kept, written));
+      written[static_cast<size_t>(entry.newNumber)] = true;
+      const auto record = composeNameRecord(entry);
+      std::memcpy(&image[static_cast<size_t>(entry.newNumber) * kNameRecordLength], record.data(), record.size());
+    }
   }
   // Every number 1..kept was given exactly once (kept names, kept distinct
   // numbers in range), so no record between header and end is left unset.
