@@ -25,8 +25,8 @@
 //                                         when the sequence cannot name keys)
 //   bool sameKey(const Bound&, int64_t at) a key is named and equals the key
 //                                         at `at`
-//   static constexpr bool kBlockScans    whether it provides, for count up to
-//                                         256 positions:
+//   static constexpr bool kBlockScans    whether it provides, for count from 1
+//                                         up to 256 positions:
 //   uint32_t greaterOffsets(int64_t from, uint32_t count, int64_t pivot, uint8_t* out)
 //                                         the offsets k (ascending) of the
 //                                         positions from + k whose keys are
@@ -95,10 +95,14 @@ class SortSteps {
         const bool noneLess = s_.sameKey(lowerKey, pivot);
         int64_t i = left - 1;
         int64_t j = end;
+        bool met = false;
         if constexpr (Sequence::kBlockScans) {
-          if (!noneGreater && !noneLess) blockExchanges(pivot, i, j);
+          if (!noneGreater && !noneLess) {
+            blockExchanges(pivot, i, j);
+            met = lastExchanges(pivot, i, j);
+          }
         }
-        for (;;) {
+        while (!met) {
           if (noneGreater) {
             i = j;
           } else {
@@ -139,6 +143,41 @@ class SortSteps {
 
  private:
   static constexpr uint32_t kBlock = 64;
+  static constexpr int64_t kMostOffsets = 256;
+
+  // The rest of a partition's exchanges after blockExchanges, while the
+  // positions between i and j (none of them touched yet) are few enough
+  // to be tested in one go: the keys greater than the pivot's among them,
+  // left to right, and the keys less than it, right to left, are where the
+  // scans would stop, each scan stopping instead where the other last
+  // stopped when it comes to it. Leaves i at the place where the scans
+  // meet and returns true; false (nothing done) when there are too many
+  // positions.
+  bool lastExchanges(int64_t pivot, int64_t& i, int64_t& j) {
+    const int64_t first = i + 1;
+    const int64_t last = j - 1;
+    const int64_t count = last - first + 1;
+    if (count > kMostOffsets) return false;
+    uint8_t up[kMostOffsets];
+    uint8_t down[kMostOffsets];
+    const uint32_t ups = count > 0 ? s_.greaterOffsets(first, static_cast<uint32_t>(count), pivot, up) : 0;
+    const uint32_t downs = count > 0 ? s_.lessOffsets(last, static_cast<uint32_t>(count), pivot, down) : 0;
+    uint32_t u = 0;
+    uint32_t d = 0;
+    for (;;) {
+      if (u == ups || first + up[u] >= j) {
+        i = j;
+        return true;
+      }
+      i = first + up[u++];
+      if (d == downs || last - down[d] <= i) {
+        j = i;
+        return true;
+      }
+      j = last - down[d++];
+      s_.exchange(i, j);
+    }
+  }
   static constexpr int64_t kLeastBlock = 8;
 
   // The positions one side looks at next: a whole block, or half of what
