@@ -1,4 +1,6 @@
 // kinlex [directory]: cleans up the names of a genealogy database.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -14,6 +16,13 @@
 #include "platform/terminal_startup.h"
 
 int main(int argc, char** argv) {
+  // Large buffers (sort keys, file windows, the new name file, the run's
+  // record) come and go phase after phase. Kept at a fixed size, the C
+  // library's threshold for mapping them on their own hands each back to
+  // the system when it is freed; left to rise with the first large buffer
+  // freed, as it does by default, it keeps later ones in the heap, which
+  // never shrinks below what is in use at its top.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   for (const auto& [option, kind] : {std::pair{"--restore", kinlex::RestoreKind::PreviousSet},
                                      std::pair{"--restore-original", kinlex::RestoreKind::OriginalSet}}) {
     if (argc < 2 || std::string(argv[1]) != option) continue;

@@ -24,11 +24,27 @@ std::string hostDirectory(const RunState& state) {
   return directory.empty() ? logText(state.dataPath) : logPath(directory);
 }
 
+// Room for the whole record at once (names of printable ASCII, as most
+// are), so that the text of a large run is not grown by doubling, which for
+// a moment holds it twice and more.
+size_t expectedReportSize(const RunState& state) {
+  size_t size = 1024;
+  for (const std::vector<NameEdit>* edits : {&state.edits.replacements, &state.edits.deletions,
+                                             &state.edits.identicalMerges}) {
+    for (const NameEdit& edit : *edits) size += 48 + edit.text.size() + edit.newText.size();
+  }
+  for (const std::string& spelling : state.edits.spellingsAdded) size += 28 + spelling.size();
+  for (const std::string& name : state.edits.droppedUnused) size += 20 + name.size();
+  return size;
+}
+
 }  // namespace
 
 std::string composeRunReport(const RunState& state, const std::string& timestamp) {
   const RunSummary& counts = state.summary;
-  std::string text = timestamp + " KINLEX rebuilt the database in " + hostDirectory(state) + "\n";
+  std::string text;
+  text.reserve(expectedReportSize(state));
+  append(text, {timestamp, " KINLEX rebuilt the database in ", hostDirectory(state), "\n"});
   text += "Names " + std::to_string(state.nameCount) + " -> " + std::to_string(state.keptNameCount) + ": " +
           std::to_string(counts.restyled) + " restyled, " + std::to_string(counts.replaced) + " replaced, " +
           std::to_string(counts.deleted) + " deleted, " + std::to_string(counts.merged) +

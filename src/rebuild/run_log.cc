@@ -16,11 +16,13 @@ int appendToRunLog(FileSystem& fs, const std::string& dataPath, const std::strin
     if (bytes < 0) return -1;
     follows = bytes > 0;
   }
-  const std::string text = (follows ? std::string("\n") : std::string()) + lines;
-  // The log is the program's own: never appended to through a link.
+  // The log is the program's own: never appended to through a link. The
+  // blank line and the lines go as two appends, so that the lines (a large
+  // run's record is a long text) are not copied once more.
   std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::AppendOwn);
   if (!file) return -1;
-  if (file->append(text.data(), text.size()) != 0 || file->sync() != 0) return -1;
+  if (follows && file->append("\n", 1) != 0) return -1;
+  if (file->append(lines.data(), lines.size()) != 0 || file->sync() != 0) return -1;
   return file->close();
 }
 

@@ -75,7 +75,8 @@ TEST(RunLog, EveryFailingCallIsReportedAndEarlierEntriesStay) {
     log = fs.log();
   }
   const auto faults = testing::faultForEachCall(log);
-  ASSERT_EQ(faults.size(), 7u);  // open, size, close of the length; open, append, sync, close
+  // open, size, close of the length; open, append the blank line, append the lines, sync, close
+  ASSERT_EQ(faults.size(), 8u);
   for (const auto& [fault, call] : faults) {
     SCOPED_TRACE(call);
     TempDir dir;
