@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "editing/identical_names.h"
-#include "platform/trim_right.h"
+#include "database/entry_text.h"
 #include "store/array_slots.h"
 
 namespace kinlex {
@@ -48,13 +48,13 @@ std::vector<bool> moveMergedCounts(RunState& state) {
     const int32_t uses = workEntry.useCount;  // never marked, so 0 or more
     // For the record of the run: the texts are byte-identical, the kept
     // one's is told all the same, as a replacement's target is.
-    NameEdit edit{trimRight(entryName(workEntry)), uses, {}};
+    NameEdit edit{trimmedEntryName(workEntry), uses, {}};
     workEntry.useCount = uses == 0 ? -1 : -uses;
     storeElement(state.tableHandle, merge.merged, &workEntry);
     fetchElement(state.tableHandle, merge.kept, &workEntry);
     workEntry.useCount += uses;
     storeElement(state.tableHandle, merge.kept, &workEntry);
-    edit.newText = trimRight(entryName(workEntry));
+    edit.newText = trimmedEntryName(workEntry);
     state.edits.identicalMerges.push_back(std::move(edit));
     merging[static_cast<size_t>(merge.merged)] = true;
   }

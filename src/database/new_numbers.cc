@@ -9,7 +9,7 @@
 #include "database/replacement_chains.h"
 #include "editing/change_list.h"
 #include "layout/formats.h"
-#include "platform/trim_right.h"
+#include "database/entry_text.h"
 #include "run/end_run.h"
 #include "run/phase_message.h"
 #include "store/array_sort.h"
@@ -87,12 +87,12 @@ Numbering numberNamesInFileOrder(RunState& state) {
       workEntry.newNumber = 1;
       if (!rootSeen) {
         rootSeen = true;
-        rootText = trimRight(entryName(workEntry));
+        rootText = trimmedEntryName(workEntry);
         if (workEntry.useCount < 1) workEntry.useCount = 1;
       } else {
         ++state.summary.replaced;
         state.edits.replacements.push_back(
-            NameEdit{trimRight(entryName(workEntry)), std::abs(workEntry.useCount), rootText});
+            NameEdit{trimmedEntryName(workEntry), std::abs(workEntry.useCount), rootText});
         workEntry.useCount = workEntry.useCount == 0 ? -1 : -std::abs(workEntry.useCount);
       }
     } else if (workEntry.useCount > 0) {
@@ -128,10 +128,10 @@ std::vector<int32_t> readReplacements(RunState& state, const Numbering& numberin
 
 NameEdit nameEdit(RunState& state, int32_t k, int32_t replacement) {
   fetchElement(state.tableHandle, k, &workEntry);
-  NameEdit edit{trimRight(entryName(workEntry)), std::abs(workEntry.useCount), {}};
+  NameEdit edit{trimmedEntryName(workEntry), std::abs(workEntry.useCount), {}};
   if (replacement > 0) {
     fetchElement(state.tableHandle, replacement, &workEntry);
-    edit.newText = trimRight(entryName(workEntry));
+    edit.newText = trimmedEntryName(workEntry);
   }
   return edit;
 }
