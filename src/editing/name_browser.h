@@ -39,8 +39,8 @@ constexpr int32_t kUnchanged = -1;
 // learnt when the browser starts and again after every edit.
 struct NameFates {
   std::vector<int32_t> changedTo;   // by index: kUnchanged, 0 (deleted) or the replacement's index
-  std::vector<int32_t> mergesInto;  // by index: 0, or the first entry of identical text
-  std::vector<int32_t> mergedHere;  // by index: how many identical entries merge into it
+  std::vector<uint16_t> mergesInto;  // by index: 0, or the first entry of identical text
+  std::vector<uint16_t> mergedHere;  // by index: how many identical entries merge into it
   std::vector<int32_t> mergedUses;  // by index: the uses those entries bring
   int32_t rootIndex = 0;            // the root: the first root-named entry in file order
 };

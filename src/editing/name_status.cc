@@ -47,8 +47,8 @@ void learnNameFates(RunState& state, NameBrowser& browser) {
   for (const NameMerge& merge : findIdenticalMerges(state)) {
     const auto merged = static_cast<size_t>(merge.merged);
     const auto kept = static_cast<size_t>(merge.kept);
-    fates.mergesInto[merged] = merge.kept;
-    fates.mergedHere[kept] += 1;
+    fates.mergesInto[merged] = static_cast<uint16_t>(merge.kept);
+    ++fates.mergedHere[kept];
     fates.mergedUses[kept] += std::abs(fetchEntry(state, merge.merged).useCount);
   }
   // The rebuild keeps the first root-named entry in file order as the root.
