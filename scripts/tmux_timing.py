@@ -20,8 +20,9 @@ the index reaches.
 
   scripts/tmux_timing.py KINLEX_BIN DATABASE_DIR [ROUNDS]
 
-The screen is looked at every few milliseconds, so each time holds up to
-that much (and the terminal's 10 ms escape time after a lone Esc).
+Keys are sent and the screen is looked at through one tmux client in
+control mode, about every millisecond, so each time holds up to about that
+much beside the program's own work.
 """
 import os
 import shutil
@@ -39,46 +40,90 @@ def tmux(socket, *args, capture=False):
                           stdout=subprocess.PIPE if capture else subprocess.DEVNULL).stdout
 
 
-def wait_for(socket, text, timeout=60.0):
+class Control:
+    """One tmux client in control mode, kept for the whole run: each command
+    (send-keys, capture-pane) goes down one pipe and its answer comes back
+    in a fraction of a millisecond, where starting a tmux client for each
+    takes several, which would be counted in the times measured."""
+
+    def __init__(self, socket):
+        self.process = subprocess.Popen(["tmux", "-L", socket, "-C", "attach-session", "-t", "kinlex"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+        self.answer()  # to the attaching itself
+        self.command("refresh-client -f no-output")  # no copy of the pane's output down the pipe
+
+    def answer(self):
+        lines, inside = [], False
+        while True:
+            line = self.process.stdout.readline()
+            if not line:
+                raise SystemExit("tmux_timing: the control client of tmux ended")
+            line = line.rstrip("\n")
+            if not inside:
+                inside = line.startswith("%begin ")
+            elif line.startswith("%end ") or line.startswith("%error "):
+                if line.startswith("%error "):
+                    raise SystemExit(f"tmux_timing: tmux refused a command: {lines}")
+                return lines
+            else:
+                lines.append(line)
+
+    def command(self, text):
+        self.process.stdin.write(text + "\n")
+        self.process.stdin.flush()
+        return self.answer()
+
+    def send(self, key):
+        self.command(f"send-keys -t kinlex {key}")
+
+    def screen(self):
+        return "\n".join(self.command("capture-pane -p -t kinlex"))
+
+    def close(self):
+        try:
+            self.process.stdin.close()
+        except OSError:
+            pass
+        self.process.wait(timeout=10)
+
+
+def wait_until(control, test, what, timeout=60.0):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
-        if text in tmux(socket, "capture-pane", "-p", "-t", "kinlex", capture=True):
-            return time.monotonic()
-        time.sleep(0.002)
-    raise SystemExit(f"tmux_timing: the screen did not show {text!r} within {timeout} s")
+        found = test(control.screen())
+        if found:
+            return found
+        time.sleep(0.0005)
+    raise SystemExit(f"tmux_timing: {what} within {timeout} s")
 
 
-def wait_gone(socket, text, timeout=60.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if text not in tmux(socket, "capture-pane", "-p", "-t", "kinlex", capture=True):
-            return time.monotonic()
-        time.sleep(0.002)
-    raise SystemExit(f"tmux_timing: the screen still showed {text!r} after {timeout} s")
+def wait_for(control, text, timeout=60.0):
+    """The moment the screen first shows the text."""
+    return wait_until(control, lambda screen: text in screen and time.monotonic(), f"the screen did not show {text!r}",
+                      timeout)
 
 
-def wait_for_any(socket, texts, timeout=60.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        screen = tmux(socket, "capture-pane", "-p", "-t", "kinlex", capture=True)
-        for text in texts:
-            if text in screen:
-                return text
-        time.sleep(0.002)
-    raise SystemExit(f"tmux_timing: the screen showed none of {texts!r} within {timeout} s")
+def wait_gone(control, text, timeout=60.0):
+    return wait_until(control, lambda screen: text not in screen and time.monotonic(),
+                      f"the screen still showed {text!r}", timeout)
 
 
-def use_sound_alikes(socket):
+def wait_for_any(control, texts, timeout=60.0):
+    return wait_until(control, lambda screen: next((t for t in texts if t in screen), None),
+                      f"the screen showed none of {texts!r}", timeout)
+
+
+def use_sound_alikes(control):
     """F2 on the highlighted name (the list or the notice that there is
     none), Esc when it is a list, then F4 (the next likely misspelling or
     the notice that there is none)."""
-    tmux(socket, "send-keys", "-t", "kinlex", "F2")
-    shown = wait_for_any(socket, ("Names that sound or look like", "No other name sounds or looks like"))
+    control.send("F2")
+    shown = wait_for_any(control, ("Names that sound or look like", "No other name sounds or looks like"))
     if shown.startswith("Names"):
-        tmux(socket, "send-keys", "-t", "kinlex", "Escape")
-        wait_gone(socket, shown)
-    tmux(socket, "send-keys", "-t", "kinlex", "F4")
-    wait_for_any(socket, ("likely a misspelling of", "No name has a sound-alike used"))
+        control.send("Escape")
+        wait_gone(control, shown)
+    control.send("F4")
+    wait_for_any(control, ("likely a misspelling of", "No name has a sound-alike used"))
 
 
 def copy_floor(source, target):
@@ -113,26 +158,33 @@ def one_run(kinlex, database, work, socket, sound_alikes=False):
     time_file = os.path.join(work, "time.txt")
     command = f"exec /usr/bin/time -v -o {time_file} {kinlex} {run_dir}"
     tmux(socket, "-f", conf, "new-session", "-d", "-x", "80", "-y", "25", "-s", "kinlex", command)
+    control = None
     try:
-        wait_for(socket, "Push the F1 key")
-        tmux(socket, "send-keys", "-t", "kinlex", "F1")
-        wait_for(socket, "Rules to follow in capitalizing")
+        # So that the control client attached to measure leaves the pane at
+        # 80x25 (set here: tmux 3.3 stops at start with it in the file).
+        tmux(socket, "set-option", "-g", "window-size", "manual")
+        control = Control(socket)
+        wait_for(control, "Push the F1 key")
+        control.send("F1")
+        wait_for(control, "Rules to follow in capitalizing")
         start = time.monotonic()
-        tmux(socket, "send-keys", "-t", "kinlex", "0")
-        shown = wait_for(socket, "<Esc> to proceed, <Ctrl-F10>")
+        control.send("0")
+        shown = wait_for(control, "<Esc> to proceed, <Ctrl-F10>")
         load = shown - start
         if sound_alikes:
-            use_sound_alikes(socket)
+            use_sound_alikes(control)
         start = time.monotonic()
-        tmux(socket, "send-keys", "-t", "kinlex", "Escape")
-        finished = wait_for(socket, "KINLEX has finished.")
+        control.send("Escape")
+        finished = wait_for(control, "KINLEX has finished.")
         rebuild = finished - start
         end = time.monotonic() + 30
         while time.monotonic() < end:
-            if tmux(socket, "display-message", "-p", "-t", "kinlex", "#{pane_dead}", capture=True).strip() == "1":
+            if control.command("display-message -p -t kinlex '#{pane_dead}'") == ["1"]:
                 break
             time.sleep(0.01)
     finally:
+        if control:
+            control.close()
         subprocess.run(["tmux", "-L", socket, "kill-server"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     peak = None
     with open(time_file) as f:
