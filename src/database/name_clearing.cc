@@ -19,13 +19,13 @@ void clearUnusedNames(RunState& state) {
   // so n names cost n fetches and at most n stores, whatever is dropped.
   int32_t kept = 0;
   state.summary.restyled = 0;
-  const auto& loaded = state.edits.loadedNames;
+  const auto& loaded = state.edits.loadedNameFingerprints;
   for (int32_t k = 1; k <= state.nameCount; ++k) {
     fetchElement(state.tableHandle, k, &workEntry);
     if (workEntry.useCount <= 0) continue;
     ++kept;
     const auto old = static_cast<size_t>(workEntry.oldNumber);
-    if (old > 0 && old < loaded.size() && std::memcmp(loaded[old].data(), workEntry.name, kNameLength) != 0)
+    if (old > 0 && old < loaded.size() && loaded[old] != nameTextFingerprint(workEntry.name))
       ++state.summary.restyled;
     if (kept != k) storeElement(state.tableHandle, kept, &workEntry);
   }

@@ -10,7 +10,7 @@ namespace kinlex {
 // useCount is above 0, in their order, at indices 1..keptNameCount (one
 // pass); the elements behind keptNameCount are stale. Sets keptNameCount
 // and summary.restyled: the kept names whose text differs from the one
-// loaded (state.edits.loadedNames).
+// loaded (by state.edits.loadedNameFingerprints).
 void clearUnusedNames(RunState& state);
 
 // Phase "Alphabetizing the names" (the last one): fills upperName of

@@ -29,6 +29,26 @@ static_assert(offsetof(NameEntry, newNumber) == 48);
 
 constexpr int kNameLength = 16;
 
+// A 64-bit fingerprint of a 16-character text: two texts with different
+// fingerprints differ, and two different texts have the same one with odds
+// of about one in 2^64 (a restyled name then counts as unchanged).
+inline uint64_t nameTextFingerprint(const char* text) {
+  uint64_t low = 0;
+  uint64_t high = 0;
+  std::memcpy(&low, text, 8);
+  std::memcpy(&high, text + 8, 8);
+  // Each word through its own invertible mix, then combined unevenly, so
+  // that the two halves do not cancel out.
+  auto mix = [](uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+  };
+  return mix(low + 0x9E3779B97F4A7C15ull) * 3 + mix(high ^ 0x632BE59BD9B4E019ull);
+}
+
 // The name field as text (16 characters, blanks included).
 inline std::string entryName(const NameEntry& e) { return std::string(e.name, kNameLength); }
 // Sets the name field: cut to 16 characters or padded with blanks.

@@ -61,9 +61,11 @@ struct NameEdit {
 // What the run did to single names, for the record of the run in
 // KINLEX.LOG; filled by the phases that learn each fact.
 struct EditRecord {
-  // Name k's 16-character text as NAME2.DAT held it, at index k (the
-  // loading fills it; empty when the table was made otherwise).
-  std::vector<std::array<char, 16>> loadedNames;
+  // A fingerprint of name k's 16-character text as NAME2.DAT held it
+  // (nameTextFingerprint), at index k: the loading fills it; empty when the
+  // table was made otherwise. Eight bytes a name instead of the sixteen of
+  // the text, for a count of the names restyled.
+  std::vector<uint64_t> loadedNameFingerprints;
   std::vector<std::string> spellingsAdded;  // lines added to the dictionary
   std::vector<NameEdit> replacements;       // in file order
   std::vector<NameEdit> deletions;          // in file order

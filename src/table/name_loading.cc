@@ -52,10 +52,10 @@ void loadNames(RunState& state) {
 
   // Grown record by record, so a damaged count costs no memory ahead: room
   // is made at once only for the records the file, as fingerprinted, holds.
-  state.edits.loadedNames.assign(1, {});
+  state.edits.loadedNameFingerprints.assign(1, 0);
   if (state.loadedFiles[0].taken && state.nameCount > 0) {
     const uint64_t records = state.loadedFiles[0].size / kNameRecordLength;
-    state.edits.loadedNames.reserve(
+    state.edits.loadedNameFingerprints.reserve(
         static_cast<size_t>(std::min<uint64_t>(records, static_cast<uint64_t>(state.nameCount) + 1)));
   }
   startProgress();
@@ -70,8 +70,7 @@ void loadNames(RunState& state) {
     if (stream.read(kNameRecordLength, record) != 0) stopWithFileError(fs.lastError());
     text = nameRecordText(record);
     setEntryName(workEntry, text);
-    state.edits.loadedNames.emplace_back();
-    std::memcpy(state.edits.loadedNames.back().data(), workEntry.name, kNameLength);
+    state.edits.loadedNameFingerprints.push_back(nameTextFingerprint(workEntry.name));
     const size_t styled = capitalizeName(text.data(), text.size(), state.rules);
     std::memset(workEntry.name, ' ', kNameLength);
     std::memcpy(workEntry.name, text.data(), std::min<size_t>(styled, kNameLength));

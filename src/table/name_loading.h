@@ -8,8 +8,9 @@ namespace kinlex {
 
 // Phase "Gathering information". Sets state.nameCount, state.tableHandle
 // and entries 1..nameCount (entry i = name number i); entry 0 keeps the
-// creation fill. Keeps each name's text as read in state.edits.loadedNames
-// (for the count of restyled names). Uses the shared workEntry and arrayRequest. Ends the run
+// creation fill. Keeps a fingerprint of each name's text as read in
+// state.edits.loadedNameFingerprints (for the count of restyled names).
+// Uses the shared workEntry and arrayRequest. Ends the run
 // when the table cannot be created or the file cannot be read.
 void loadNames(RunState& state);
 

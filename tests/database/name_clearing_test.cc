@@ -73,12 +73,11 @@ TEST_F(ClearingTest, CountsTheKeptNamesWhoseTextChanged) {
     SCOPED_TRACE(c.label);
     releaseAllArrays();
     makeTable({{"Adams", 1}, {"Name", 1}, {"smith", 2}, {"Zorn", 0}});
-    state.edits.loadedNames.assign(c.loaded.empty() ? 0 : 1, {});
+    state.edits.loadedNameFingerprints.assign(c.loaded.empty() ? 0 : 1, 0);
     for (const std::string& text : c.loaded) {
       NameEntry e{};
       setEntryName(e, text);
-      state.edits.loadedNames.emplace_back();
-      std::memcpy(state.edits.loadedNames.back().data(), e.name, kNameLength);
+      state.edits.loadedNameFingerprints.push_back(nameTextFingerprint(e.name));
     }
     assignNewNumbers(state);
     clearUnusedNames(state);
