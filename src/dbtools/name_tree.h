@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace kinlex::dbtools {
+#include "layout/formats.h"
 
-constexpr int kNameTextLength = 17;
+namespace kinlex::dbtools {
 
 // The ordering key of a name text: a-z upper-cased, every other byte as it
 // is, blank-padded to 17 bytes. Compared as unsigned bytes this is the order

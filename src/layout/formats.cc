@@ -9,8 +9,6 @@ namespace kinlex {
 namespace {
 constexpr int kCountStart = 1;   // bytes 2-11 of the header
 constexpr int kCountLength = 10;
-constexpr int kNameTextOffset = 2;
-constexpr int kNameTextLength = 17;
 }  // namespace
 
 // The number is read like a decimal number typed by hand: leading blanks
@@ -60,11 +58,15 @@ std::array<uint8_t, kNameRecordLength> composeNameHeader(int32_t count) {
   return header;
 }
 
-std::string nameRecordText(const uint8_t* record) {
+size_t nameRecordTextLength(const uint8_t* record) {
   const uint8_t* text = record + kNameTextOffset;
   size_t length = 0;
   while (length < kNameTextLength && text[length] != 0) ++length;
-  return std::string(reinterpret_cast<const char*>(text), length);
+  return length;
+}
+
+std::string nameRecordText(const uint8_t* record) {
+  return std::string(reinterpret_cast<const char*>(record + kNameTextOffset), nameRecordTextLength(record));
 }
 
 }  // namespace kinlex

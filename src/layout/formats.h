@@ -9,6 +9,9 @@
 namespace kinlex {
 
 constexpr int kNameRecordLength = 21;
+// A name record's text: 17 bytes from offset 2, ended early by a zero.
+constexpr int kNameTextOffset = 2;
+constexpr int kNameTextLength = 17;
 constexpr int kIndividualRecordLength = 92;
 constexpr int kMarriageRecordLength = 28;
 constexpr int kChangeRecordLength = 4;
@@ -67,5 +70,7 @@ std::array<uint8_t, kNameRecordLength> composeNameHeader(int32_t count);
 
 // The text of a name record: the 17 bytes at offset 2 up to the first zero.
 std::string nameRecordText(const uint8_t* record);
+// Its length, for a reader that takes the bytes at kNameTextOffset itself.
+size_t nameRecordTextLength(const uint8_t* record);
 
 }  // namespace kinlex

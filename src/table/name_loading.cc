@@ -59,7 +59,7 @@ void loadNames(RunState& state) {
         static_cast<size_t>(std::min<uint64_t>(records, static_cast<uint64_t>(state.nameCount) + 1)));
   }
   startProgress();
-  std::string text;
+  char text[kNameTextLength];
   for (int32_t i = 1; i <= state.nameCount; ++i) {
     showProgress(i, state.nameCount);
     workEntry.useCount = 0;
@@ -68,12 +68,16 @@ void loadNames(RunState& state) {
     workEntry.leftLink = 0;
     workEntry.rightLink = 0;
     if (stream.read(kNameRecordLength, record) != 0) stopWithFileError(fs.lastError());
-    text = nameRecordText(record);
-    setEntryName(workEntry, text);
-    state.edits.loadedNameFingerprints.push_back(nameTextFingerprint(workEntry.name));
-    const size_t styled = capitalizeName(text.data(), text.size(), state.rules);
+    // The text as the file holds it (cut to the table's 16 characters, or
+    // padded with blanks) for the fingerprint, then restyled in place.
+    const size_t length = nameRecordTextLength(record);
+    std::memcpy(text, record + kNameTextOffset, length);
     std::memset(workEntry.name, ' ', kNameLength);
-    std::memcpy(workEntry.name, text.data(), std::min<size_t>(styled, kNameLength));
+    std::memcpy(workEntry.name, text, std::min<size_t>(length, kNameLength));
+    state.edits.loadedNameFingerprints.push_back(nameTextFingerprint(workEntry.name));
+    const size_t styled = capitalizeName(text, length, state.rules);
+    std::memset(workEntry.name, ' ', kNameLength);
+    std::memcpy(workEntry.name, text, std::min<size_t>(styled, kNameLength));
     storeElement(state.tableHandle, i, &workEntry);
   }
   if (stream.close() != 0) stopWithFileError(fs.lastError());
