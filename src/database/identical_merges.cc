@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "editing/identical_names.h"
 #include "database/entry_text.h"
+#include "editing/identical_names.h"
 #include "store/array_slots.h"
 
 namespace kinlex {

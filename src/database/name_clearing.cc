@@ -79,7 +79,9 @@ std::vector<int32_t> orderOfDistinctKeys(RunState& state, const std::vector<Uppe
   std::vector<int32_t> order(static_cast<size_t>(n) + 1, 0);
   std::vector<int32_t> next(groupStart.begin(), groupStart.end() - 1);
   for (int32_t k = 1; k <= n; ++k) order[static_cast<size_t>(1 + next[keys[static_cast<size_t>(k)].high >> 48]++)] = k;
-  const auto byKey = [&keys](int32_t a, int32_t b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; };
+  const auto byKey = [&keys](int32_t a, int32_t b) {
+    return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
+  };
   for (size_t g = 0; g + 1 < groupStart.size(); ++g) {
     const auto first = order.begin() + 1 + groupStart[g];
     const auto last = order.begin() + 1 + groupStart[g + 1];

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "database/entry_placement.h"
+#include "database/entry_text.h"
 #include "database/identical_merges.h"
 #include "database/new_numbers.h"
 #include "database/replacement_chains.h"
 #include "editing/change_list.h"
 #include "layout/formats.h"
-#include "database/entry_text.h"
 #include "run/end_run.h"
 #include "run/phase_message.h"
 #include "store/array_sort.h"

@@ -71,15 +71,17 @@ void buildRecordMapped(RunState& state, const uint8_t* oldRecord, uint8_t* newRe
 void buildIndividualFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecord,
                               uint8_t* newRecord) {
   const uint16_t* numbers = table.numbers();
-  buildRecord(state, [numbers](uint16_t r) { return numbers[r]; }, oldRecord, newRecord, kIndividualRecordLength, isDeletedIndividual(oldRecord),
-              individualRefOffsets, individualValueFields);
+  buildRecord(
+      state, [numbers](uint16_t r) { return numbers[r]; }, oldRecord, newRecord, kIndividualRecordLength,
+      isDeletedIndividual(oldRecord), individualRefOffsets, individualValueFields);
 }
 
 void buildMarriageFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecord,
                             uint8_t* newRecord) {
   const uint16_t* numbers = table.numbers();
-  buildRecord(state, [numbers](uint16_t r) { return numbers[r]; }, oldRecord, newRecord, kMarriageRecordLength, isDeletedMarriage(oldRecord),
-              marriageRefOffsets, marriageValueFields);
+  buildRecord(
+      state, [numbers](uint16_t r) { return numbers[r]; }, oldRecord, newRecord, kMarriageRecordLength,
+      isDeletedMarriage(oldRecord), marriageRefOffsets, marriageValueFields);
 }
 
 struct RewriteJob {

@@ -15,8 +15,7 @@ std::string changeListName(const RunState& state) { return state.dataPath + kCha
 // opens it again with the given buffering.
 void reopenChangeList(RunState& state, RecordBuffering buffering) {
   if (state.changeList.close() != 0) stopWithFileError(state.files->lastError());
-  if (state.changeList.open(*state.files, changeListName(state), kChangeRecordLength, OpenMode::Update, buffering) !=
-      0)
+  if (state.changeList.open(*state.files, changeListName(state), kChangeRecordLength, OpenMode::Update, buffering) != 0)
     stopWithFileError(state.files->lastError());
 }
 

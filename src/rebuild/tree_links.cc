@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/exit_status.h"
@@ -15,8 +16,6 @@
 
 namespace kinlex {
 namespace {
-
-bool notYetPlaced(const NameEntry& entry) { return entry.leftLink == 0 && entry.rightLink == 0; }
 
 // The root, first looked for by the case-folded search over the kept names.
 int32_t searchForRoot(const RunState& state) {
@@ -84,21 +83,53 @@ void linkLastEntry(const RunState& state, int32_t rootIndex) {
 
 }  // namespace
 
-void linkSubtree(ArrayHandle table, int32_t m, int32_t lo, int32_t hi) {
+namespace {
+
+// The fields of an entry that the linking reads and writes, for entries
+// lo..hi at nodes[k - lo]: the whole walk runs over these instead of
+// fetching three entries and storing one for every place.
+struct TreeNode {
+  int32_t newNumber;
+  int32_t leftLink;
+  int32_t rightLink;
+  bool linked;  // a link was set here
+};
+
+void linkNodes(std::vector<TreeNode>& nodes, int32_t base, int32_t m, int32_t lo, int32_t hi) {
   const int32_t l = (m + lo) / 2;
   const int32_t r = (hi + m) / 2;
-  fetchElement(table, l, &workEntry);
-  const int32_t leftNumber = workEntry.newNumber;
-  const bool leftFree = notYetPlaced(workEntry);
-  fetchElement(table, r, &workEntry);
-  const int32_t rightNumber = workEntry.newNumber;
-  const bool rightFree = notYetPlaced(workEntry);
-  fetchElement(table, m, &workEntry);
-  if (l != m && leftFree) workEntry.leftLink = leftNumber;
-  if (r != m && rightFree) workEntry.rightLink = rightNumber;
-  storeElement(table, m, &workEntry);
-  if (l != m && leftFree) linkSubtree(table, l, lo, m);
-  if (r != m && rightFree) linkSubtree(table, r, m, hi);
+  const TreeNode left = nodes[static_cast<size_t>(l - base)];
+  const TreeNode right = nodes[static_cast<size_t>(r - base)];
+  const bool leftFree = left.leftLink == 0 && left.rightLink == 0;
+  const bool rightFree = right.leftLink == 0 && right.rightLink == 0;
+  TreeNode& middle = nodes[static_cast<size_t>(m - base)];
+  if (l != m && leftFree) middle.leftLink = left.newNumber;
+  if (r != m && rightFree) middle.rightLink = right.newNumber;
+  middle.linked = middle.linked || (l != m && leftFree) || (r != m && rightFree);
+  if (l != m && leftFree) linkNodes(nodes, base, l, lo, m);
+  if (r != m && rightFree) linkNodes(nodes, base, r, m, hi);
+}
+
+}  // namespace
+
+void linkSubtree(ArrayHandle table, int32_t m, int32_t lo, int32_t hi) {
+  if (lo > m || m > hi) return;
+  // Every place the walk reaches lies in lo..hi.
+  std::vector<TreeNode> nodes(static_cast<size_t>(hi - lo) + 1);
+  for (int32_t k = lo; k <= hi; ++k) {
+    fetchElement(table, k, &workEntry);
+    nodes[static_cast<size_t>(k - lo)] = TreeNode{workEntry.newNumber, workEntry.leftLink, workEntry.rightLink, false};
+  }
+  linkNodes(nodes, lo, m, lo, hi);
+  // Only links change; the entries given one are stored again.
+  for (int32_t k = lo; k <= hi; ++k) {
+    const TreeNode& node = nodes[static_cast<size_t>(k - lo)];
+    if (!node.linked) continue;
+    fetchElement(table, k, &workEntry);
+    workEntry.leftLink = node.leftLink;
+    workEntry.rightLink = node.rightLink;
+    storeElement(table, k, &workEntry);
+  }
 }
 
 int buildTreeLinks(RunState& state) {

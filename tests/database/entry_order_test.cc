@@ -174,8 +174,9 @@ TEST_F(EntryOrderTest, LastAlphabetizingLeavesWhatTheRangeSortLeaves) {
     if (distinct) {
       for (int32_t k = 0; k < n; ++k) entries[static_cast<size_t>(k)].name = stems[static_cast<size_t>(k)];
       if (trial % 3 == 0) std::shuffle(entries.begin(), entries.end(), random);
-      if (trial % 3 == 1) std::sort(entries.begin(), entries.end(),
-                                    [](const TableEntry& a, const TableEntry& b) { return a.name > b.name; });
+      if (trial % 3 == 1)
+        std::sort(entries.begin(), entries.end(),
+                  [](const TableEntry& a, const TableEntry& b) { return a.name > b.name; });
     }
     ArrayHandle twin = 0;
     makeTwin(entries, &twin);

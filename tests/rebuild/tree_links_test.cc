@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -97,6 +98,62 @@ std::vector<int32_t> oneTo(int32_t n) {
   std::vector<int32_t> all;
   for (int32_t i = 1; i <= n; ++i) all.push_back(i);
   return all;
+}
+
+// The walk as it is stated, entry by entry on the table: three fetches and
+// one store for every place it reaches.
+void linkSubtreeEntryByEntry(ArrayHandle table, int32_t m, int32_t lo, int32_t hi) {
+  const int32_t l = (m + lo) / 2;
+  const int32_t r = (hi + m) / 2;
+  NameEntry left = tableEntry(table, l);
+  NameEntry right = tableEntry(table, r);
+  NameEntry middle = tableEntry(table, m);
+  const bool leftFree = left.leftLink == 0 && left.rightLink == 0;
+  const bool rightFree = right.leftLink == 0 && right.rightLink == 0;
+  if (l != m && leftFree) middle.leftLink = left.newNumber;
+  if (r != m && rightFree) middle.rightLink = right.newNumber;
+  storeElement(table, m, &middle);
+  if (l != m && leftFree) linkSubtreeEntryByEntry(table, l, lo, m);
+  if (r != m && rightFree) linkSubtreeEntryByEntry(table, r, m, hi);
+}
+
+TEST_F(TreeLinksTest, WalkLeavesTheLinksTheEntryByEntryWalkLeaves) {
+  // Every size up to 40 with every start, and larger ones with a few
+  // starts; on tables with and without entries linked beforehand (which the
+  // walk must pass over), and on parts of a table.
+  std::vector<std::pair<int32_t, int32_t>> walks;
+  for (int32_t n = 1; n <= 40; ++n)
+    for (int32_t m = 1; m <= n; ++m) walks.push_back({n, m});
+  for (int32_t n : {100, 257, 1000})
+    for (int32_t m : {1, n / 3, n / 2, n}) walks.push_back({n, m});
+  for (const auto& [n, m] : walks) {
+    for (int variant = 0; variant < 3; ++variant) {
+      std::vector<testing::TableEntry> entries;
+      for (int32_t k = 1; k <= n; ++k) entries.push_back({"E" + std::to_string(k), 1, k, (k * 37) % n + 1});
+      releaseAllArrays();
+      const ArrayHandle walked = testing::buildNameTable(entries, n + 1);
+      const ArrayHandle reference = testing::buildNameTable(entries, n + 1);
+      if (variant == 1) {
+        for (int32_t k = 1; k <= n; k += 3) {
+          for (ArrayHandle table : {walked, reference}) {
+            NameEntry e = tableEntry(table, k);
+            (k % 2 == 0 ? e.leftLink : e.rightLink) = 99;
+            storeElement(table, k, &e);
+          }
+        }
+      }
+      const int32_t lo = variant == 2 ? (m + 1) / 2 : 1;
+      const int32_t hi = variant == 2 ? (m + n + 1) / 2 : n;
+      linkSubtree(walked, m, lo, hi);
+      linkSubtreeEntryByEntry(reference, m, lo, hi);
+      for (int32_t k = 0; k <= n + 1; ++k) {
+        const NameEntry a = tableEntry(walked, k);
+        const NameEntry b = tableEntry(reference, k);
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+            << "n " << n << ", start " << m << ", variant " << variant << ", entry " << k;
+      }
+    }
+  }
 }
 
 TEST_F(TreeLinksTest, WorkedExampleOfTenNamesWithTheRootAtFour) {
