@@ -16,13 +16,17 @@
 #include "platform/terminal_startup.h"
 
 int main(int argc, char** argv) {
-  // Large buffers (sort keys, file windows, the new name file, the run's
-  // record) come and go phase after phase. Kept at a fixed size, the C
-  // library's threshold for mapping them on their own hands each back to
-  // the system when it is freed; left to rise with the first large buffer
+  // Large buffers (sort keys, the name file's image, the run's record) come
+  // and go phase after phase. Kept at a fixed size, the C library's
+  // threshold for mapping a buffer on its own hands the largest back to the
+  // system when they are freed; left to rise with the first large buffer
   // freed, as it does by default, it keeps later ones in the heap, which
-  // never shrinks below what is in use at its top.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // never shrinks below what is in use at its top (about 1.5 MB more at the
+  // peak). At 1 MiB the many buffers of a few hundred kilobytes still reuse
+  // heap memory whose pages are there already, instead of a fresh mapping
+  // whose every page must be faulted in again (about 1,800 faults a run
+  // fewer than at 128 KiB, for 0.1 MB more at the peak).
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   for (const auto& [option, kind] : {std::pair{"--restore", kinlex::RestoreKind::PreviousSet},
                                      std::pair{"--restore-original", kinlex::RestoreKind::OriginalSet}}) {
     if (argc < 2 || std::string(argv[1]) != option) continue;
