@@ -19,6 +19,7 @@
 #include "dbtools/name_texts.h"
 #include "dbtools/prng.h"
 #include "editing/change_list.h"
+#include "editing/identical_names.h"
 #include "editing/name_browser.h"
 #include "editing/name_find.h"
 #include "editing/name_status.h"
@@ -136,6 +137,25 @@ void BM_OpenNameBrowser(benchmark::State& bench) {
   if (backend.pendingKeys() != 0) bench.SkipWithError("the browser did not take the Esc");
 }
 BENCHMARK(BM_OpenNameBrowser)->Unit(benchmark::kMillisecond);
+
+// Every name's fate learnt for the whole table, as the browser's first idle
+// slice and every edit learn them (the identical-name search included).
+void BM_LearnNameFates(benchmark::State& bench) {
+  RunState& state = world().state;
+  for (auto _ : bench) {
+    NameBrowser browser;
+    learnNameFates(state, browser);
+    benchmark::DoNotOptimize(browser.fates.rootIndex);
+  }
+}
+BENCHMARK(BM_LearnNameFates)->Unit(benchmark::kMillisecond);
+
+// The search for identical names alone, as the rebuild runs it once more.
+void BM_FindIdenticalMerges(benchmark::State& bench) {
+  RunState& state = world().state;
+  for (auto _ : bench) benchmark::DoNotOptimize(findIdenticalMerges(state).size());
+}
+BENCHMARK(BM_FindIdenticalMerges)->Unit(benchmark::kMillisecond);
 
 // The index of all names alone, as the browser builds it when it starts,
 // and the room it holds.

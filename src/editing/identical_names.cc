@@ -1,12 +1,14 @@
 #include "editing/identical_names.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "editing/change_list.h"
 #include "run/name_entry.h"
+#include "store/array_slots.h"
 
 namespace kinlex {
 namespace {
@@ -45,30 +47,53 @@ std::vector<NameMerge> findIdenticalMerges(RunState& state) {
     if (change.oldRef != 0) changed[change.oldRef] = true;
   }
 
-  // The first entry of each text in table order, found by a hash table
-  // of the texts: every later entry of that text merges into it, and the
-  // merges come out in table order of the merged entries. Compact entries
-  // instead of a hash map of strings keep this small on a full table.
-  const size_t names = static_cast<size_t>(state.nameCount > 0 ? state.nameCount : 0);
+  const int32_t n = state.nameCount > 0 ? state.nameCount : 0;
+  ArrayView table;
+  const bool direct = lookupArray(state.tableHandle, &table) && table.elementSize == sizeof(NameEntry) &&
+                      table.elementCount > static_cast<uint32_t>(n);
+  // The fields asked of the entry at k, read in place where the table
+  // allows it (no copy of each whole entry), else fetched.
+  NameEntry entry{};
+  auto readEntry = [&](int32_t k) {
+    if (direct) {
+      const uint8_t* at = table.element(static_cast<uint32_t>(k));
+      std::memcpy(entry.name, at + offsetof(NameEntry, name), kNameLength);
+      std::memcpy(&entry.useCount, at + offsetof(NameEntry, useCount), sizeof entry.useCount);
+      std::memcpy(&entry.oldNumber, at + offsetof(NameEntry, oldNumber), sizeof entry.oldNumber);
+    } else {
+      fetchElement(state.tableHandle, k, &entry);
+    }
+  };
+
+  // The first entry of each text in table order, found by a hash table of
+  // table indices: every later entry of that text merges into it, and the
+  // merges come out in table order of the merged entries. A slot's text is
+  // the table's own where the entries are read in place; otherwise the
+  // texts are copied aside as they are met.
   size_t capacity = 64;
-  while (capacity < names * 2) capacity *= 2;
-  std::vector<TextWords> texts(names + 1);
+  while (capacity < static_cast<size_t>(n) * 2) capacity *= 2;
+  std::vector<TextWords> copied(direct ? 0 : static_cast<size_t>(n) + 1);
+  auto textOf = [&](int32_t k) {
+    return direct ? textWords(reinterpret_cast<const char*>(table.element(static_cast<uint32_t>(k))) +
+                              offsetof(NameEntry, name))
+                  : copied[static_cast<size_t>(k)];
+  };
   std::vector<int32_t> firstOfText(capacity, 0);  // table indices; 0: empty
   std::vector<NameMerge> merges;
-  for (int32_t k = 1; k <= state.nameCount; ++k) {
-    fetchElement(state.tableHandle, k, &workEntry);
-    if (workEntry.useCount < 0 || isRootName(workEntry)) continue;
-    const int32_t ref = state.changesConverted ? workEntry.oldNumber : k;
+  for (int32_t k = 1; k <= n; ++k) {
+    readEntry(k);
+    if (entry.useCount < 0 || isRootName(entry)) continue;
+    const int32_t ref = state.changesConverted ? entry.oldNumber : k;
     if (ref >= 0 && ref < 65536 && changed[static_cast<size_t>(ref)]) continue;
-    const TextWords text = textWords(workEntry.name);
-    texts[static_cast<size_t>(k)] = text;
+    const TextWords text = textWords(entry.name);
+    if (!direct) copied[static_cast<size_t>(k)] = text;
     for (size_t at = textHash(text) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
       const int32_t first = firstOfText[at];
       if (first == 0) {
         firstOfText[at] = k;
         break;
       }
-      if (texts[static_cast<size_t>(first)] == text) {
+      if (textOf(first) == text) {
         merges.push_back({k, first});
         break;
       }

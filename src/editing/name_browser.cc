@@ -1,5 +1,8 @@
 #include "editing/name_browser.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "editing/change_list.h"
 #include "editing/name_status.h"
 #include "editing/sound_alikes.h"
@@ -10,12 +13,24 @@ namespace kinlex {
 void runNameBrowser(RunState& state) {
   if (state.nameCount <= 0) return;
   NameBrowser browser;
-  learnNameFates(state, browser);
+  // The first page's status line finds its entry's fate alone; every
+  // entry's fate is learnt in the first idle slice after the page is shown
+  // (an edit learns them all too).
+  beginNameFates(state, browser);
   // The sound-alike index is built while the browser waits for keys, a
   // slice at a time once the page is shown, so that the browser opens at
   // once and F2 and F4 later answer at once; F2 or F4 before it is complete
   // builds the rest first.
-  auto buildMeanwhile = [&] { return buildSoundAlikeIndexFor(state, browser, kSoundAlikeBuildSlice); };
+  auto buildMeanwhile = [&] {
+    std::chrono::steady_clock::duration slice = kSoundAlikeBuildSlice;
+    if (!browser.fates.complete) {
+      // The fates take the first part of the first slice, the index the rest.
+      const auto start = std::chrono::steady_clock::now();
+      learnNameFates(state, browser);
+      slice -= std::min(slice, std::chrono::steady_clock::now() - start);
+    }
+    return buildSoundAlikeIndexFor(state, browser, slice);
+  };
   for (;;) {
     drawNamePage(state, browser);
     BrowserAction action;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editing/browser_action.h"
@@ -36,13 +37,19 @@ struct BrowserCell {
 constexpr int32_t kUnchanged = -1;
 
 // What the rebuild will do with each entry, as far as the browser knows:
-// learnt when the browser starts and again after every edit.
+// learnt for every entry in the browser's idle time after the first page is
+// shown, and again after every edit. Until then each entry's fate is found
+// on its own when it is asked for (editing/name_status.h).
 struct NameFates {
+  bool complete = false;            // the arrays below hold every entry's fate
   std::vector<int32_t> changedTo;   // by index: kUnchanged, 0 (deleted) or the replacement's index
   std::vector<uint16_t> mergesInto;  // by index: 0, or the first entry of identical text
   std::vector<uint16_t> mergedHere;  // by index: how many identical entries merge into it
   std::vector<int32_t> mergedUses;  // by index: the uses those entries bring
   int32_t rootIndex = 0;            // the root: the first root-named entry in file order
+  // The change records (old, new table index; old 0 when withdrawn) as read
+  // when the browser started, for the fates found one at a time.
+  std::vector<std::pair<uint16_t, uint16_t>> changes;
 };
 
 class SoundAlikeIndex;

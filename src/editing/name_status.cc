@@ -1,6 +1,9 @@
 #include "editing/name_status.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "editing/change_list.h"
 #include "editing/identical_names.h"
@@ -8,6 +11,7 @@
 #include "editing/status_line.h"
 #include "platform/trim_right.h"
 #include "run/name_entry.h"
+#include "store/array_slots.h"
 
 namespace kinlex {
 namespace {
@@ -23,7 +27,113 @@ bool fatesMatchTable(const RunState& state, const NameBrowser& browser) {
   return browser.fates.changedTo.size() == static_cast<size_t>(state.nameCount) + 1;
 }
 
+// The table's entries read in place where the store allows it, else each
+// fetched: the text and the fields a fate depends on.
+class TableReader {
+ public:
+  explicit TableReader(RunState& state) : state_(state) {
+    direct_ = lookupArray(state.tableHandle, &view_) && view_.elementSize == sizeof(NameEntry) &&
+              view_.elementCount > static_cast<uint32_t>(state.nameCount > 0 ? state.nameCount : 0);
+  }
+  // Whether the entry's 16-byte text is `text`.
+  bool textIs(int32_t k, const char* text) {
+    if (!direct_) return std::memcmp(fetchEntry(state_, k).name, text, kNameLength) == 0;
+    return std::memcmp(view_.element(static_cast<uint32_t>(k)) + offsetof(NameEntry, name), text, kNameLength) == 0;
+  }
+  NameEntry entry(int32_t k) {
+    if (!direct_) return fetchEntry(state_, k);
+    NameEntry e;
+    std::memcpy(&e, view_.element(static_cast<uint32_t>(k)), sizeof e);
+    return e;
+  }
+
+ private:
+  RunState& state_;
+  ArrayView view_;
+  bool direct_ = false;
+};
+
+// The first root-named entry in file order, as learnNameFates finds it.
+int32_t findRootIndex(RunState& state) {
+  TableReader table(state);
+  int32_t rootIndex = 0;
+  int32_t rootNumber = 0;
+  for (int32_t k = 1; k <= state.nameCount; ++k) {
+    const NameEntry entry = table.entry(k);
+    if (!isRootName(entry)) continue;
+    if (rootIndex == 0 || entry.oldNumber < rootNumber) {
+      rootIndex = k;
+      rootNumber = entry.oldNumber;
+    }
+  }
+  return rootIndex;
+}
+
+// One entry's fate found by itself, as learnNameFates and
+// findIdenticalMerges would find it with the same table and records: one
+// walk over the table comparing texts, no memory by entry.
+NameFate findFateAlone(RunState& state, const NameFates& fates, int32_t index) {
+  const int32_t n = state.nameCount;
+  NameFate fate;
+  for (const auto& [oldRef, newRef] : fates.changes) {
+    if (oldRef == 0 || oldRef > n || oldRef != index) continue;
+    fate.changedTo = newRef <= n ? newRef : 0;
+  }
+  std::vector<bool> changed;
+  if (!fates.changes.empty()) {
+    changed.assign(65536, false);
+    for (const auto& change : fates.changes)
+      if (change.first != 0) changed[change.first] = true;
+  }
+  // Takes part in a group of identical names: not marked, not the root's
+  // name, not named by a change record.
+  auto takesPart = [&](const NameEntry& entry, int32_t k) {
+    if (entry.useCount < 0 || isRootName(entry)) return false;
+    const int32_t ref = state.changesConverted ? entry.oldNumber : k;
+    return changed.empty() || ref < 0 || ref >= 65536 || !changed[static_cast<size_t>(ref)];
+  };
+  TableReader table(state);
+  const NameEntry self = table.entry(index);
+  if (!takesPart(self, index)) return fate;
+  uint16_t mergedHere = 0;
+  for (int32_t k = 1; k <= n; ++k) {
+    if (k == index || !table.textIs(k, self.name)) continue;
+    const NameEntry other = table.entry(k);
+    if (!takesPart(other, k)) continue;
+    if (k < index) {
+      // An earlier one keeps the text: this one merges into the first.
+      fate.mergesInto = static_cast<uint16_t>(k);
+      return fate;
+    }
+    ++mergedHere;
+    fate.mergedUses += std::abs(other.useCount);
+  }
+  fate.mergedHere = mergedHere;
+  return fate;
+}
+
 }  // namespace
+
+void beginNameFates(RunState& state, NameBrowser& browser) {
+  NameFates& fates = browser.fates;
+  fates = NameFates{};
+  fates.changes.reserve(static_cast<size_t>(state.changeCount > 0 ? state.changeCount : 0));
+  for (int32_t k = 1; k <= state.changeCount; ++k) {
+    const ChangeRecord change = readChange(state, k);
+    fates.changes.emplace_back(change.oldRef, change.newRef);
+  }
+}
+
+NameFate nameFateOf(RunState& state, const NameBrowser& browser, int32_t index) {
+  const NameFates& fates = browser.fates;
+  if (!fates.complete) return findFateAlone(state, fates, index);
+  const auto at = static_cast<size_t>(index);
+  return NameFate{fates.changedTo[at], fates.mergesInto[at], fates.mergedHere[at], fates.mergedUses[at]};
+}
+
+int32_t nameRootIndex(RunState& state, const NameBrowser& browser) {
+  return browser.fates.complete ? browser.fates.rootIndex : findRootIndex(state);
+}
 
 std::string usesText(int32_t count) { return std::to_string(count) + (count == 1 ? " use" : " uses"); }
 
@@ -36,6 +146,7 @@ void learnNameFates(RunState& state, NameBrowser& browser) {
   fates.mergedHere.assign(size, 0);
   fates.mergedUses.assign(size, 0);
   fates.rootIndex = 0;
+  fates.complete = true;
 
   // The records hold table indices while the browser runs; a later record
   // for the same name is the one the rebuild applies.
@@ -52,33 +163,25 @@ void learnNameFates(RunState& state, NameBrowser& browser) {
     fates.mergedUses[kept] += std::abs(fetchEntry(state, merge.merged).useCount);
   }
   // The rebuild keeps the first root-named entry in file order as the root.
-  int32_t rootNumber = 0;
-  for (int32_t k = 1; k <= n; ++k) {
-    const NameEntry entry = fetchEntry(state, k);
-    if (!isRootName(entry)) continue;
-    if (fates.rootIndex == 0 || entry.oldNumber < rootNumber) {
-      fates.rootIndex = k;
-      rootNumber = entry.oldNumber;
-    }
-  }
+  fates.rootIndex = findRootIndex(state);
 }
 
 std::string nameStatusText(RunState& state, const NameBrowser& browser, int32_t index) {
   const NameEntry entry = fetchEntry(state, index);
   const int32_t count = std::abs(entry.useCount);
   const std::string head = trimRight(entryName(entry)) + ", " + usesText(count) + ": ";
-  const NameFates& fates = browser.fates;
-  const auto at = static_cast<size_t>(index);
+  const NameFate fate = nameFateOf(state, browser, index);
 
-  if (fates.changedTo[at] > 0) return head + "to be replaced by " + trimmedNameAt(state, fates.changedTo[at]);
+  if (fate.changedTo > 0) return head + "to be replaced by " + trimmedNameAt(state, fate.changedTo);
   // A negative count without a record is cleared by the rebuild all the same.
-  if (fates.changedTo[at] == 0 || entry.useCount < 0) return head + "to be deleted";
+  if (fate.changedTo == 0 || entry.useCount < 0) return head + "to be deleted";
   if (isRootName(entry)) {
-    return head + (index == fates.rootIndex ? "the root of the name file" : "merges into the root of the name file");
+    return head + (index == nameRootIndex(state, browser) ? "the root of the name file"
+                                                          : "merges into the root of the name file");
   }
-  if (fates.mergesInto[at] > 0) return head + "merges with the " + trimmedNameAt(state, fates.mergesInto[at]) + " above";
-  if (fates.mergedHere[at] > 0 && count + fates.mergedUses[at] > 0) {
-    const int32_t others = fates.mergedHere[at];
+  if (fate.mergesInto > 0) return head + "merges with the " + trimmedNameAt(state, fate.mergesInto) + " above";
+  if (fate.mergedHere > 0 && count + fate.mergedUses > 0) {
+    const int32_t others = fate.mergedHere;
     return head + "kept; " + std::to_string(others) + (others == 1 ? " identical name" : " identical names") +
            " below merge" + (others == 1 ? "s" : "") + " into it";
   }
@@ -87,7 +190,7 @@ std::string nameStatusText(RunState& state, const NameBrowser& browser, int32_t 
 }
 
 void drawNameStatus(RunState& state, NameBrowser& browser) {
-  if (!fatesMatchTable(state, browser)) learnNameFates(state, browser);
+  if (browser.fates.complete && !fatesMatchTable(state, browser)) learnNameFates(state, browser);
   const int32_t index = browser.highlight.index;
   if (browser.find.active) {
     drawStatusRow(state, findRowText(browser));
@@ -106,8 +209,15 @@ Dependents dependentsOf(RunState& state, const NameBrowser& browser, int32_t ind
   // Only change records carry uses away for good. An identical entry that
   // merges into this one does not: once this one is marked, the group is
   // formed again from the entries left and keeps its uses.
+  std::vector<int32_t> fromRecords;
+  if (!fates.complete) {
+    fromRecords.assign(static_cast<size_t>(n) + 1, kUnchanged);
+    for (const auto& [oldRef, newRef] : fates.changes)
+      if (oldRef != 0 && oldRef <= n) fromRecords[oldRef] = newRef <= n ? newRef : 0;
+  }
+  const std::vector<int32_t>& changedTo = fates.complete ? fates.changedTo : fromRecords;
   auto next = [&](int32_t k) {
-    const int32_t to = fates.changedTo[static_cast<size_t>(k)];
+    const int32_t to = changedTo[static_cast<size_t>(k)];
     return to == kUnchanged ? 0 : to;
   };
   Dependents found;

@@ -12,8 +12,25 @@
 namespace kinlex {
 
 // Fills browser.fates from the table, the change records and the groups of
-// identical names.
+// identical names, for every entry; the fates are then complete.
 void learnNameFates(RunState& state, NameBrowser& browser);
+
+// Starts the browser with no fate learnt yet: reads the change records, so
+// that each entry's fate can be found on its own until learnNameFates has
+// run (in the idle time once the first page is shown, or after an edit).
+void beginNameFates(RunState& state, NameBrowser& browser);
+
+// One entry's fate, as the complete fates hold it.
+struct NameFate {
+  int32_t changedTo = kUnchanged;  // 0: deleted; else the replacement's index
+  int32_t mergesInto = 0;          // the first entry of identical text, when another
+  int32_t mergedHere = 0;          // how many identical entries merge into it
+  int32_t mergedUses = 0;          // the uses they bring
+};
+// From the complete fates, or found alone by one walk over the table.
+NameFate nameFateOf(RunState& state, const NameBrowser& browser, int32_t index);
+// The root's index (the first root-named entry in file order; 0 for none).
+int32_t nameRootIndex(RunState& state, const NameBrowser& browser);
 
 // "Edwarrds, 91 uses: to be replaced by Edwards" and the like.
 std::string nameStatusText(RunState& state, const NameBrowser& browser, int32_t index);
