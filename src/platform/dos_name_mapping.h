@@ -8,8 +8,10 @@
 // exist keeps its spelling, so new files get the program's upper-case names.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kinlex {
@@ -22,11 +24,52 @@ struct SpellingAmbiguity {
   std::vector<std::string> candidates;  // the entries, sorted
 };
 
+// The entries of host directories read by earlier lookups, kept so that a
+// later lookup in the same directory costs one stat of it instead of a
+// reading. A listing answers only while the path still names the directory
+// it was read from (device and inode) and that directory's change time is
+// the one it had when read: any entry made, removed or renamed in it since
+// sets a later change time. A listing is kept only when its directory had
+// not changed for longer than its file system's timestamps can blur
+// (settledNanoseconds, or three seconds where the change time has whole
+// seconds only), and only on local file systems whose change times come
+// from this machine's clock.
+class DirectoryListings {
+ public:
+  explicit DirectoryListings(int64_t settledNanoseconds = 50'000'000) : settledNanoseconds_(settledNanoseconds) {}
+
+  // The kept listing of host directory `dir` ("" for the working
+  // directory) when it is still valid (one stat of the directory, no
+  // reading), else nothing.
+  const std::vector<std::string>* kept(const std::string& dir);
+
+  // The names in `dir` read now (and kept when it qualifies); nothing when
+  // it cannot be read.
+  const std::vector<std::string>* read(const std::string& dir);
+
+  // How many times a directory was read (for tests of the keeping).
+  uint64_t reads() const { return reads_; }
+
+ private:
+  struct Listing {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t changeNanoseconds = 0;
+    std::vector<std::string> names;
+  };
+  std::unordered_map<std::string, Listing> listings_;
+  std::vector<std::string> scratch_;  // a listing read but not kept
+  int64_t settledNanoseconds_;
+  uint64_t reads_ = 0;
+};
+
 // The host path, or nothing for an empty name, an absent drive or an
 // ambiguous component (told in *ambiguity when given). A name that ends in a
-// separator keeps a final "/" on the host path.
+// separator keeps a final "/" on the host path. With `listings`, the
+// directories' kept listings answer where they are still valid, with the
+// same result as reading them.
 std::optional<std::string> mapDosName(const std::string& hostRoot, const std::string& name,
-                                      SpellingAmbiguity* ambiguity = nullptr);
+                                      SpellingAmbiguity* ambiguity = nullptr, DirectoryListings* listings = nullptr);
 
 // A directory named on a tool's command line, found the way the program
 // finds one: as given when a directory of that exact name exists, else with

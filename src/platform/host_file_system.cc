@@ -347,7 +347,7 @@ class HostFileSystem : public FileSystem {
   std::string hostPath(const std::string& name) override { return map(name).value_or(""); }
   std::string spellingAmbiguity(const std::string& name) override {
     SpellingAmbiguity ambiguity;
-    if (mapDosName(hostRoot_, name, &ambiguity) || ambiguity.candidates.empty()) return {};
+    if (mapDosName(hostRoot_, name, &ambiguity, &listings_) || ambiguity.candidates.empty()) return {};
     return describeAmbiguity(ambiguity);
   }
 
@@ -355,7 +355,11 @@ class HostFileSystem : public FileSystem {
   void setLastError(const FileError& error) override { *error_ = error; }
 
  private:
-  std::optional<std::string> map(const std::string& name) const { return mapDosName(hostRoot_, name); }
+  // The directories' listings are kept between operations: a name on the
+  // way that is not spelled as on the host (or not there yet) then costs a
+  // stat of its directory instead of a reading, while the directory is
+  // unchanged.
+  std::optional<std::string> map(const std::string& name) { return mapDosName(hostRoot_, name, nullptr, &listings_); }
 
   int fail(const std::string& operation, const std::string& name, int code) {
     record(error_, operation, name, code);
@@ -397,6 +401,7 @@ class HostFileSystem : public FileSystem {
 
   std::string hostRoot_;
   SharedError error_;
+  DirectoryListings listings_;
 };
 
 }  // namespace
