@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "editing/change_list.h"
@@ -69,7 +70,9 @@ std::vector<NameMerge> findIdenticalMerges(RunState& state) {
   // table indices: every later entry of that text merges into it, and the
   // merges come out in table order of the merged entries. A slot's text is
   // the table's own where the entries are read in place; otherwise the
-  // texts are copied aside as they are met.
+  // texts are copied aside as they are met. The slots are 16-bit while
+  // every index fits (a name file's numbers do), so that the table is half
+  // the memory to touch.
   size_t capacity = 64;
   while (capacity < static_cast<size_t>(n) * 2) capacity *= 2;
   std::vector<TextWords> copied(direct ? 0 : static_cast<size_t>(n) + 1);
@@ -78,26 +81,35 @@ std::vector<NameMerge> findIdenticalMerges(RunState& state) {
                               offsetof(NameEntry, name))
                   : copied[static_cast<size_t>(k)];
   };
-  std::vector<int32_t> firstOfText(capacity, 0);  // table indices; 0: empty
   std::vector<NameMerge> merges;
-  for (int32_t k = 1; k <= n; ++k) {
-    readEntry(k);
-    if (entry.useCount < 0 || isRootName(entry)) continue;
-    const int32_t ref = state.changesConverted ? entry.oldNumber : k;
-    if (ref >= 0 && ref < 65536 && changed[static_cast<size_t>(ref)]) continue;
-    const TextWords text = textWords(entry.name);
-    if (!direct) copied[static_cast<size_t>(k)] = text;
-    for (size_t at = textHash(text) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
-      const int32_t first = firstOfText[at];
-      if (first == 0) {
-        firstOfText[at] = k;
-        break;
-      }
-      if (textOf(first) == text) {
-        merges.push_back({k, first});
-        break;
+  auto search = [&](auto& firstOfText) {  // table indices; 0: empty
+    using Slot = typename std::remove_reference_t<decltype(firstOfText)>::value_type;
+    for (int32_t k = 1; k <= n; ++k) {
+      readEntry(k);
+      if (entry.useCount < 0 || isRootName(entry)) continue;
+      const int32_t ref = state.changesConverted ? entry.oldNumber : k;
+      if (ref >= 0 && ref < 65536 && changed[static_cast<size_t>(ref)]) continue;
+      const TextWords text = textWords(entry.name);
+      if (!direct) copied[static_cast<size_t>(k)] = text;
+      for (size_t at = textHash(text) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
+        const int32_t first = firstOfText[at];
+        if (first == 0) {
+          firstOfText[at] = static_cast<Slot>(k);
+          break;
+        }
+        if (textOf(first) == text) {
+          merges.push_back({k, first});
+          break;
+        }
       }
     }
+  };
+  if (n <= 65535) {
+    std::vector<uint16_t> firstOfText(capacity, 0);
+    search(firstOfText);
+  } else {
+    std::vector<int32_t> firstOfText(capacity, 0);
+    search(firstOfText);
   }
   return merges;
 }
