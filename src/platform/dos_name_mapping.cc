@@ -50,9 +50,11 @@ std::string join(const std::string& dir, const std::string& component) {
 // to the same file. A directory that ignores letter case answers to any
 // spelling; its entries are looked up by reading it, so that the spelling
 // it holds is the one taken, and so is a name without a letter to tell by.
-bool existsAsSpelled(const std::string& path) {
+// *status (when given) gets the entry's lstat status.
+bool existsAsSpelled(const std::string& path, struct stat* status = nullptr) {
   struct stat found {};
   if (::lstat(path.c_str(), &found) != 0) return false;
+  if (status) *status = found;
   std::string swapped = path;
   size_t end = swapped.size();
   while (end > 1 && swapped[end - 1] == '/') --end;
@@ -258,12 +260,18 @@ std::optional<std::string> mapComponents(const std::string& hostRoot, const std:
 }  // namespace
 
 std::optional<std::string> mapDosName(const std::string& hostRoot, const std::string& name,
-                                      SpellingAmbiguity* ambiguity, DirectoryListings* listings) {
+                                      SpellingAmbiguity* ambiguity, DirectoryListings* listings,
+                                      MappedStatus* entry) {
+  if (entry) entry->known = false;
   if (name.empty() || !driveAnswers(name)) return std::nullopt;
   // When the path as spelled leads somewhere, every component of it is an
   // entry spelled exactly so, which is what the lookup of each would find.
   const std::optional<std::string> spelled = mapComponents(hostRoot, name, true, nullptr, nullptr);
-  if (spelled && existsAsSpelled(*spelled)) return spelled;
+  struct stat status {};
+  if (spelled && existsAsSpelled(*spelled, &status)) {
+    if (entry) *entry = MappedStatus{true, status};
+    return spelled;
+  }
   return mapComponents(hostRoot, name, false, ambiguity, listings, spelled.has_value());
 }
 

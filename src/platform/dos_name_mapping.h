@@ -8,6 +8,8 @@
 // exist keeps its spelling, so new files get the program's upper-case names.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,13 +65,21 @@ class DirectoryListings {
   uint64_t reads_ = 0;
 };
 
+// What a mapping learnt of the entry itself: when the name was found
+// spelled as on the host, its status as lstat gave it then.
+struct MappedStatus {
+  bool known = false;
+  struct stat status {};
+};
+
 // The host path, or nothing for an empty name, an absent drive or an
 // ambiguous component (told in *ambiguity when given). A name that ends in a
 // separator keeps a final "/" on the host path. With `listings`, the
 // directories' kept listings answer where they are still valid, with the
 // same result as reading them.
 std::optional<std::string> mapDosName(const std::string& hostRoot, const std::string& name,
-                                      SpellingAmbiguity* ambiguity = nullptr, DirectoryListings* listings = nullptr);
+                                      SpellingAmbiguity* ambiguity = nullptr, DirectoryListings* listings = nullptr,
+                                      MappedStatus* entry = nullptr);
 
 // A directory named on a tool's command line, found the way the program
 // finds one: as given when a directory of that exact name exists, else with

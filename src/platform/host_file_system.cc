@@ -239,10 +239,11 @@ class HostFileSystem : public FileSystem {
   }
 
   int fileInfo(const std::string& name, FileInfo* info) override {
-    const std::optional<std::string> path = map(name);
+    MappedStatus entry;
+    const std::optional<std::string> path = map(name, &entry);
     if (!path) return fail("fileinfo", name, ENODEV);
     struct stat status {};
-    if (::stat(path->c_str(), &status) != 0) return fail("fileinfo", name, errno);
+    if (!followedStatus(*path, entry, &status)) return fail("fileinfo", name, errno);
     *info = FileInfo{};
     info->size = static_cast<uint64_t>(status.st_size);
     info->modifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
@@ -285,15 +286,17 @@ class HostFileSystem : public FileSystem {
     if (path.empty()) return false;
     // A drive root ("C:\", "\") answers when its drive does; other names
     // lose one final separator and must name a directory.
-    const std::optional<std::string> host = map(isDriveRoot(path) ? path : withoutFinalSeparator(path));
+    MappedStatus entry;
+    const std::optional<std::string> host = map(isDriveRoot(path) ? path : withoutFinalSeparator(path), &entry);
     struct stat info {};
-    return host && ::stat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return host && followedStatus(*host, entry, &info) && S_ISDIR(info.st_mode);
   }
 
   bool fileExists(const std::string& name) override {
-    const std::optional<std::string> host = map(name);
+    MappedStatus entry;
+    const std::optional<std::string> host = map(name, &entry);
     struct stat info {};
-    return host && ::stat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return host && followedStatus(*host, entry, &info) && S_ISREG(info.st_mode);
   }
 
   // The free space of the file system that holds the path, or of the
@@ -359,7 +362,19 @@ class HostFileSystem : public FileSystem {
   // way that is not spelled as on the host (or not there yet) then costs a
   // stat of its directory instead of a reading, while the directory is
   // unchanged.
-  std::optional<std::string> map(const std::string& name) { return mapDosName(hostRoot_, name, nullptr, &listings_); }
+  std::optional<std::string> map(const std::string& name, MappedStatus* entry = nullptr) {
+    return mapDosName(hostRoot_, name, nullptr, &listings_, entry);
+  }
+
+  // The status stat gives for the path: the one the mapping just took of
+  // the entry when it is no link (stat would give the same), else asked.
+  static bool followedStatus(const std::string& path, const MappedStatus& entry, struct stat* status) {
+    if (entry.known && !S_ISLNK(entry.status.st_mode)) {
+      *status = entry.status;
+      return true;
+    }
+    return ::stat(path.c_str(), status) == 0;
+  }
 
   int fail(const std::string& operation, const std::string& name, int code) {
     record(error_, operation, name, code);

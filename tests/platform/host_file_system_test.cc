@@ -161,6 +161,31 @@ TEST_F(HostFileSystemTest, DirectoryAndFileQueries) {
   EXPECT_FALSE(fs_->fileExists(""));
 }
 
+// The queries look through a link at what it names, as stat does; a link
+// that leads nowhere names nothing.
+TEST_F(HostFileSystemTest, QueriesFollowLinks) {
+  std::filesystem::create_symlink(host("PaF/Data/INDIV2.DAT"), host("PaF/Data/LINK.DAT"));
+  std::filesystem::create_symlink(host("PaF/Data/Sub.Dir"), host("PaF/Data/LINKDIR"));
+  std::filesystem::create_symlink(host("PaF/Data/ABSENT"), host("PaF/Data/BROKEN"));
+  struct Case {
+    const char* name;
+    bool file;
+    bool directory;
+    uint64_t size;  // of what fileInfo finds, when it finds a file
+  };
+  for (const Case& c : {Case{"C:\\PaF\\Data\\LINK.DAT", true, false, 11}, Case{"C:\\PaF\\Data\\INDIV2.DAT", true, false, 11},
+                        Case{"C:\\PaF\\Data\\LINKDIR", false, true, 0}, Case{"C:\\PaF\\Data\\BROKEN", false, false, 0}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fs_->fileExists(c.name), c.file);
+    EXPECT_EQ(fs_->directoryExists(c.name), c.directory);
+    FileInfo info;
+    const int result = fs_->fileInfo(c.name, &info);
+    EXPECT_EQ(result == 0, c.file || c.directory);
+    if (c.file) EXPECT_EQ(info.size, c.size);
+    if (c.directory) EXPECT_EQ(info.mode & 0700, 0700u);
+  }
+}
+
 TEST_F(HostFileSystemTest, HostPathsAsTheCommandLineGivesThem) {
   // With host root "/", an absolute host path upper-cased still finds the directory.
   auto rootFs = makeHostFileSystem("/");
