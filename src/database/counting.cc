@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/header_count.h"
+#include "database/progress_steps.h"
 #include "layout/formats.h"
 #include "platform/files.h"
 #include "run/end_run.h"
@@ -23,12 +24,15 @@ void openForReading(RunState& state, RecordFile& file, const char* name, int rec
   }
 }
 
-void readItem(RunState& state, RecordFile& file, int64_t item, uint8_t* record) {
-  if (file.readRecord(item + 1, record) != 0) stopWithFileError(state.files->lastError());
-}
-
 void closeFile(RunState& state, RecordFile& file) {
   if (file.close() != 0) stopWithFileError(state.files->lastError());
+}
+
+// The progress of step i, with the ruler first where every record draws it.
+void showStep(ProgressSteps& steps, int64_t i, int32_t count, bool ruler) {
+  if (ruler) startProgress();
+  showProgress(static_cast<int32_t>(i), count);
+  steps.shown(i);
 }
 
 // The uses counted for a whole file first, then added to the table's use
@@ -85,38 +89,50 @@ void countReference(RunState& state, uint32_t r) {
   storeElement(state.tableHandle, static_cast<int32_t>(r), &workEntry);
 }
 
-void countIndividualNames(RunState& state) {
-  showPhaseMessage(state, "Search each individual and count the names");
+namespace {
+
+// The references of every record not marked deleted, the records taken
+// where they lie in the read-ahead window, with the progress of each record
+// shown before it is read.
+template <bool (*Deleted)(const uint8_t*), size_t RefCount>
+void countFile(RunState& state, const char* name, int recordLength, int32_t count, bool rulerPerRecord,
+               const std::array<int, RefCount>& refOffsets) {
   RecordFile file;
-  openForReading(state, file, kIndividualFile, kIndividualRecordLength);
-  startProgress();
+  openForReading(state, file, name, recordLength);
+  if (!rulerPerRecord) startProgress();
   UseCounts uses(state);
-  uint8_t record[kIndividualRecordLength];
-  for (int64_t i = 1; i <= state.individualCount; ++i) {
-    showProgress(static_cast<int32_t>(i), state.individualCount);
-    readItem(state, file, i, record);
-    if (isDeletedIndividual(record)) continue;
-    uses.countRecord(record, individualRefOffsets);
+  ProgressSteps steps(count);
+  const size_t length = static_cast<size_t>(recordLength);
+  for (int64_t i = 1; i <= count;) {
+    if (steps.due(i)) showStep(steps, i, count, rulerPerRecord);
+    const uint8_t* records = nullptr;
+    int64_t seen = 0;
+    if (file.viewRecords(i + 1, count - i + 1, &records, &seen) != 0) stopWithFileError(state.files->lastError());
+    for (int64_t j = i; j < i + seen;) {
+      if (steps.due(j)) showStep(steps, j, count, rulerPerRecord);
+      const int64_t upTo = std::min(i + seen, steps.nextDue());
+      for (const uint8_t* record = records + static_cast<size_t>(j - i) * length;
+           j < upTo; ++j, record += length)
+        if (!Deleted(record)) uses.countRecord(record, refOffsets);
+    }
+    i += seen;
   }
   closeFile(state, file);
   uses.addToTable(state);
 }
 
+}  // namespace
+
+void countIndividualNames(RunState& state) {
+  showPhaseMessage(state, "Search each individual and count the names");
+  countFile<isDeletedIndividual>(state, kIndividualFile, kIndividualRecordLength, state.individualCount, false,
+                                 individualRefOffsets);
+}
+
 void countMarriageNames(RunState& state) {
   showPhaseMessage(state, "Search the marriages and count the names");
-  RecordFile file;
-  openForReading(state, file, kMarriageFile, kMarriageRecordLength);
-  UseCounts uses(state);
-  uint8_t record[kMarriageRecordLength];
-  for (int64_t i = 1; i <= state.marriageCount; ++i) {
-    startProgress();
-    showProgress(static_cast<int32_t>(i), state.marriageCount);
-    readItem(state, file, i, record);
-    if (isDeletedMarriage(record)) continue;
-    uses.countRecord(record, marriageRefOffsets);
-  }
-  closeFile(state, file);
-  uses.addToTable(state);
+  countFile<isDeletedMarriage>(state, kMarriageFile, kMarriageRecordLength, state.marriageCount, true,
+                               marriageRefOffsets);
 }
 
 }  // namespace kinlex

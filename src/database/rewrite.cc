@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/new_files.h"
+#include "database/progress_steps.h"
 #include "layout/formats.h"
 #include "platform/files.h"
 #include "run/phase_message.h"
@@ -68,20 +69,27 @@ void buildRecordMapped(RunState& state, const uint8_t* oldRecord, uint8_t* newRe
               refOffsets, valueFields);
 }
 
-void buildIndividualFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecord,
-                              uint8_t* newRecord) {
+// count records one after another, each from the old one in its place.
+void buildIndividualsFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecords,
+                               uint8_t* newRecords, int64_t count) {
   const uint16_t* numbers = table.numbers();
-  buildRecord(
-      state, [numbers](uint16_t r) { return numbers[r]; }, oldRecord, newRecord, kIndividualRecordLength,
-      isDeletedIndividual(oldRecord), individualRefOffsets, individualValueFields);
+  for (int64_t k = 0; k < count; ++k) {
+    const size_t at = static_cast<size_t>(k) * kIndividualRecordLength;
+    buildRecord(
+        state, [numbers](uint16_t r) { return numbers[r]; }, oldRecords + at, newRecords + at,
+        kIndividualRecordLength, isDeletedIndividual(oldRecords + at), individualRefOffsets, individualValueFields);
+  }
 }
 
-void buildMarriageFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecord,
-                            uint8_t* newRecord) {
+void buildMarriagesFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecords,
+                             uint8_t* newRecords, int64_t count) {
   const uint16_t* numbers = table.numbers();
-  buildRecord(
-      state, [numbers](uint16_t r) { return numbers[r]; }, oldRecord, newRecord, kMarriageRecordLength,
-      isDeletedMarriage(oldRecord), marriageRefOffsets, marriageValueFields);
+  for (int64_t k = 0; k < count; ++k) {
+    const size_t at = static_cast<size_t>(k) * kMarriageRecordLength;
+    buildRecord(
+        state, [numbers](uint16_t r) { return numbers[r]; }, oldRecords + at, newRecords + at,
+        kMarriageRecordLength, isDeletedMarriage(oldRecords + at), marriageRefOffsets, marriageValueFields);
+  }
 }
 
 struct RewriteJob {
@@ -91,8 +99,15 @@ struct RewriteJob {
   int recordLength;
   int32_t count;
   bool rulerPerRecord;  // the marriages phase draws the ruler before every record
-  void (*build)(RunState&, const NewNumberTable&, const uint8_t*, uint8_t*);
+  void (*build)(RunState&, const NewNumberTable&, const uint8_t*, uint8_t*, int64_t);
 };
+
+// The progress of step i, with the ruler first where every record draws it.
+void showStep(ProgressSteps& steps, int64_t i, int32_t count, bool ruler) {
+  if (ruler) startProgress();
+  showProgress(static_cast<int32_t>(i), count);
+  steps.shown(i);
+}
 
 // A failure of the file layer while the new files are written.
 [[noreturn]] void failWriting(RunState& state) { stopWritingNewFiles(state, state.files->lastError().describe()); }
@@ -118,26 +133,43 @@ void rewriteFile(RunState& state, const RewriteJob& job) {
   const std::string newName = state.dataPath + job.newName;
   RecordFile oldFile;
   RecordFile newFile;
-  std::vector<uint8_t> oldRecord(static_cast<size_t>(job.recordLength));
-  std::vector<uint8_t> newRecord(static_cast<size_t>(job.recordLength));
+  std::vector<uint8_t> header(static_cast<size_t>(job.recordLength));
 
   openOrStop(state, oldFile, oldName, job.recordLength, OpenMode::Read);
-  if (oldFile.readRecord(1, oldRecord.data()) != 0) failWriting(state);
+  if (oldFile.readRecord(1, header.data()) != 0) failWriting(state);
   // Emptied first: a longer file left by an interrupted run must not keep
   // its records behind the last one written here.
   // Written in order, so the records go out in long runs.
   openOrStop(state, newFile, newName, job.recordLength, OpenMode::Truncate, RecordBuffering::WriteBehind);
   beginNewFile(state, oldName, newName);
-  if (newFile.writeRecord(1, oldRecord.data()) != 0) failWriting(state);
+  if (newFile.writeRecord(1, header.data()) != 0) failWriting(state);
 
   const NewNumberTable newNumbers(state);
   if (!job.rulerPerRecord) startProgress();
-  for (int64_t i = 1; i <= job.count; ++i) {
-    if (job.rulerPerRecord) startProgress();
-    showProgress(static_cast<int32_t>(i), job.count);
-    if (oldFile.readRecord(i + 1, oldRecord.data()) != 0) failWriting(state);
-    job.build(state, newNumbers, oldRecord.data(), newRecord.data());
-    if (newFile.writeRecord(i + 1, newRecord.data()) != 0) failWriting(state);
+  // The old records are taken where they lie in the read-ahead window and
+  // the new ones built where they are gathered for writing, a run at a
+  // time. The display is shown, and the files' calls made, in the order of
+  // one record after another: the progress of a record before it is read.
+  ProgressSteps steps(job.count);
+  const size_t length = static_cast<size_t>(job.recordLength);
+  for (int64_t i = 1; i <= job.count;) {
+    if (steps.due(i)) showStep(steps, i, job.count, job.rulerPerRecord);
+    const uint8_t* oldRecords = nullptr;
+    int64_t seen = 0;
+    if (oldFile.viewRecords(i + 1, job.count - i + 1, &oldRecords, &seen) != 0) failWriting(state);
+    uint8_t* newRecords = nullptr;
+    int64_t granted = 0;
+    if (newFile.reserveRecords(i + 1, seen, &newRecords, &granted) != 0) failWriting(state);
+    const int64_t run = std::min(seen, granted);
+    // Built in stretches between the steps to show.
+    for (int64_t j = i; j < i + run;) {
+      if (steps.due(j)) showStep(steps, j, job.count, job.rulerPerRecord);
+      const int64_t upTo = std::min(i + run, steps.nextDue());
+      const size_t at = static_cast<size_t>(j - i) * length;
+      job.build(state, newNumbers, oldRecords + at, newRecords + at, upTo - j);
+      j = upTo;
+    }
+    i += run;
   }
 
   // On the disk before the files are replaced later in the run.
@@ -162,12 +194,12 @@ void buildMarriageRecord(RunState& state, const uint8_t* oldRecord, uint8_t* new
 
 void rewriteIndividuals(RunState& state) {
   rewriteFile(state, {"Establishing the new INDIV2.DAT", kIndividualFile, kNewIndividualFile, kIndividualRecordLength,
-                      state.individualCount, false, buildIndividualFromTable});
+                      state.individualCount, false, buildIndividualsFromTable});
 }
 
 void rewriteMarriages(RunState& state) {
   rewriteFile(state, {"Establishing the new MARR2.DAT", kMarriageFile, kNewMarriageFile, kMarriageRecordLength,
-                      state.marriageCount, true, buildMarriageFromTable});
+                      state.marriageCount, true, buildMarriagesFromTable});
 }
 
 }  // namespace kinlex

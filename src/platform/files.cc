@@ -107,7 +107,7 @@ int RecordFile::open(FileSystem& fs, const std::string& name, int recordLength, 
   window_.clear();
   windowStart_ = 0;
   haveRead_ = false;
-  pending_.clear();
+  pendingSize_ = 0;
   pendingStart_ = 0;
   writtenLow_ = writtenHigh_ = 0;
   if (recordLength <= 0 || mode == OpenMode::Append || mode == OpenMode::AppendOwn)
@@ -119,12 +119,12 @@ int RecordFile::open(FileSystem& fs, const std::string& name, int recordLength, 
 // Writes the gathered run of records; on failure it is dropped (the caller
 // reports the failure and ends the run).
 int RecordFile::flushWrites() {
-  if (pending_.empty()) return 0;
-  std::vector<uint8_t> run;
-  run.swap(pending_);
-  const int result = file_->writeAt(pendingStart_, run.data(), run.size());
+  if (pendingSize_ == 0) return 0;
+  const size_t size = pendingSize_;
+  pendingSize_ = 0;  // the buffer keeps its room for the next run
+  const int result = file_->writeAt(pendingStart_, pending_.data(), size);
   if (result == 0) {
-    const uint64_t end = pendingStart_ + run.size();
+    const uint64_t end = pendingStart_ + size;
     if (writtenHigh_ == writtenLow_) {
       writtenLow_ = pendingStart_;
       writtenHigh_ = end;
@@ -137,8 +137,6 @@ int RecordFile::flushWrites() {
       writtenLow_ = writtenHigh_ = 0;
     }
   }
-  run.clear();
-  pending_.swap(run);  // keeps the capacity for the next run
   return result;
 }
 
@@ -147,13 +145,37 @@ void RecordFile::forgetWindowOver(uint64_t offset, size_t n) {
   if (overlaps(windowStart_, window_.size(), offset, n)) window_.clear();
 }
 
+int RecordFile::checkRecordNumber(const char* operation, int64_t k) {
+  if (!file_) return notOpen(fs_, operation);
+  if (k < 1) return reportShort(*fs_, operation, file_->name(), "record number " + std::to_string(k) + " out of range");
+  return 0;
+}
+
+int RecordFile::fillWindow(uint64_t offset) {
+  const size_t length = static_cast<size_t>(length_);
+  // The records that follow are read with this one.
+  const size_t records = kReadAhead / length > 0 ? kReadAhead / length : 1;
+  window_.resize(records * length);
+  windowStart_ = offset;
+  if (overlaps(pendingStart_, pendingSize_, offset, window_.size()) && flushWrites() != 0) {
+    window_.clear();
+    return -1;
+  }
+  size_t got = 0;
+  if (file_->readAt(offset, window_.data(), window_.size(), &got) != 0) {
+    window_.clear();
+    return -1;
+  }
+  window_.resize(got);
+  return 0;
+}
+
 int RecordFile::readRecord(int64_t k, uint8_t* out) {
-  if (!file_) return notOpen(fs_, "read");
-  if (k < 1) return reportShort(*fs_, "read", file_->name(), "record number " + std::to_string(k) + " out of range");
+  if (checkRecordNumber("read", k) != 0) return -1;
   const size_t length = static_cast<size_t>(length_);
   const uint64_t offset = static_cast<uint64_t>(k - 1) * length;
   // A read of records still gathered sees them as written.
-  if (overlaps(pendingStart_, pending_.size(), offset, length) && flushWrites() != 0)
+  if (overlaps(pendingStart_, pendingSize_, offset, length) && flushWrites() != 0)
     return -1;
   const bool sequential = haveRead_ && offset == nextSequential_;
   haveRead_ = true;
@@ -164,19 +186,8 @@ int RecordFile::readRecord(int64_t k, uint8_t* out) {
   }
   size_t got = 0;
   if (sequential) {
-    // The records that follow are read with this one.
-    const size_t records = kReadAhead / length > 0 ? kReadAhead / length : 1;
-    window_.resize(records * length);
-    windowStart_ = offset;
-    if (overlaps(pendingStart_, pending_.size(), offset, window_.size()) && flushWrites() != 0) {
-      window_.clear();
-      return -1;
-    }
-    if (file_->readAt(offset, window_.data(), window_.size(), &got) != 0) {
-      window_.clear();
-      return -1;
-    }
-    window_.resize(got);
+    if (fillWindow(offset) != 0) return -1;
+    got = window_.size();
     if (got >= length) std::memcpy(out, window_.data(), length);
   } else if (file_->readAt(offset, out, length, &got) != 0) {
     return -1;
@@ -187,19 +198,84 @@ int RecordFile::readRecord(int64_t k, uint8_t* out) {
   return 0;
 }
 
-int RecordFile::writeRecord(int64_t k, const uint8_t* data) {
-  if (!file_) return notOpen(fs_, "write");
-  if (k < 1) return reportShort(*fs_, "write", file_->name(), "record number " + std::to_string(k) + " out of range");
+int RecordFile::viewRecords(int64_t k, int64_t most, const uint8_t** records, int64_t* got) {
+  if (checkRecordNumber("read", k) != 0) return -1;
   const size_t length = static_cast<size_t>(length_);
   const uint64_t offset = static_cast<uint64_t>(k - 1) * length;
-  forgetWindowOver(offset, length);
-  if (!writeBehind_) return file_->writeAt(offset, data, length);
-  const bool continues = !pending_.empty() && offset == pendingStart_ + pending_.size();
-  if (!continues || pending_.size() + length > kWriteBehind) {
+  // A read of records still gathered sees them as written.
+  if (overlaps(pendingStart_, pendingSize_, offset, length) && flushWrites() != 0) return -1;
+  const bool inWindow =
+      !window_.empty() && offset >= windowStart_ && offset + length <= windowStart_ + window_.size();
+  if (!inWindow && fillWindow(offset) != 0) return -1;
+  const uint64_t ahead = windowStart_ + window_.size() - std::min<uint64_t>(offset, windowStart_ + window_.size());
+  if (window_.empty() || offset < windowStart_ || ahead < length)
+    return reportShort(*fs_, "read", file_->name(),
+                       "unexpected end of file (record " + std::to_string(k) + ")");
+  // The records seen may still be gathered behind the first: those are
+  // written first, so that the view shows them as written.
+  const int64_t whole = static_cast<int64_t>(ahead / length);
+  const int64_t count = std::min(whole, std::max<int64_t>(most, 1));
+  if (overlaps(pendingStart_, pendingSize_, offset, static_cast<size_t>(count) * length) && flushWrites() != 0)
+    return -1;
+  haveRead_ = true;
+  nextSequential_ = offset + static_cast<uint64_t>(count) * length;
+  *records = window_.data() + (offset - windowStart_);
+  *got = count;
+  return 0;
+}
+
+int RecordFile::reserveRecords(int64_t k, int64_t most, uint8_t** slots, int64_t* granted) {
+  if (checkRecordNumber("write", k) != 0) return -1;
+  if (!writeBehind_) return reportShort(*fs_, "write", file_->name(), "records written through are not gathered");
+  const size_t length = static_cast<size_t>(length_);
+  const uint64_t offset = static_cast<uint64_t>(k - 1) * length;
+  const bool continues = pendingSize_ != 0 && offset == pendingStart_ + pendingSize_;
+  if (!continues || pendingSize_ + length > kWriteBehind) {
     if (flushWrites() != 0) return -1;
     pendingStart_ = offset;
   }
-  pending_.insert(pending_.end(), data, data + length);
+  // As many as fit beside what is gathered; a record longer than the whole
+  // run is gathered alone.
+  const size_t room = kWriteBehind > pendingSize_ ? (kWriteBehind - pendingSize_) / length : 0;
+  const int64_t count = std::min<int64_t>(std::max<int64_t>(most, 1), std::max<size_t>(room, 1));
+  const size_t bytes = static_cast<size_t>(count) * length;
+  forgetWindowOver(offset, bytes);
+  if (pending_.size() < pendingSize_ + bytes) pending_.resize(std::max(pendingSize_ + bytes, kWriteBehind));
+  *slots = pending_.data() + pendingSize_;
+  *granted = count;
+  pendingSize_ += bytes;
+  return 0;
+}
+
+int RecordFile::writeRecord(int64_t k, const uint8_t* data) {
+  if (checkRecordNumber("write", k) != 0) return -1;
+  const size_t length = static_cast<size_t>(length_);
+  if (!writeBehind_) {
+    const uint64_t offset = static_cast<uint64_t>(k - 1) * length;
+    forgetWindowOver(offset, length);
+    return file_->writeAt(offset, data, length);
+  }
+  uint8_t* slot = nullptr;
+  int64_t granted = 0;
+  if (reserveRecords(k, 1, &slot, &granted) != 0) return -1;
+  std::memcpy(slot, data, length);
+  return 0;
+}
+
+int RecordFile::writeRecords(int64_t k, int64_t count, const uint8_t* data) {
+  const size_t length = static_cast<size_t>(length_);
+  if (!writeBehind_ || count <= 0) {
+    for (int64_t j = 0; j < count; ++j)
+      if (writeRecord(k + j, data + static_cast<size_t>(j) * length) != 0) return -1;
+    return 0;
+  }
+  for (int64_t done = 0; done < count;) {
+    uint8_t* slots = nullptr;
+    int64_t granted = 0;
+    if (reserveRecords(k + done, count - done, &slots, &granted) != 0) return -1;
+    std::memcpy(slots, data + static_cast<size_t>(done) * length, static_cast<size_t>(granted) * length);
+    done += granted;
+  }
   return 0;
 }
 

@@ -56,6 +56,25 @@ class RecordFile {
            RecordBuffering buffering = RecordBuffering::WriteThrough);
   int readRecord(int64_t k, uint8_t* out);  // fails behind the end of the file
   int writeRecord(int64_t k, const uint8_t* data);
+  // The records from k on, at most `most` of them (at least 1), where they
+  // lie in the read-ahead window, without copying: *records points at
+  // record k and *got tells how many whole records follow it there (at
+  // least 1). The view is valid until the next call on this file. The
+  // window is read from record k when it does not hold it, as a sequential
+  // readRecord would; with no whole record k in the file the call fails as
+  // readRecord does.
+  int viewRecords(int64_t k, int64_t most, const uint8_t** records, int64_t* got);
+  // Room for the records from k on, at most `most` of them (at least 1), in
+  // the gathered run of a write-behind file: *slots points at record k's
+  // bytes and *granted tells how many records may be put there (at least
+  // 1). They count as written with the bytes put there before the next call
+  // on this file. The run written before is written first when record k
+  // does not continue it or it is full (a failure is then told by this
+  // call). A write-through file refuses.
+  int reserveRecords(int64_t k, int64_t most, uint8_t** slots, int64_t* granted);
+  // The count records from k on, given one after another in data: one
+  // writeRecord each, without the calls.
+  int writeRecords(int64_t k, int64_t count, const uint8_t* data);
   int recordCount(int64_t* count);  // whole records in the file
   int sync();
   int close();
@@ -65,6 +84,10 @@ class RecordFile {
  private:
   int flushWrites();
   void forgetWindowOver(uint64_t offset, size_t n);
+  int checkRecordNumber(const char* operation, int64_t k);
+  // Reads the window from the byte offset on (after writing a gathered run
+  // it overlaps); 0 with window_ holding what the file has there.
+  int fillWindow(uint64_t offset);
 
   FileSystem* fs_ = nullptr;
   std::unique_ptr<FileHandle> file_;
@@ -76,8 +99,10 @@ class RecordFile {
   uint64_t windowStart_ = 0;
   uint64_t nextSequential_ = 0;
   bool haveRead_ = false;
-  // Write-behind: the consecutive bytes from pendingStart_ not yet written.
+  // Write-behind: the consecutive bytes from pendingStart_ not yet written,
+  // the first pendingSize_ bytes of pending_.
   std::vector<uint8_t> pending_;
+  size_t pendingSize_ = 0;
   uint64_t pendingStart_ = 0;
   // The bytes written since the system was last asked to start writing
   // them to the disk, from writtenLow_ to writtenHigh_.

@@ -1,0 +1,42 @@
+#include "database/progress_steps.h"
+
+#include <algorithm>
+
+namespace kinlex {
+namespace {
+
+constexpr int64_t kMostStepsBetween = 64;
+
+}  // namespace
+
+int64_t progressCells(int64_t step, int32_t total) {
+  // As the display works them out: single precision, truncated.
+  const float i = static_cast<float>(step);
+  const int percent = static_cast<int>(i * 100.0f / static_cast<float>(total));
+  const int bar = static_cast<int>(i * 50.0f / static_cast<float>(total));
+  return static_cast<int64_t>(percent) * 65536 + bar;
+}
+
+void ProgressSteps::shown(int64_t step) {
+  const int64_t last = std::min<int64_t>(step + kMostStepsBetween, total_);
+  if (step >= last) {
+    next_ = step + 1;
+    return;
+  }
+  // The cells grow with the step: the first step after `step` that draws
+  // others is found by halving, within the steps up to `last`.
+  const int64_t drawn = progressCells(step, total_);
+  int64_t low = step + 1;
+  int64_t high = last;
+  while (low < high) {
+    const int64_t middle = low + (high - low) / 2;
+    if (progressCells(middle, total_) != drawn) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  next_ = low;
+}
+
+}  // namespace kinlex
