@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,73 @@ TEST_F(CountingTest, ReadFailureStopsNamingTheFile) {
   EXPECT_EQ(runUntilExit([&] { countIndividualNames(state); }), kExitStopped);
   EXPECT_NE(screenDump().find("INDIV2.DAT"), std::string::npos);
   EXPECT_EQ(dir.snapshot(), before);
+}
+
+// Files of several read-ahead windows, with deleted records among them:
+// the counts are those of countReference for every reference of every
+// record not marked deleted, and each read of either file failed in turn
+// stops the run with the file named and nothing written.
+TEST_F(CountingTest, LargeFilesCountEveryRecordAndEachFailingReadIsTold) {
+  constexpr int32_t kNames = 300;
+  constexpr int32_t kIndividuals = 2500;  // 230,000 bytes
+  constexpr int32_t kMarriages = 7000;    // 196,000 bytes
+  makeNumberedTable(kNames);
+  std::vector<int32_t> expected(kNames, 0);
+  std::vector<std::string> individuals;
+  for (int32_t i = 0; i < kIndividuals; ++i) {
+    std::array<uint16_t, 24> refs{};
+    for (size_t k = 0; k < refs.size(); ++k) refs[k] = static_cast<uint16_t>((i * 7 + k * 13) % (kNames + 40));
+    const bool deleted = i % 11 == 5;
+    individuals.push_back(individualRecord(refs, deleted ? 'D' : ' '));
+    if (deleted) continue;
+    for (uint16_t r : refs)
+      if (r >= 1 && r <= kNames) ++expected[r - 1];
+  }
+  std::vector<std::string> marriages;
+  for (int32_t m = 0; m < kMarriages; ++m) {
+    std::array<uint16_t, 5> refs{};
+    for (size_t k = 0; k < refs.size(); ++k) refs[k] = static_cast<uint16_t>((m * 3 + k * 101) % (kNames + 9));
+    const bool deleted = m % 13 == 2;
+    marriages.push_back(marriageRecord(refs, deleted ? 'D' : ' '));
+    if (deleted) continue;
+    for (uint16_t r : refs)
+      if (r >= 1 && r <= kNames) ++expected[r - 1];
+  }
+  writeIndividuals(kIndividuals, individuals);
+  writeMarriages(kMarriages, marriages);
+  state.individualCount = kIndividuals;
+  state.marriageCount = kMarriages;
+  FaultyFileSystem counting(*hostFiles);
+  state.files = &counting;
+  countIndividualNames(state);
+  countMarriageNames(state);
+  EXPECT_EQ(counts(), expected);
+  EXPECT_EQ(screenRow(25).substr(0, 5), "  100");
+  const int individualReads = counting.count("read", "INDIV2.DAT");
+  const int marriageReads = counting.count("read", "MARR2.DAT");
+  EXPECT_GE(individualReads, 4);
+  EXPECT_GE(marriageReads, 3);
+  const auto before = dir.snapshot();
+  std::vector<Fault> faults;
+  for (int n = 1; n <= individualReads; ++n) faults.push_back({"read", "INDIV2.DAT", n, EIO});
+  for (int n = 1; n <= marriageReads; ++n) faults.push_back({"read", "MARR2.DAT", n, EIO});
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.nameContains + " read " + std::to_string(fault.occurrence));
+    testing::HeadlessConsole fresh;
+    FaultyFileSystem faulty(*hostFiles);
+    faulty.addFault(fault);
+    state.files = &faulty;
+    fresh.keys({'x'});
+    EXPECT_EQ(runUntilExit([&] {
+                countIndividualNames(state);
+                countMarriageNames(state);
+              }),
+              kExitStopped);
+    const std::string screen = screenDump();
+    EXPECT_NE(screen.find("Could not read"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(fault.nameContains), std::string::npos) << screen;
+    EXPECT_EQ(dir.snapshot(), before);
+  }
 }
 
 TEST_F(CountingTest, ShortMarriagesFileStopsInsteadOfCountingGarbage) {

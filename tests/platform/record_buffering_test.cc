@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -73,19 +74,56 @@ TEST_F(RecordBufferingTest, ReadsGiveWhatWasLastWrittenInAnyOrder) {
         }
         const int run = 1 + static_cast<int>(random() % 400);
         const bool writing = random() % 2 == 0;
-        for (int i = 0; i < run; ++i, ++k) {
-          const size_t at = static_cast<size_t>(k - 1) * kLength;
-          if (writing) {
-            const std::string r = record(k, 1 + step);
-            ASSERT_EQ(file.writeRecord(k, bytes(r)), 0);
-            if (model.size() < at + kLength) model.resize(at + kLength, '\0');  // a gap reads as zeros
-            model.replace(at, kLength, r);
-          } else if (at + kLength <= model.size()) {
-            ASSERT_EQ(file.readRecord(k, out), 0) << k;
-            ASSERT_EQ(std::string(out, out + kLength), model.substr(at, kLength)) << "record " << k;
-          } else {
-            ASSERT_NE(file.readRecord(k, out), 0) << k;
-            break;
+        // Half the runs go through views of the window or room in the
+        // gathered run (write-behind only) instead of a call a record.
+        const bool inPlace = random() % 2 == 0;
+        if (inPlace && writing && buffering == RecordBuffering::WriteBehind) {
+          for (int64_t end = k + run; k < end;) {
+            uint8_t* slots = nullptr;
+            int64_t granted = 0;
+            ASSERT_EQ(file.reserveRecords(k, end - k, &slots, &granted), 0) << k;
+            ASSERT_GE(granted, 1);
+            ASSERT_LE(granted, end - k);
+            for (int64_t j = 0; j < granted; ++j, ++k) {
+              const std::string r = record(k, 1 + step);
+              std::memcpy(slots + j * kLength, r.data(), kLength);
+              const size_t at = static_cast<size_t>(k - 1) * kLength;
+              if (model.size() < at + kLength) model.resize(at + kLength, '\0');
+              model.replace(at, kLength, r);
+            }
+          }
+        } else if (inPlace && !writing) {
+          for (int64_t end = k + run; k < end;) {
+            const size_t at = static_cast<size_t>(k - 1) * kLength;
+            const uint8_t* view = nullptr;
+            int64_t got = 0;
+            if (at + kLength > model.size()) {
+              ASSERT_NE(file.viewRecords(k, end - k, &view, &got), 0) << k;
+              break;
+            }
+            ASSERT_EQ(file.viewRecords(k, end - k, &view, &got), 0) << k;
+            ASSERT_GE(got, 1);
+            ASSERT_LE(got, end - k);
+            ASSERT_LE(at + static_cast<size_t>(got) * kLength, model.size());
+            ASSERT_EQ(std::string(view, view + got * kLength), model.substr(at, static_cast<size_t>(got) * kLength))
+                << "records from " << k;
+            k += got;
+          }
+        } else {
+          for (int i = 0; i < run; ++i, ++k) {
+            const size_t at = static_cast<size_t>(k - 1) * kLength;
+            if (writing) {
+              const std::string r = record(k, 1 + step);
+              ASSERT_EQ(file.writeRecord(k, bytes(r)), 0);
+              if (model.size() < at + kLength) model.resize(at + kLength, '\0');  // a gap reads as zeros
+              model.replace(at, kLength, r);
+            } else if (at + kLength <= model.size()) {
+              ASSERT_EQ(file.readRecord(k, out), 0) << k;
+              ASSERT_EQ(std::string(out, out + kLength), model.substr(at, kLength)) << "record " << k;
+            } else {
+              ASSERT_NE(file.readRecord(k, out), 0) << k;
+              break;
+            }
           }
         }
         if (choice >= 98) {
@@ -197,20 +235,47 @@ TEST_F(RecordBufferingTest, GatheredRecordsOfAFileGivenUpAreNotWritten) {
     RecordFile file;
     ASSERT_EQ(file.open(faulty_, dos("MARR2.NEW"), kLength, OpenMode::Truncate, RecordBuffering::WriteBehind), 0);
     for (int64_t k = 1; k <= 3; ++k) ASSERT_EQ(file.writeRecord(k, bytes(record(k, 1))), 0);
+    uint8_t* slots = nullptr;
+    int64_t granted = 0;
+    ASSERT_EQ(file.reserveRecords(4, 2, &slots, &granted), 0);
+    ASSERT_EQ(granted, 2);
+    std::memset(slots, 'x', 2 * kLength);
+    ASSERT_EQ(file.writeRecords(6, 1, bytes(record(6, 1))), 0);
   }
   EXPECT_EQ(faulty_.count("write"), 0);
   EXPECT_EQ(content("MARR2.NEW"), "");
 }
 
+// How a test writes the records of a file.
+enum class WriteWay { OneACall, InPlace, AllAtOnce };
+const WriteWay kWriteWays[] = {WriteWay::OneACall, WriteWay::InPlace, WriteWay::AllAtOnce};
+
+std::string runRecord(int64_t k) {
+  std::string r = std::to_string(k);
+  r.resize(kLength, '.');
+  return r;
+}
+
 // Writes a file of several runs with write-behind, then syncs and closes it;
 // -1 at the first call that fails.
-int writeRuns(FileSystem& fs, const std::string& name, int64_t records) {
+int writeRuns(FileSystem& fs, const std::string& name, int64_t records, WriteWay way = WriteWay::OneACall) {
   RecordFile file;
   if (file.open(fs, name, kLength, OpenMode::Truncate, RecordBuffering::WriteBehind) != 0) return -1;
-  for (int64_t k = 1; k <= records; ++k) {
-    std::string r = std::to_string(k);
-    r.resize(kLength, '.');
-    if (file.writeRecord(k, reinterpret_cast<const uint8_t*>(r.data())) != 0) return -1;
+  if (way == WriteWay::AllAtOnce) {
+    std::string all;
+    for (int64_t k = 1; k <= records; ++k) all += runRecord(k);
+    if (file.writeRecords(1, records, reinterpret_cast<const uint8_t*>(all.data())) != 0) return -1;
+  }
+  for (int64_t k = 1; way != WriteWay::AllAtOnce && k <= records;) {
+    if (way == WriteWay::OneACall) {
+      if (file.writeRecord(k, reinterpret_cast<const uint8_t*>(runRecord(k).data())) != 0) return -1;
+      ++k;
+      continue;
+    }
+    uint8_t* slots = nullptr;
+    int64_t granted = 0;
+    if (file.reserveRecords(k, records - k + 1, &slots, &granted) != 0) return -1;
+    for (int64_t j = 0; j < granted; ++j, ++k) std::memcpy(slots + j * kLength, runRecord(k).data(), kLength);
   }
   if (file.sync() != 0) return -1;
   return file.close();
@@ -221,24 +286,89 @@ int writeRuns(FileSystem& fs, const std::string& name, int64_t records) {
 // reason, and nothing reports success over a lost run.
 TEST_F(RecordBufferingTest, EachFailingCallOfAWrittenFileIsTold) {
   constexpr int64_t kRecords = 50000;  // 350,000 bytes
-  ASSERT_EQ(writeRuns(faulty_, dos("INDIV2.NEW"), kRecords), 0);
-  const std::string whole = content("INDIV2.NEW");
-  ASSERT_EQ(whole.size(), static_cast<size_t>(kRecords) * kLength);
-  const int writes = faulty_.count("write", "INDIV2.NEW");
-  ASSERT_GE(writes, 3);
-  std::vector<Fault> faults;
-  for (int n = 1; n <= writes; ++n) faults.push_back({"write", "INDIV2.NEW", n, ENOSPC});
-  faults.push_back({"sync", "INDIV2.NEW", 1, ENOSPC});
-  faults.push_back({"close", "INDIV2.NEW", 1, ENOSPC});
-  for (const Fault& fault : faults) {
-    SCOPED_TRACE(fault.operation + " " + std::to_string(fault.occurrence));
-    FaultyFileSystem fs(*host_);
-    fs.addFault(fault);
-    EXPECT_EQ(writeRuns(fs, dos("INDIV2.NEW"), kRecords), -1);
-    EXPECT_EQ(fs.lastError().operation, fault.operation);
-    EXPECT_EQ(fs.lastError().name, dos("INDIV2.NEW"));
-    EXPECT_EQ(fs.lastError().code, ENOSPC);
+  for (WriteWay way : kWriteWays) {
+    SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)));
+    FaultyFileSystem counting(*host_);
+    ASSERT_EQ(writeRuns(counting, dos("INDIV2.NEW"), kRecords, way), 0);
+    const std::string whole = content("INDIV2.NEW");
+    ASSERT_EQ(whole.size(), static_cast<size_t>(kRecords) * kLength);
+    EXPECT_EQ(whole.substr(whole.size() - kLength), runRecord(kRecords));
+    const int writes = counting.count("write", "INDIV2.NEW");
+    ASSERT_GE(writes, 3);
+    std::vector<Fault> faults;
+    for (int n = 1; n <= writes; ++n) faults.push_back({"write", "INDIV2.NEW", n, ENOSPC});
+    faults.push_back({"sync", "INDIV2.NEW", 1, ENOSPC});
+    faults.push_back({"close", "INDIV2.NEW", 1, ENOSPC});
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(fault.operation + " " + std::to_string(fault.occurrence));
+      FaultyFileSystem fs(*host_);
+      fs.addFault(fault);
+      EXPECT_EQ(writeRuns(fs, dos("INDIV2.NEW"), kRecords, way), -1);
+      EXPECT_EQ(fs.lastError().operation, fault.operation);
+      EXPECT_EQ(fs.lastError().name, dos("INDIV2.NEW"));
+      EXPECT_EQ(fs.lastError().code, ENOSPC);
+    }
   }
+}
+
+// Views of a file of several windows: each read failed in turn is told
+// with the operation, the file and the reason, and a view behind the end
+// fails as a read of the record would.
+TEST_F(RecordBufferingTest, EachFailingReadOfAViewedFileIsTold) {
+  constexpr int64_t kRecords = 30000;  // 210,000 bytes, four windows
+  std::string data;
+  for (int64_t k = 1; k <= kRecords; ++k) data += record(k, 0);
+  put("INDIV2.DAT", data);
+  // Views of the whole file, -1 at the first call that fails.
+  auto viewAll = [&](FileSystem& fs, std::string* seen) {
+    RecordFile file;
+    if (file.open(fs, dos("INDIV2.DAT"), kLength, OpenMode::Read) != 0) return -1;
+    for (int64_t k = 1; k <= kRecords;) {
+      const uint8_t* view = nullptr;
+      int64_t got = 0;
+      if (file.viewRecords(k, kRecords - k + 1, &view, &got) != 0) return -1;
+      seen->append(view, view + got * kLength);
+      k += got;
+    }
+    const uint8_t* view = nullptr;
+    int64_t got = 0;
+    if (file.viewRecords(kRecords + 1, 1, &view, &got) == 0) return 1;  // a view behind the end
+    if (fs.lastError().reason != "unexpected end of file (record " + std::to_string(kRecords + 1) + ")") return -1;
+    return file.close();
+  };
+  FaultyFileSystem counting(*host_);
+  std::string seen;
+  ASSERT_EQ(viewAll(counting, &seen), 0);
+  EXPECT_EQ(seen, data);
+  const int reads = counting.count("read", "INDIV2.DAT");
+  EXPECT_GE(reads, 4);
+  EXPECT_LE(reads, 6);  // a window at a time, not a read a record
+  for (int n = 1; n <= reads; ++n) {
+    SCOPED_TRACE("read " + std::to_string(n));
+    FaultyFileSystem fs(*host_);
+    fs.addFault({"read", "INDIV2.DAT", n, EIO});
+    std::string part;
+    EXPECT_EQ(viewAll(fs, &part), -1);
+    EXPECT_EQ(fs.lastError().operation, "read");
+    EXPECT_EQ(fs.lastError().name, dos("INDIV2.DAT"));
+    EXPECT_EQ(fs.lastError().code, EIO);
+  }
+}
+
+// Room in the gathered run is a write-behind file's: one written through
+// refuses it and writes nothing.
+TEST_F(RecordBufferingTest, RoomInAWrittenThroughFileIsRefused) {
+  RecordFile file;
+  ASSERT_EQ(file.open(faulty_, dos("CHANGES.LST"), kLength, OpenMode::Update), 0);
+  uint8_t* slots = nullptr;
+  int64_t granted = 0;
+  EXPECT_NE(file.reserveRecords(1, 1, &slots, &granted), 0);
+  EXPECT_EQ(faulty_.lastError().operation, "write");
+  EXPECT_EQ(faulty_.lastError().name, dos("CHANGES.LST"));
+  EXPECT_NE(file.reserveRecords(0, 1, &slots, &granted), 0);
+  EXPECT_EQ(file.close(), 0);
+  EXPECT_EQ(faulty_.count("write"), 0);
+  EXPECT_EQ(content("CHANGES.LST"), "");
 }
 
 // A crash at every change of the writing: what reached the file is always
@@ -246,27 +376,30 @@ TEST_F(RecordBufferingTest, EachFailingCallOfAWrittenFileIsTold) {
 // never got to report success.
 TEST_F(RecordBufferingTest, ACrashAtAnyWriteLeavesTheRecordsBeforeIt) {
   constexpr int64_t kRecords = 50000;
-  FaultyFileSystem counting(*host_);
-  ASSERT_EQ(writeRuns(counting, dos("INDIV2.NEW"), kRecords), 0);
-  const std::string whole = content("INDIV2.NEW");
-  const int changes = counting.changesSoFar();
-  ASSERT_GE(changes, 4);  // the open, writes, the sync
-  for (int n = 1; n < changes; ++n) {
-    SCOPED_TRACE("crash after " + std::to_string(n) + " of " + std::to_string(changes));
-    std::filesystem::remove(dir_.file("DB/INDIV2.NEW"));
-    FaultyFileSystem fs(*host_);
-    fs.crashAfter(n, [] { throw Crash{}; });
-    bool crashed = false;
-    try {
-      writeRuns(fs, dos("INDIV2.NEW"), kRecords);
-    } catch (const Crash&) {
-      crashed = true;
+  for (WriteWay way : kWriteWays) {
+    SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)));
+    FaultyFileSystem counting(*host_);
+    ASSERT_EQ(writeRuns(counting, dos("INDIV2.NEW"), kRecords, way), 0);
+    const std::string whole = content("INDIV2.NEW");
+    const int changes = counting.changesSoFar();
+    ASSERT_GE(changes, 4);  // the open, writes, the sync
+    for (int n = 1; n < changes; ++n) {
+      SCOPED_TRACE("crash after " + std::to_string(n) + " of " + std::to_string(changes));
+      std::filesystem::remove(dir_.file("DB/INDIV2.NEW"));
+      FaultyFileSystem fs(*host_);
+      fs.crashAfter(n, [] { throw Crash{}; });
+      bool crashed = false;
+      try {
+        writeRuns(fs, dos("INDIV2.NEW"), kRecords, way);
+      } catch (const Crash&) {
+        crashed = true;
+      }
+      EXPECT_TRUE(crashed);
+      const std::string left = content("INDIV2.NEW");
+      EXPECT_LE(left.size(), whole.size());  // all of it when only the sync was left
+      EXPECT_EQ(left.size() % kLength, 0u);
+      EXPECT_EQ(left, whole.substr(0, left.size()));
     }
-    EXPECT_TRUE(crashed);
-    const std::string left = content("INDIV2.NEW");
-    EXPECT_LE(left.size(), whole.size());  // all of it when only the sync was left
-    EXPECT_EQ(left.size() % kLength, 0u);
-    EXPECT_EQ(left, whole.substr(0, left.size()));
   }
 }
 
