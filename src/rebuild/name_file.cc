@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/new_files.h"
+#include "database/progress_steps.h"
 #include "platform/files.h"
 #include "platform/trim_right.h"
 #include "run/end_run.h"
@@ -63,6 +64,8 @@ void writeNewNameFile(RunState& state) {
   const size_t records = static_cast<size_t>(kept < 0 ? 0 : kept) + 1;
   std::vector<uint8_t> image(records * kNameRecordLength);
   startProgress();
+  // The display is called only where it changes (ProgressSteps).
+  ProgressSteps steps(kept);
   std::vector<bool> written(records, false);
   // The entries come in blocks, so that the places of a block's records in
   // the image can be asked for before they are written: they jump about.
@@ -75,7 +78,10 @@ void writeNewNameFile(RunState& state) {
       if (block[j].newNumber >= 1 && block[j].newNumber <= kept)
         __builtin_prefetch(&image[static_cast<size_t>(block[j].newNumber) * kNameRecordLength], 1);
     for (int32_t j = 0; j < count; ++j) {
-      showProgress(first + j, kept);
+      if (steps.due(first + j)) {
+        showProgress(first + j, kept);
+        steps.shown(first + j);
+      }
       const NameEntry& entry = block[j];
       const bool numberInRange = entry.newNumber >= 1 && entry.newNumber <= kept;
       if (!numberInRange || written[static_cast<size_t>(entry.newNumber)])
@@ -90,9 +96,8 @@ void writeNewNameFile(RunState& state) {
   const auto header = composeNameHeader(kept);
   std::memcpy(image.data(), header.data(), header.size());
 
-  for (size_t k = 0; k < records; ++k)
-    if (file.writeRecord(static_cast<int64_t>(k) + 1, &image[k * kNameRecordLength]) != 0)
-      stopWritingNewFiles(state, fs.lastError().describe());
+  if (file.writeRecords(1, static_cast<int64_t>(records), image.data()) != 0)
+    stopWritingNewFiles(state, fs.lastError().describe());
   if (file.sync() != 0) stopWritingNewFiles(state, fs.lastError().describe());
   noteNewFileOnDisk(state, fileName);
   if (file.close() != 0) stopWritingNewFiles(state, fs.lastError().describe());

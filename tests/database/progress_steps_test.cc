@@ -36,7 +36,9 @@ TEST(ProgressStepsTest, EveryChangeIsShownAndTheStepsBetweenDrawTheSame) {
     }
     EXPECT_EQ(lastShown, total);
     // Far fewer calls than steps in a long loop.
-    if (total >= 65535) EXPECT_LT(shownCount, total / 40);
+    if (total >= 65535) {
+      EXPECT_LT(shownCount, total / 40);
+    }
   }
 }
 
