@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/key_codes.h"
 #include "run/name_entry.h"
+#include "run/progress.h"
 #include "store/virtual_array.h"
 
 namespace kinlex::bench {
@@ -184,6 +185,22 @@ void BM_MoveChangeHighlight(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_MoveChangeHighlight)->Unit(benchmark::kMicrosecond);
+
+// The progress display as a long phase drives it: the ruler, then one
+// step for each of 65,535 records (the screen shown when a step changes
+// what it shows, at most once an interval, and at the last step). The time
+// over 65,535 is one step's; a run takes about 300,000 steps at the
+// largest size.
+void BM_ProgressSteps(benchmark::State& bench) {
+  headlessConsole();
+  constexpr int32_t kRecords = 65535;
+  for (auto _ : bench) {
+    startProgress();
+    for (int32_t i = 1; i <= kRecords; ++i) showProgress(i, kRecords);
+  }
+  bench.SetItemsProcessed(bench.iterations() * kRecords);
+}
+BENCHMARK(BM_ProgressSteps)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kinlex::bench
