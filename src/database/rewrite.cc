@@ -1,6 +1,7 @@
 #include "database/rewrite.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/files.h"
 #include "run/phase_message.h"
 #include "run/progress.h"
+#include "store/array_slots.h"
 #include "store/virtual_array.h"
 
 namespace kinlex {
@@ -52,7 +54,22 @@ class NewNumberTable {
  public:
   explicit NewNumberTable(RunState& state) : numbers_(65536, 0) {
     const int64_t last = std::min<int64_t>(state.nameCount, 65535);
-    for (int64_t r = 0; r <= last; ++r) numbers_[static_cast<size_t>(r)] = mapReference(state, static_cast<uint32_t>(r));
+    ArrayView table;
+    const bool direct = last >= 0 && lookupArray(state.tableHandle, &table) &&
+                        table.elementSize == sizeof(NameEntry) && table.elementCount > last;
+    if (!direct) {
+      for (int64_t r = 0; r <= last; ++r)
+        numbers_[static_cast<size_t>(r)] = mapReference(state, static_cast<uint32_t>(r));
+      return;
+    }
+    // The numbers read where the entries lie, without copying each entry;
+    // workEntry ends holding the last entry, as mapReference leaves it.
+    for (int64_t r = 0; r <= last; ++r) {
+      int32_t number = 0;
+      std::memcpy(&number, table.element(static_cast<uint32_t>(r)) + offsetof(NameEntry, newNumber), sizeof number);
+      numbers_[static_cast<size_t>(r)] = static_cast<uint16_t>(number);
+    }
+    fetchElement(state.tableHandle, static_cast<int32_t>(last), &workEntry);
   }
   // The new value of every reference 0..65535, by reference.
   const uint16_t* numbers() const { return numbers_.data(); }
