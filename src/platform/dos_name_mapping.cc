@@ -76,9 +76,11 @@ bool existsAsSpelled(const std::string& path, struct stat* status = nullptr) {
 }
 
 // The names of directory `dir` ("" for the working directory), with its
-// status as it was before the reading when `info` is given.
-bool readNames(const std::string& dir, std::vector<std::string>* names, struct stat* info) {
+// status as it was before the reading when `info` is given. *complete
+// (when given) tells whether the reading got to the end without a failure.
+bool readNames(const std::string& dir, std::vector<std::string>* names, struct stat* info, bool* complete = nullptr) {
   names->clear();
+  if (complete) *complete = false;
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY);
   if (fd < 0) return false;
   if (info && ::fstat(fd, info) != 0) {
@@ -89,6 +91,7 @@ bool readNames(const std::string& dir, std::vector<std::string>* names, struct s
   for (;;) {
     const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
+    if (got == 0 && complete) *complete = true;
     if (got <= 0) break;  // the end, or a failure: the names read so far
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
@@ -189,11 +192,12 @@ const std::vector<std::string>* DirectoryListings::read(const std::string& dir) 
   ::clock_gettime(CLOCK_REALTIME_COARSE, &before);
   struct stat info {};
   ++reads_;
-  if (!readNames(dir, &scratch_, &info)) return nullptr;
+  bool complete = false;
+  if (!readNames(dir, &scratch_, &info, &complete)) return nullptr;
   const int64_t changed = nanoseconds(info.st_ctim);
   const int64_t blur = info.st_ctim.tv_nsec == 0 ? int64_t{3000000000} : settledNanoseconds_;
   struct statfs where {};
-  if (changed + blur >= nanoseconds(before) || ::statfs(dir.empty() ? "." : dir.c_str(), &where) != 0 ||
+  if (!complete || changed + blur >= nanoseconds(before) || ::statfs(dir.empty() ? "." : dir.c_str(), &where) != 0 ||
       !localFileSystem(where.f_type))
     return &scratch_;
   Listing& listing = listings_[dir];
