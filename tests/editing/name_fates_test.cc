@@ -154,7 +154,9 @@ TEST_F(NameFatesTest, StatusLinesAreTheSameWhetherTheFatesWereLearntMeanwhile) {
     backend.pushKey(kKeyEsc);
     runNameBrowser(state);
     ASSERT_EQ(backend.pendingKeys(), 0u);
-    if (pause) EXPECT_EQ(backend.idleAnswers(), 1);
+    if (pause) {
+      EXPECT_EQ(backend.idleAnswers(), 1);
+    }
     std::vector<std::string> rows;
     const auto& screens = backend.screensAtKeyWaits();
     for (size_t i = before; i < screens.size(); ++i) {

@@ -181,8 +181,12 @@ TEST_F(HostFileSystemTest, QueriesFollowLinks) {
     FileInfo info;
     const int result = fs_->fileInfo(c.name, &info);
     EXPECT_EQ(result == 0, c.file || c.directory);
-    if (c.file) EXPECT_EQ(info.size, c.size);
-    if (c.directory) EXPECT_EQ(info.mode & 0700, 0700u);
+    if (c.file) {
+      EXPECT_EQ(info.size, c.size);
+    }
+    if (c.directory) {
+      EXPECT_EQ(info.mode & 0700, 0700u);
+    }
   }
 }
 
