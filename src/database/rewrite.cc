@@ -86,26 +86,18 @@ void buildRecordMapped(RunState& state, const uint8_t* oldRecord, uint8_t* newRe
               refOffsets, valueFields);
 }
 
-// count records one after another, each from the old one in its place.
-void buildIndividualsFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecords,
-                               uint8_t* newRecords, int64_t count) {
+// count records one after another, each from the old one in its place, for
+// a file whose records have this length, deletion mark, references and
+// value fields (fixed here, so that the loops over them unroll).
+template <int Length, bool (*IsDeleted)(const uint8_t*), const auto& RefOffsets, const auto& ValueFields>
+void buildRunFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecords, uint8_t* newRecords,
+                       int64_t count) {
   const uint16_t* numbers = table.numbers();
   for (int64_t k = 0; k < count; ++k) {
-    const size_t at = static_cast<size_t>(k) * kIndividualRecordLength;
+    const size_t at = static_cast<size_t>(k) * Length;
     buildRecord(
-        state, [numbers](uint16_t r) { return numbers[r]; }, oldRecords + at, newRecords + at,
-        kIndividualRecordLength, isDeletedIndividual(oldRecords + at), individualRefOffsets, individualValueFields);
-  }
-}
-
-void buildMarriagesFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecords,
-                             uint8_t* newRecords, int64_t count) {
-  const uint16_t* numbers = table.numbers();
-  for (int64_t k = 0; k < count; ++k) {
-    const size_t at = static_cast<size_t>(k) * kMarriageRecordLength;
-    buildRecord(
-        state, [numbers](uint16_t r) { return numbers[r]; }, oldRecords + at, newRecords + at,
-        kMarriageRecordLength, isDeletedMarriage(oldRecords + at), marriageRefOffsets, marriageValueFields);
+        state, [numbers](uint16_t r) { return numbers[r]; }, oldRecords + at, newRecords + at, Length,
+        IsDeleted(oldRecords + at), RefOffsets, ValueFields);
   }
 }
 
@@ -211,12 +203,16 @@ void buildMarriageRecord(RunState& state, const uint8_t* oldRecord, uint8_t* new
 
 void rewriteIndividuals(RunState& state) {
   rewriteFile(state, {"Establishing the new INDIV2.DAT", kIndividualFile, kNewIndividualFile, kIndividualRecordLength,
-                      state.individualCount, false, buildIndividualsFromTable});
+                      state.individualCount, false,
+                      buildRunFromTable<kIndividualRecordLength, isDeletedIndividual, individualRefOffsets,
+                                        individualValueFields>});
 }
 
 void rewriteMarriages(RunState& state) {
   rewriteFile(state, {"Establishing the new MARR2.DAT", kMarriageFile, kNewMarriageFile, kMarriageRecordLength,
-                      state.marriageCount, true, buildMarriagesFromTable});
+                      state.marriageCount, true,
+                      buildRunFromTable<kMarriageRecordLength, isDeletedMarriage, marriageRefOffsets,
+                                        marriageValueFields>});
 }
 
 }  // namespace kinlex
