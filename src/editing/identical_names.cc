@@ -39,6 +39,13 @@ uint64_t textHash(const TextWords& text) {
 
 }  // namespace
 
+bool takesPartInIdenticalGroup(const NameEntry& entry, int32_t k, bool changesConverted,
+                               const std::vector<bool>& changed) {
+  if (entry.useCount < 0 || isRootName(entry)) return false;
+  const int32_t ref = changesConverted ? entry.oldNumber : k;
+  return ref < 0 || static_cast<size_t>(ref) >= changed.size() || !changed[static_cast<size_t>(ref)];
+}
+
 std::vector<NameMerge> findIdenticalMerges(RunState& state) {
   // The names that a live record changes, as the records name them: by
   // table index, or by old number once converted.
@@ -49,48 +56,32 @@ std::vector<NameMerge> findIdenticalMerges(RunState& state) {
   }
 
   const int32_t n = state.nameCount > 0 ? state.nameCount : 0;
+  // The entries are read where they lie in the table, without a copy of
+  // each: a table that cannot be read so holds no names to compare.
   ArrayView table;
-  const bool direct = lookupArray(state.tableHandle, &table) && table.elementSize == sizeof(NameEntry) &&
-                      table.elementCount > static_cast<uint32_t>(n);
-  // The fields asked of the entry at k, read in place where the table
-  // allows it (no copy of each whole entry), else fetched.
-  NameEntry entry{};
-  auto readEntry = [&](int32_t k) {
-    if (direct) {
-      const uint8_t* at = table.element(static_cast<uint32_t>(k));
-      std::memcpy(entry.name, at + offsetof(NameEntry, name), kNameLength);
-      std::memcpy(&entry.useCount, at + offsetof(NameEntry, useCount), sizeof entry.useCount);
-      std::memcpy(&entry.oldNumber, at + offsetof(NameEntry, oldNumber), sizeof entry.oldNumber);
-    } else {
-      fetchElement(state.tableHandle, k, &entry);
-    }
-  };
+  if (!lookupArray(state.tableHandle, &table) || table.elementSize != sizeof(NameEntry) ||
+      table.elementCount <= static_cast<uint32_t>(n))
+    return {};
+  auto field = [&](int32_t k, size_t offset) { return table.element(static_cast<uint32_t>(k)) + offset; };
+  auto textOf = [&](int32_t k) { return textWords(reinterpret_cast<const char*>(field(k, offsetof(NameEntry, name)))); };
 
   // The first entry of each text in table order, found by a hash table of
   // table indices: every later entry of that text merges into it, and the
   // merges come out in table order of the merged entries. A slot's text is
-  // the table's own where the entries are read in place; otherwise the
-  // texts are copied aside as they are met. The slots are 16-bit while
-  // every index fits (a name file's numbers do), so that the table is half
-  // the memory to touch.
+  // the table's own. The slots are 16-bit while every index fits (a name
+  // file's numbers do), so that the table is half the memory to touch.
   size_t capacity = 64;
   while (capacity < static_cast<size_t>(n) * 2) capacity *= 2;
-  std::vector<TextWords> copied(direct ? 0 : static_cast<size_t>(n) + 1);
-  auto textOf = [&](int32_t k) {
-    return direct ? textWords(reinterpret_cast<const char*>(table.element(static_cast<uint32_t>(k))) +
-                              offsetof(NameEntry, name))
-                  : copied[static_cast<size_t>(k)];
-  };
   std::vector<NameMerge> merges;
   auto search = [&](auto& firstOfText) {  // table indices; 0: empty
     using Slot = typename std::remove_reference_t<decltype(firstOfText)>::value_type;
+    NameEntry entry{};
     for (int32_t k = 1; k <= n; ++k) {
-      readEntry(k);
-      if (entry.useCount < 0 || isRootName(entry)) continue;
-      const int32_t ref = state.changesConverted ? entry.oldNumber : k;
-      if (ref >= 0 && ref < 65536 && changed[static_cast<size_t>(ref)]) continue;
+      std::memcpy(entry.name, field(k, offsetof(NameEntry, name)), kNameLength);
+      std::memcpy(&entry.useCount, field(k, offsetof(NameEntry, useCount)), sizeof entry.useCount);
+      std::memcpy(&entry.oldNumber, field(k, offsetof(NameEntry, oldNumber)), sizeof entry.oldNumber);
+      if (!takesPartInIdenticalGroup(entry, k, state.changesConverted, changed)) continue;
       const TextWords text = textWords(entry.name);
-      if (!direct) copied[static_cast<size_t>(k)] = text;
       for (size_t at = textHash(text) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
         const int32_t first = firstOfText[at];
         if (first == 0) {

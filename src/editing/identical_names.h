@@ -19,4 +19,12 @@ namespace kinlex {
 // run, as old numbers after.
 std::vector<NameMerge> findIdenticalMerges(RunState& state);
 
+// Whether entry k takes part in a group of identical names, by the rule
+// above: not marked (negative count), not root-named, and not named by a
+// live change record. `changed` holds, by the records' reference (table
+// index, or old number once `changesConverted`), the names they change; an
+// empty one: no records.
+bool takesPartInIdenticalGroup(const NameEntry& entry, int32_t k, bool changesConverted,
+                               const std::vector<bool>& changed);
+
 }  // namespace kinlex

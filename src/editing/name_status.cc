@@ -85,12 +85,8 @@ NameFate findFateAlone(RunState& state, const NameFates& fates, int32_t index) {
     for (const auto& change : fates.changes)
       if (change.first != 0) changed[change.first] = true;
   }
-  // Takes part in a group of identical names: not marked, not the root's
-  // name, not named by a change record.
   auto takesPart = [&](const NameEntry& entry, int32_t k) {
-    if (entry.useCount < 0 || isRootName(entry)) return false;
-    const int32_t ref = state.changesConverted ? entry.oldNumber : k;
-    return changed.empty() || ref < 0 || ref >= 65536 || !changed[static_cast<size_t>(ref)];
+    return takesPartInIdenticalGroup(entry, k, state.changesConverted, changed);
   };
   TableReader table(state);
   const NameEntry self = table.entry(index);
