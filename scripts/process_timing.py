@@ -62,7 +62,7 @@ def main():
     try:
         run_dir, copy_dir = os.path.join(work, "run"), os.path.join(work, "copy")
         for later, edits in [(later, edits) for later in (False, True) for edits in edit_counts]:
-            runs, copies, ratios = [], [], []
+            runs, copies, ratios, works = [], [], [], []
             for round_number in range(rounds + 1):  # the first is a warm-up
                 fresh_copy(database, run_dir, originals=later)
                 run = timed([runner, run_dir, str(edits)])
@@ -71,15 +71,19 @@ def main():
                 os.makedirs(copy_dir)
                 os.sync()
                 copy = timed([runner, "--copy", run_dir, copy_dir])
+                fresh_copy(database, run_dir, originals=later)
+                work_alone = timed([runner, "--file-work", run_dir, "later" if later else "first"])
                 if round_number == 0:
                     continue
                 runs.append(run)
                 copies.append(copy)
                 ratios.append(run / copy)
+                works.append(work_alone / copy)
             ms = lambda v: f"{statistics.median(v) * 1000:.1f} ms"
             kind = "a later run (.ORG set made)" if later else "the first run in a directory"
             print(f"whole headless run as a process, {kind}, {edits} edits, {rounds} rounds, medians: run {ms(runs)}, "
-                  f"copy of the three files with fsync {ms(copies)}; run / copy {statistics.median(ratios):.2f}x")
+                  f"copy of the three files with fsync {ms(copies)}; run / copy {statistics.median(ratios):.2f}x; "
+                  f"its file work alone / copy {statistics.median(works):.2f}x")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

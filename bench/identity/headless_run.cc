@@ -8,9 +8,18 @@
 // headless_run --copy FROM TO: the floor a run is measured against, in a
 // process of the same program: reads the three database files of FROM and
 // writes them into TO as new files, each forced to disk, then TO itself.
+// headless_run --file-work DIR first|later: the file work a run on DIR has
+// to do whatever its processing costs, with the database's own bytes and no
+// processing: the three new files (and for a first run the three copies of
+// the originals) written with their writeback started every megabyte and
+// each forced to disk, a journal made and forced to disk, the renames that
+// put the new files in place and keep the old ones, the journal removed,
+// the directory forced to disk after each of these steps. Shows how much of
+// a run's time against the copy is the disk's.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -71,12 +80,83 @@ int copyDatabase(const std::string& from, const std::string& to) {
   return 0;
 }
 
+std::string readWhole(const std::string& path) {
+  const int in = ::open(path.c_str(), O_RDONLY);
+  if (in < 0) copyFailed("open", path);
+  std::string bytes;
+  static char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0) copyFailed("read", path);
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(in);
+  return bytes;
+}
+
+// Written as the program writes a new file: runs of up to 128 KiB, the
+// disk's writeback started every megabyte, forced to disk at the end.
+void writeForced(const std::string& path, const std::string& bytes) {
+  const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0) copyFailed("create", path);
+  size_t handedOn = 0;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t put = ::write(out, bytes.data() + done, std::min<size_t>(bytes.size() - done, 1 << 17));
+    if (put < 0) copyFailed("write", path);
+    done += static_cast<size_t>(put);
+    if (done - handedOn >= (1 << 20)) {
+      ::sync_file_range(out, static_cast<off_t>(handedOn), static_cast<off_t>(done - handedOn),
+                        SYNC_FILE_RANGE_WRITE);
+      handedOn = done;
+    }
+  }
+  if (::fsync(out) != 0) copyFailed("fsync", path);
+  if (::close(out) != 0) copyFailed("close", path);
+}
+
+void syncDirectory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0 || ::fsync(fd) != 0) copyFailed("fsync", directory);
+  ::close(fd);
+}
+
+void moveFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) copyFailed("rename", from);
+}
+
+int fileWork(const std::string& directory, bool firstRun) {
+  const char* const stems[] = {"NAME2", "INDIV2", "MARR2"};
+  std::string bytes[3];
+  for (int k = 0; k < 3; ++k) bytes[k] = readWhole(directory + "/" + stems[k] + ".DAT");
+  const std::string at = directory + "/";
+  for (int k = 0; k < 3; ++k) writeForced(at + stems[k] + ".NEW", bytes[k]);
+  if (firstRun)
+    for (int k = 0; k < 3; ++k) writeForced(at + stems[k] + ".ORT", bytes[k]);
+  syncDirectory(directory);
+  writeForced(at + "KINLEX.JNT", std::string(256, 'j'));
+  moveFile(at + "KINLEX.JNT", at + "KINLEX.JNL");
+  syncDirectory(directory);
+  for (int k = 0; k < 3; ++k) {
+    if (firstRun) moveFile(at + stems[k] + ".ORT", at + stems[k] + ".ORG");
+    moveFile(at + stems[k] + ".DAT", at + stems[k] + ".OLD");
+    moveFile(at + stems[k] + ".NEW", at + stems[k] + ".DAT");
+  }
+  syncDirectory(directory);
+  if (::unlink((at + "KINLEX.JNL").c_str()) != 0) copyFailed("unlink", at + "KINLEX.JNL");
+  syncDirectory(directory);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--copy") return copyDatabase(argv[2], argv[3]);
+  if (argc == 4 && std::string(argv[1]) == "--file-work") return fileWork(argv[2], std::string(argv[3]) == "first");
   if (argc != 3) {
-    std::fprintf(stderr, "usage: headless_run DIR EDITS | headless_run --copy FROM TO\n");
+    std::fprintf(stderr,
+                 "usage: headless_run DIR EDITS | headless_run --copy FROM TO"
+                 " | headless_run --file-work DIR first|later\n");
     return 2;
   }
   static kinlex::HeadlessBackend backend;
