@@ -11,7 +11,11 @@ three database files and forcing them to disk, in turn, several rounds:
            new files, each forced to disk (fsync), then the directory.
 
 Prints the median of each, the ratios load/copy and rebuild/copy (medians
-of the ratios of each round), and the peak memory of the program (its
+of the ratios of each round), where the benchmark build's headless_run lies
+beside the program also the ratio of the file work of a first run alone
+(`headless_run --file-work DIR first`: the new files, the copies of the
+originals, the journal and the renames, each forced to disk, no
+processing) to the copy, the part of the rebuild's ratio that is the disk's, and the peak memory of the program (its
 maximum resident set size from /usr/bin/time -v). One more run then waits in
 the name browser as a user would who uses the sound-alikes: F2 (which
 finishes the sound-alike index if the idle time has not), Esc, F4, then the
@@ -144,6 +148,20 @@ def copy_floor(source, target):
     return time.monotonic() - start
 
 
+def file_work_alone(runner, database, work):
+    """The seconds `headless_run --file-work` takes on a fresh copy of the
+    database, flushed to disk first, as a first run in its directory."""
+    target = os.path.join(work, "file-work")
+    shutil.rmtree(target, ignore_errors=True)
+    os.makedirs(target)
+    for name in FILES:
+        shutil.copyfile(os.path.join(database, name), os.path.join(target, name))
+    os.sync()
+    start = time.monotonic()
+    subprocess.run([runner, "--file-work", target, "first"], check=True)
+    return time.monotonic() - start
+
+
 def one_run(kinlex, database, work, socket, sound_alikes=False):
     run_dir = os.path.join(work, "run")
     shutil.rmtree(run_dir, ignore_errors=True)
@@ -204,7 +222,8 @@ def main():
     work = tempfile.mkdtemp(prefix="kinlex-tmux-timing-", dir=base)
     socket = f"kinlex-timing-{os.getpid()}"
     try:
-        loads, rebuilds, copies, peaks, load_ratios, rebuild_ratios = [], [], [], [], [], []
+        loads, rebuilds, copies, peaks, load_ratios, rebuild_ratios, work_ratios = [], [], [], [], [], [], []
+        file_work = os.path.join(os.path.dirname(kinlex), "headless_run")
         one_run(kinlex, database, work, socket)  # warm-up
         for _ in range(rounds):
             copy = copy_floor(database, os.path.join(work, "copy"))
@@ -215,11 +234,15 @@ def main():
             peaks.append(peak)
             load_ratios.append(load / copy)
             rebuild_ratios.append(rebuild / copy)
+            if os.access(file_work, os.X_OK):
+                work_ratios.append(file_work_alone(file_work, database, work) / copy)
         ms = lambda v: f"{statistics.median(v) * 1000:.1f} ms"
         print(f"tmux, {rounds} rounds, medians: load {ms(loads)}, rebuild {ms(rebuilds)}, "
               f"copy of the three files with fsync {ms(copies)}")
         print(f"load / copy {statistics.median(load_ratios):.2f}x   "
               f"rebuild / copy {statistics.median(rebuild_ratios):.2f}x")
+        if work_ratios:
+            print(f"the file work of a first run alone / copy {statistics.median(work_ratios):.2f}x")
         print(f"peak memory of the program: {max(peaks)} kB maximum resident set size (/usr/bin/time -v)")
         _, _, peak = one_run(kinlex, database, work, socket, sound_alikes=True)
         print(f"peak memory with F2 and F4 used in the name browser (the sound-alike index complete): {peak} kB")
