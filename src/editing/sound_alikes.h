@@ -29,8 +29,10 @@ struct SoundAlike {
 const SoundAlikeIndex& soundAlikeIndex(RunState& state, NameBrowser& browser);
 
 // How long one piece of the index's build in the browser's idle time takes
-// at most: a key pressed meanwhile waits no longer than this.
-constexpr std::chrono::milliseconds kSoundAlikeBuildSlice{3};
+// at most: a key pressed meanwhile (the Esc that starts the rebuild, too)
+// waits no longer than this. Between pieces the browser only looks whether
+// input waits, a few microseconds, so short pieces cost the build little.
+constexpr std::chrono::milliseconds kSoundAlikeBuildSlice{1};
 
 // One piece of the index's build, begun from the table's texts if need be;
 // true while there is more to build.
