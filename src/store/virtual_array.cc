@@ -1,13 +1,14 @@
 // The slot table and the element store. Each array is one zero-filled piece
-// of memory with element i at byte i * elementSize; this gives the same
-// indexes, contents and codes as a layout in 64 KiB blocks. There is no cap
+// of memory (platform/zeroed_memory.h: a large one gets huge pages) with
+// element i at byte i * elementSize; this gives the same indexes, contents
+// and codes as a layout in 64 KiB blocks. There is no cap
 // on the total size beyond the 32-bit product of count and size: a name table
 // of more than a megabyte is an ordinary request.
 #include "store/virtual_array.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/zeroed_memory.h"
 #include "store/array_slots.h"
 
 namespace kinlex {
@@ -19,6 +20,7 @@ constexpr uint64_t kSpareBytes = 16;
 
 struct Slot {
   uint8_t* storage = nullptr;
+  size_t storageBytes = 0;  // as had from allocateZeroed
   uint32_t elementSize = 0;
   uint32_t elementCount = 0;
   bool inUse = false;
@@ -77,11 +79,13 @@ int16_t createArray(const ArrayRequest& request, const void* initialElement) {
   const uint64_t bytes = static_cast<uint64_t>(count) * size;
   if (bytes > UINT32_MAX) return kArrayBadHandle;
 
-  void* storage = std::calloc(1, static_cast<size_t>(bytes + kSpareBytes));
+  const size_t storageBytes = static_cast<size_t>(bytes + kSpareBytes);
+  void* storage = allocateZeroed(storageBytes);
   if (storage == nullptr) return kArrayBadHandle;
 
   Slot& s = slots[slot];
   s.storage = static_cast<uint8_t*>(storage);
+  s.storageBytes = storageBytes;
   s.elementSize = size;
   s.elementCount = count;
   // The storage comes zero-filled: an initial element of zeros is there
@@ -120,7 +124,7 @@ int64_t arrayElementCount(ArrayHandle handle) {
 
 void releaseAllArrays() {
   for (Slot& slot : slots) {
-    std::free(slot.storage);
+    releaseZeroed(slot.storage, slot.storageBytes);
     slot = Slot{};
   }
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "run/name_entry.h"
@@ -96,17 +97,33 @@ TEST_F(VirtualArrayTest, ProductBeyond32BitsIsRefusedAndLeavesTheSlotFree) {
 }
 
 TEST_F(VirtualArrayTest, LargeNameTablesAreNotRefused) {
-  // More names than 65,535 units of 16 bytes could hold.
+  // More names than 65,535 units of 16 bytes could hold, and the largest
+  // table, whose memory is mapped on its own: zero-filled, or filled with
+  // an initial element that is not zero, every element there to the last.
   const NameEntry zero{};
-  const int32_t count = 20161;
-  const int16_t handle = create(52, count, &zero);
-  ASSERT_GT(handle, 0);
-  EXPECT_EQ(arrayElementCount(handle), count);
-  const NameEntry value = patterned(7);
-  ASSERT_EQ(storeElement(handle, count - 1, &value), 0);
-  NameEntry got{};
-  ASSERT_EQ(fetchElement(handle, count - 1, &got), 0);
-  EXPECT_TRUE(sameBytes(got, value));
+  const NameEntry initial = patterned(11);
+  for (const int32_t count : {20161, 65536}) {
+    for (const NameEntry* first : {&zero, &initial}) {
+      SCOPED_TRACE(std::to_string(count) + (first == &zero ? " zero" : " patterned"));
+      releaseAllArrays();
+      const int16_t handle = create(52, count, first);
+      ASSERT_GT(handle, 0);
+      EXPECT_EQ(arrayElementCount(handle), count);
+      int32_t unlike = 0;
+      for (int32_t i = 0; i < count; ++i) {
+        NameEntry got = patterned(1);
+        ASSERT_EQ(fetchElement(handle, i, &got), 0);
+        if (!sameBytes(got, *first)) ++unlike;
+      }
+      EXPECT_EQ(unlike, 0);
+      const NameEntry value = patterned(7);
+      ASSERT_EQ(storeElement(handle, count - 1, &value), 0);
+      NameEntry got{};
+      ASSERT_EQ(fetchElement(handle, count - 1, &got), 0);
+      EXPECT_TRUE(sameBytes(got, value));
+      EXPECT_EQ(storeElement(handle, count, &value), -2);
+    }
+  }
 }
 
 TEST_F(VirtualArrayTest, MalformedHandlesAreRefusedByEveryOperation) {
