@@ -9,8 +9,10 @@ namespace {
 
 constexpr size_t kChunk = 1 << 17;
 
-// A 64-bit checksum that takes the bytes 32 at a time in four independent
-// lanes of multiply and rotate, so it runs at about the speed the bytes
+// A 64-bit checksum that takes the bytes 64 at a time in four independent
+// lanes, each folding 16 bytes into its state with one 64 x 64 -> 128-bit
+// multiply (the state mixed into one factor, so the lane's history and the
+// bytes' places count), so it runs at several times the speed the bytes
 // come from the page cache; every byte and its place change the result.
 class ContentChecksum {
  public:
@@ -52,12 +54,17 @@ class ContentChecksum {
   }
 
  private:
-  static constexpr size_t kStripe = 32;
+  static constexpr size_t kStripe = 64;
   static constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
   static constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
   static constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
   static constexpr uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
   static constexpr uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
+  // One pair of constants per lane, mixed into the two factors.
+  static constexpr uint64_t kLaneKeys[4][2] = {{0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull},
+                                               {0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull},
+                                               {0x1D8E4E27C47D124Full, 0xD6E8FEB86659FD93ull},
+                                               {0x2D358DCCAA6C78A5ull, 0x8BB84B93962EACC9ull}};
 
   static uint64_t rotate(uint64_t v, int bits) { return (v << bits) | (v >> (64 - bits)); }
   static uint64_t step(uint64_t lane, uint64_t input) { return rotate(lane + input * kPrime2, 31) * kPrime1; }
@@ -68,11 +75,21 @@ class ContentChecksum {
     return v;
   }
 
+  // 16 bytes into one lane: the product of the state with the first word
+  // and the second word, folded to 64 bits. The first factor is added back,
+  // so a second factor of 0 or 1 still leaves the history in the state.
+  static uint64_t fold(uint64_t state, const unsigned char* p, const uint64_t* keys) {
+    __extension__ using Wide = unsigned __int128;
+    const uint64_t x = state ^ word(p) ^ keys[0];
+    const Wide product = Wide{x} * (word(p + 8) ^ keys[1]);
+    return (static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64)) + x;
+  }
+
   void addStripe(const unsigned char* p) {
-    lanes_[0] = step(lanes_[0], word(p));
-    lanes_[1] = step(lanes_[1], word(p + 8));
-    lanes_[2] = step(lanes_[2], word(p + 16));
-    lanes_[3] = step(lanes_[3], word(p + 24));
+    lanes_[0] = fold(lanes_[0], p, kLaneKeys[0]);
+    lanes_[1] = fold(lanes_[1], p + 16, kLaneKeys[1]);
+    lanes_[2] = fold(lanes_[2], p + 32, kLaneKeys[2]);
+    lanes_[3] = fold(lanes_[3], p + 48, kLaneKeys[3]);
   }
 
   uint64_t lanes_[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
