@@ -40,6 +40,7 @@ struct ElementSequence {
     std::swap_ranges(pa, pa + view.elementSize, pb);
   }
   static constexpr bool kBlockScans = false;
+  static constexpr bool kTinyParts = false;
   // Keys move with their elements, so none can be named.
   struct Bound {};
   static Bound noBound() { return Bound{}; }

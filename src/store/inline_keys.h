@@ -18,6 +18,7 @@
 #include "store/array_slots.h"
 #include "store/element_moves.h"
 #include "store/packed_keys.h"
+#include "store/tiny_part_orders.h"
 
 namespace kinlex {
 
@@ -83,6 +84,27 @@ class InlineKeys {
       found += before(keyOf(e[count - 1 - k]).w, p.w) ? 1 : 0;
     }
     return found;
+  }
+
+  static constexpr bool kTinyParts = true;
+  static constexpr int64_t kLeastTiny = kLeastTinyPart;
+  static constexpr int64_t kMostTiny = kMostTinyPart;
+  // The part's pattern from every pair of its keys, compared without a
+  // branch, then its entries put in the order the table gives for it.
+  void finishTinyPart(int64_t left, uint32_t n) {
+    Entry* part = &at(left);
+    Key keys[kMostTinyPart];
+    for (uint32_t i = 0; i < n; ++i) keys[i] = keyOf(part[i]);
+    uint32_t ranks[kMostTinyPart];
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t rank = 0;
+      for (uint32_t j = 0; j < n; ++j) rank += before(keys[j].w, keys[i].w) ? 1 : 0;
+      ranks[i] = rank;
+    }
+    const uint16_t order = tinyPartOrder(n, tinyPatternIndex(ranks, n));
+    Entry held[kMostTinyPart];
+    std::memcpy(held, part, n * sizeof(Entry));
+    for (uint32_t p = 0; p < n; ++p) part[p] = held[(order >> (3 * p)) & 7];
   }
 
   // Moves the elements of the range into the order the exchanges left.

@@ -22,6 +22,7 @@ void packKey(const KeyRule& rule, const uint8_t* element, uint32_t words, uint64
 class PackedKeys {
  public:
   static constexpr bool kBlockScans = false;
+  static constexpr bool kTinyParts = false;
   // A key named by the number of the element it was copied from.
   struct Bound {
     int64_t element;  // -1: none

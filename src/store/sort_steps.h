@@ -25,6 +25,11 @@
 //                                         when the sequence cannot name keys)
 //   bool sameKey(const Bound&, int64_t at) a key is named and equals the key
 //                                         at `at`
+//   static constexpr bool kTinyParts     whether it provides, for parts of
+//                                         kLeastTiny..kMostTiny positions:
+//   void finishTinyPart(int64_t left, uint32_t n)
+//                                         leaves left..left+n-1 as the steps
+//                                         would (store/tiny_part_orders.h)
 //   static constexpr bool kBlockScans    whether it provides, for count from 1
 //                                         up to 256 positions:
 //   uint32_t greaterOffsets(int64_t from, uint32_t count, int64_t pivot, uint8_t* out)
@@ -89,7 +94,13 @@ class SortSteps {
     Bound upperKey = Sequence::noBound();
     for (;;) {
       const int64_t n = end - left;
-      if (n >= 3) {
+      // A part small enough for the sequence to finish by its pattern
+      // alone, when no partition inside it could find the stack full.
+      bool tiny = false;
+      if constexpr (Sequence::kTinyParts) {
+        tiny = n >= Sequence::kLeastTiny && n <= Sequence::kMostTiny && depth + n <= capacity;
+      }
+      if (n >= 3 && !tiny) {
         const int64_t pivot = (left - 1 + end) / 2;
         const bool noneGreater = s_.sameKey(upperKey, pivot);
         const bool noneLess = s_.sameKey(lowerKey, pivot);
@@ -130,6 +141,9 @@ class SortSteps {
         end = place;
         upperKey = pivotKey;
         continue;
+      }
+      if constexpr (Sequence::kTinyParts) {
+        if (tiny) s_.finishTinyPart(left, static_cast<uint32_t>(n));
       }
       if (n == 2 && s_.compare(left, left + 1) > 0) s_.exchange(left, left + 1);
       const StackEntry& top = stack[--depth];

@@ -321,5 +321,24 @@ TEST(SortOrderLargeTest, LargeTablesOfEqualAndFewKeys) {
   }
 }
 
+// Tables whose partitions fill the stack of 520 entries about where their
+// parts become small enough to be finished by their pattern: all keys
+// equal (each partition leaves a part one shorter, one entry deeper) and
+// two keys, over every size around the point where the last partition
+// finds the stack full.
+TEST(SortOrderLargeTest, TablesWhoseStackFillsAmongTheirSmallestParts) {
+  std::mt19937 random(91);
+  for (Shape shape : {Shape::AllEqual, Shape::FewDistinct}) {
+    for (int32_t n = 512; n <= 532; ++n) {
+      SCOPED_TRACE("shape " + std::to_string(static_cast<int>(shape)) + " n=" + std::to_string(n));
+      Table table = makeTable(shape, n, random);
+      table.first = 0;
+      table.last = n - 1;
+      expectSameAsLiteral(table, kKeys[0]);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kinlex
