@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "database/header_count.h"
-#include "database/progress_steps.h"
 #include "layout/formats.h"
 #include "platform/files.h"
 #include "run/end_run.h"
 #include "run/phase_message.h"
 #include "run/progress.h"
+#include "run/progress_steps.h"
 #include "store/array_field_add.h"
 #include "store/virtual_array.h"
 

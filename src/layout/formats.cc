@@ -58,11 +58,33 @@ std::array<uint8_t, kNameRecordLength> composeNameHeader(int32_t count) {
   return header;
 }
 
+namespace {
+
+// Eight bytes as a word, the first the least significant, on any host.
+uint64_t littleEndianWord(const uint8_t* p) {
+  uint64_t word = 0;
+  for (int i = 7; i >= 0; --i) word = word << 8 | p[i];
+  return word;
+}
+
+// The high bit of each byte of the word that is zero, and no other bit.
+uint64_t zeroBytes(uint64_t word) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+
+}  // namespace
+
+// The text's 17 bytes as two words and one byte, each word searched for a
+// zero byte at once.
 size_t nameRecordTextLength(const uint8_t* record) {
+  static_assert(kNameTextLength == 17 && kNameTextOffset + kNameTextLength <= kNameRecordLength);
   const uint8_t* text = record + kNameTextOffset;
-  size_t length = 0;
-  while (length < kNameTextLength && text[length] != 0) ++length;
-  return length;
+  for (size_t w = 0; w < 2; ++w) {
+    const uint64_t zeros = zeroBytes(littleEndianWord(text + 8 * w));
+    if (zeros != 0) return 8 * w + static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+  }
+  return text[16] == 0 ? 16 : 17;
 }
 
 std::string nameRecordText(const uint8_t* record) {

@@ -64,9 +64,9 @@ class SortSteps {
   using StackEntry = SortStackEntry<Bound>;
   static_assert(std::is_trivially_default_constructible_v<StackEntry>);
 
-  explicit SortSteps(Sequence& sequence) : s_(sequence) {}
+  constexpr explicit SortSteps(Sequence& sequence) : s_(sequence) {}
 
-  void combSort(int64_t lo, int64_t hi) {
+  constexpr void combSort(int64_t lo, int64_t hi) {
     int64_t gap = hi - lo + 1;
     for (;;) {
       gap = gap * 16 / 21;
@@ -85,7 +85,7 @@ class SortSteps {
 
   // Returns false when the stack of `capacity` entries was full and the
   // quicksort was abandoned (the caller then comb-sorts the range).
-  bool quickSort(int64_t lo, int64_t hi, StackEntry* stack, int64_t capacity) {
+  constexpr bool quickSort(int64_t lo, int64_t hi, StackEntry* stack, int64_t capacity) {
     int64_t depth = 0;
     stack[depth++] = StackEntry{hi + 1, Sequence::noBound(), Sequence::noBound()};
     int64_t left = lo;

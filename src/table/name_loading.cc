@@ -14,6 +14,7 @@
 #include "run/end_run.h"
 #include "run/phase_message.h"
 #include "run/progress.h"
+#include "run/progress_steps.h"
 #include "store/virtual_array.h"
 #include "styling/capitalize.h"
 
@@ -59,9 +60,15 @@ void loadNames(RunState& state) {
         static_cast<size_t>(std::min<uint64_t>(records, static_cast<uint64_t>(state.nameCount) + 1)));
   }
   startProgress();
+  // The display is called only at the steps where it draws something new
+  // (and every 64th, the last): the others would leave the same screen.
+  ProgressSteps steps(state.nameCount);
   char text[kNameTextLength];
   for (int32_t i = 1; i <= state.nameCount; ++i) {
-    showProgress(i, state.nameCount);
+    if (steps.due(i)) {
+      showProgress(i, state.nameCount);
+      steps.shown(i);
+    }
     workEntry.useCount = 0;
     workEntry.oldNumber = i;
     workEntry.newNumber = 0;

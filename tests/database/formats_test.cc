@@ -118,5 +118,24 @@ TEST(NameRecordText, EndsAtFirstZeroOrTakesAllSeventeen) {
   EXPECT_EQ(nameRecordText(record), "");
 }
 
+// The first zero ends the text wherever it lies among the 17 bytes, with
+// any bytes around it (0x01 and 0x80 beside a zero, bytes above 127, zeros
+// after it); no zero takes all 17 and never the bytes after them.
+TEST(NameRecordText, LengthIsThePlaceOfTheFirstZero) {
+  const uint8_t fills[] = {'a', 0x01, 0x80, 0xFF, 0x7F};
+  for (uint8_t fill : fills) {
+    for (size_t zero = 0; zero <= 17; ++zero) {
+      SCOPED_TRACE(std::to_string(fill) + " zero at " + std::to_string(zero));
+      uint8_t record[kNameRecordLength];
+      std::memset(record, fill, sizeof record);
+      record[19] = 0;  // after the text: never its end
+      if (zero < 17) record[2 + zero] = 0;
+      if (zero + 1 < 17) record[2 + zero + 1] = 0;  // a second zero changes nothing
+      EXPECT_EQ(nameRecordTextLength(record), zero);
+      EXPECT_EQ(nameRecordText(record).size(), zero);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kinlex

@@ -1,4 +1,4 @@
-#include "database/progress_steps.h"
+#include "run/progress_steps.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "database/progress_steps.h"
+#include "run/progress_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ namespace {
 // steps are more than 64 apart, and a step not shown draws what the last
 // shown one drew (so that calling the display there would change nothing).
 TEST(ProgressStepsTest, EveryChangeIsShownAndTheStepsBetweenDrawTheSame) {
-  for (int32_t total : {1, 2, 3, 49, 50, 63, 64, 65, 99, 100, 101, 129, 199, 200, 1000, 4097, 32767, 65535, 65536,
-                        1000003}) {
+  for (int32_t total :
+       {1, 2, 3, 49, 50, 63, 64, 65, 99, 100, 101, 129, 199, 200, 1000, 4097, 32767, 65535, 65536, 1000003}) {
     SCOPED_TRACE(total);
     ProgressSteps steps(total);
     int64_t lastShown = 0;
