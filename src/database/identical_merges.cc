@@ -25,7 +25,7 @@ namespace {
 // from memory.
 constexpr size_t kMergesAhead = 8;
 
-void askForEntries(const ArrayView& table, const NameMerge& merge) {
+void askForEntries(const ArrayReadView& table, const NameMerge& merge) {
   const auto inTable = [&table](int32_t k) { return k >= 0 && static_cast<uint32_t>(k) < table.elementCount; };
   if (inTable(merge.merged)) __builtin_prefetch(table.element(static_cast<uint32_t>(merge.merged)));
   if (inTable(merge.kept)) __builtin_prefetch(table.element(static_cast<uint32_t>(merge.kept)));
@@ -36,8 +36,8 @@ void askForEntries(const ArrayView& table, const NameMerge& merge) {
 std::vector<bool> moveMergedCounts(RunState& state) {
   std::vector<bool> merging(static_cast<size_t>(state.nameCount) + 1, false);
   const std::vector<NameMerge>& merges = state.identicalMerges;
-  ArrayView table;
-  const bool ask = lookupArray(state.tableHandle, &table);
+  ArrayReadView table;
+  const bool ask = readArray(state.tableHandle, &table);
   if (ask)
     for (size_t i = 0; i < merges.size() && i < kMergesAhead; ++i) askForEntries(table, merges[i]);
   for (size_t i = 0; i < merges.size(); ++i) {

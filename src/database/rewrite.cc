@@ -54,9 +54,9 @@ class NewNumberTable {
  public:
   explicit NewNumberTable(RunState& state) : numbers_(65536, 0) {
     const int64_t last = std::min<int64_t>(state.nameCount, 65535);
-    ArrayView table;
-    const bool direct = last >= 0 && lookupArray(state.tableHandle, &table) &&
-                        table.elementSize == sizeof(NameEntry) && table.elementCount > last;
+    ArrayReadView table;
+    const bool direct = last >= 0 && readArray(state.tableHandle, &table) && table.elementSize == sizeof(NameEntry) &&
+                        table.elementCount > last;
     if (!direct) {
       for (int64_t r = 0; r <= last; ++r)
         numbers_[static_cast<size_t>(r)] = mapReference(state, static_cast<uint32_t>(r));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "editing/change_list.h"
@@ -46,20 +47,33 @@ bool takesPartInIdenticalGroup(const NameEntry& entry, int32_t k, bool changesCo
   return ref < 0 || static_cast<size_t>(ref) >= changed.size() || !changed[static_cast<size_t>(ref)];
 }
 
-std::vector<NameMerge> findIdenticalMerges(RunState& state) {
+namespace {
+
+// Whether the answer held was worked out from the table, the name count
+// and the change records as they are now.
+bool memoStillHolds(const RunState& state, const std::vector<uint32_t>& changes) {
+  const IdenticalNamesMemo& memo = state.identicalNamesMemo;
+  return memo.held && memo.storeChanges == arrayStoreChanges() && memo.table == state.tableHandle &&
+         memo.nameCount == state.nameCount && memo.changesConverted == state.changesConverted &&
+         memo.changes == changes;
+}
+
+// The search itself, from the change records as read (oldRef, then newRef
+// << 16).
+std::vector<NameMerge> searchIdenticalMerges(RunState& state, const std::vector<uint32_t>& changes) {
   // The names that a live record changes, as the records name them: by
   // table index, or by old number once converted.
   std::vector<bool> changed(65536, false);
-  for (int32_t k = 1; k <= state.changeCount; ++k) {
-    const ChangeRecord change = readChange(state, k);
-    if (change.oldRef != 0) changed[change.oldRef] = true;
+  for (const uint32_t change : changes) {
+    const uint32_t oldRef = change & 0xFFFF;
+    if (oldRef != 0) changed[oldRef] = true;
   }
 
   const int32_t n = state.nameCount > 0 ? state.nameCount : 0;
   // The entries are read where they lie in the table, without a copy of
   // each: a table that cannot be read so holds no names to compare.
-  ArrayView table;
-  if (!lookupArray(state.tableHandle, &table) || table.elementSize != sizeof(NameEntry) ||
+  ArrayReadView table;
+  if (!readArray(state.tableHandle, &table) || table.elementSize != sizeof(NameEntry) ||
       table.elementCount <= static_cast<uint32_t>(n))
     return {};
   auto field = [&](int32_t k, size_t offset) { return table.element(static_cast<uint32_t>(k)) + offset; };
@@ -102,6 +116,29 @@ std::vector<NameMerge> findIdenticalMerges(RunState& state) {
     std::vector<int32_t> firstOfText(capacity, 0);
     search(firstOfText);
   }
+  return merges;
+}
+
+}  // namespace
+
+std::vector<NameMerge> findIdenticalMerges(RunState& state) {
+  std::vector<uint32_t> changes;
+  changes.reserve(static_cast<size_t>(state.changeCount > 0 ? state.changeCount : 0));
+  for (int32_t k = 1; k <= state.changeCount; ++k) {
+    const ChangeRecord change = readChange(state, k);
+    changes.push_back(change.oldRef | static_cast<uint32_t>(change.newRef) << 16);
+  }
+  IdenticalNamesMemo& memo = state.identicalNamesMemo;
+  if (memoStillHolds(state, changes)) return memo.merges;
+  memo.held = false;
+  std::vector<NameMerge> merges = searchIdenticalMerges(state, changes);
+  memo.storeChanges = arrayStoreChanges();
+  memo.table = state.tableHandle;
+  memo.nameCount = state.nameCount;
+  memo.changesConverted = state.changesConverted;
+  memo.changes = std::move(changes);
+  memo.merges = merges;
+  memo.held = true;
   return merges;
 }
 

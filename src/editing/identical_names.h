@@ -16,7 +16,10 @@ namespace kinlex {
 // whose text equals an earlier one's merges into the first of them.
 // Returns one NameMerge (table indices) per merging entry, in table order.
 // The change records are read as table indices until convertChangeList has
-// run, as old numbers after.
+// run, as old numbers after. The answer is kept in
+// state.identicalNamesMemo: a later call that finds the array store
+// unchanged (arrayStoreChanges), the same table, name count and form of the
+// records, and the same records, returns it without searching again.
 std::vector<NameMerge> findIdenticalMerges(RunState& state);
 
 // Whether entry k takes part in a group of identical names, by the rule

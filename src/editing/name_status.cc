@@ -32,7 +32,7 @@ bool fatesMatchTable(const RunState& state, const NameBrowser& browser) {
 class TableReader {
  public:
   explicit TableReader(RunState& state) : state_(state) {
-    direct_ = lookupArray(state.tableHandle, &view_) && view_.elementSize == sizeof(NameEntry) &&
+    direct_ = readArray(state.tableHandle, &view_) && view_.elementSize == sizeof(NameEntry) &&
               view_.elementCount > static_cast<uint32_t>(state.nameCount > 0 ? state.nameCount : 0);
   }
   // Whether the entry's 16-byte text is `text`.
@@ -49,7 +49,7 @@ class TableReader {
 
  private:
   RunState& state_;
-  ArrayView view_;
+  ArrayReadView view_;
   bool direct_ = false;
 };
 

@@ -51,6 +51,22 @@ struct NameMerge {
   int32_t kept = 0;
 };
 
+// The last answer of the search for identical names
+// (editing/identical_names.h) with what it was worked out from: the count
+// of changes of the array store, the table, the name count, the form of
+// the change records and the records themselves. A search that finds all
+// of these as they were takes the answer as it is, so the rebuild reuses
+// what the browser's idle time found when nothing has changed since.
+struct IdenticalNamesMemo {
+  bool held = false;
+  uint64_t storeChanges = 0;
+  ArrayHandle table = 0;
+  int32_t nameCount = 0;
+  bool changesConverted = false;
+  std::vector<uint32_t> changes;  // records 1..changeCount as read: oldRef, then newRef << 16
+  std::vector<NameMerge> merges;
+};
+
 // One name that the rebuild replaced or deleted, for the record of the run.
 struct NameEdit {
   std::string text;     // as the browser showed it, trailing blanks cut
@@ -106,6 +122,7 @@ struct RunState {
   RecordFile changeList;              // CHANGES.LST, open from the browser to the new order
   bool changesConverted = false;      // the change records hold old numbers, no longer table indices
   std::vector<NameMerge> identicalMerges;  // by old number; found when the table leaves the browser's order
+  IdenticalNamesMemo identicalNamesMemo;
   RunSummary summary;
   FirstOriginals firstOriginals = FirstOriginals::Unknown;
   std::vector<std::string> newFilesBegun;  // the .NEW files this run has emptied and begun to write

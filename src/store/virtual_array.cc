@@ -28,6 +28,8 @@ struct Slot {
 
 Slot slots[kSlotCount + 1];  // slots[1] .. slots[10]; slots[0] unused
 
+uint64_t storeChanges = 0;  // arrayStoreChanges
+
 ArrayHandle handleForSlot(int slot) { return static_cast<ArrayHandle>(slot * 256 + (256 - slot)); }
 
 // The slot a well-formed handle names: high byte 1..10, low byte its two's
@@ -56,7 +58,19 @@ bool allZero(const void* bytes, uint32_t size) {
 
 }  // namespace
 
+uint64_t arrayStoreChanges() { return storeChanges; }
+
 bool lookupArray(ArrayHandle handle, ArrayView* view) {
+  const Slot* slot = liveSlot(handle);
+  if (slot == nullptr) return false;
+  ++storeChanges;
+  view->base = slot->storage;
+  view->elementSize = slot->elementSize;
+  view->elementCount = slot->elementCount;
+  return true;
+}
+
+bool readArray(ArrayHandle handle, ArrayReadView* view) {
   const Slot* slot = liveSlot(handle);
   if (slot == nullptr) return false;
   view->base = slot->storage;
@@ -83,6 +97,7 @@ int16_t createArray(const ArrayRequest& request, const void* initialElement) {
   void* storage = allocateZeroed(storageBytes);
   if (storage == nullptr) return kArrayBadHandle;
 
+  ++storeChanges;
   Slot& s = slots[slot];
   s.storage = static_cast<uint8_t*>(storage);
   s.storageBytes = storageBytes;
@@ -103,6 +118,7 @@ int16_t storeElement(ArrayHandle handle, int32_t index, const void* record) {
   if (slot == nullptr) return kArrayBadHandle;
   const uint32_t i = static_cast<uint32_t>(index);  // every negative index is out of range
   if (i >= slot->elementCount) return kArrayOutOfRange;
+  ++storeChanges;
   std::memcpy(slot->storage + static_cast<uint64_t>(i) * slot->elementSize, record, slot->elementSize);
   return kArrayOk;
 }
@@ -123,6 +139,7 @@ int64_t arrayElementCount(ArrayHandle handle) {
 }
 
 void releaseAllArrays() {
+  ++storeChanges;
   for (Slot& slot : slots) {
     releaseZeroed(slot.storage, slot.storageBytes);
     slot = Slot{};

@@ -45,6 +45,14 @@ int64_t arrayElementCount(ArrayHandle handle);
 // Frees every slot (tests and program end).
 void releaseAllArrays();
 
+// How many times the store may have changed: every create, store and
+// release, and every lookup of an array for writing (lookupArray of
+// store/array_slots.h, through which the range operations work) adds one;
+// fetches and lookups for reading add none. So the same count read twice
+// means that no element of any array has changed in between: a result
+// worked out from the arrays can be kept as long as the count stays.
+uint64_t arrayStoreChanges();
+
 // The range operations on the range and key fields of the request:
 // store/array_sort.h, store/array_search.h, store/array_remove.h.
 

@@ -1,12 +1,15 @@
 #include "store/virtual_array.h"
+#include "store/array_field_add.h"
 #include "store/array_remove.h"
 #include "store/array_search.h"
+#include "store/array_slots.h"
 #include "store/array_sort.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -186,6 +189,92 @@ TEST_F(VirtualArrayTest, ReleaseFreesEverySlot) {
   uint8_t got = 0;
   EXPECT_EQ(fetchElement(511, 0, &got), -1);
   EXPECT_EQ(create(1, 4, &initial), 511);
+}
+
+// The count of changes moves with everything that may write an element and
+// with nothing that only reads: a result worked out from the store is
+// trusted while the count stays.
+TEST_F(VirtualArrayTest, EveryChangeCountsAndNoReadDoes) {
+  const NameEntry zero{};
+  const int16_t handle = create(52, 40, &zero);
+  const int16_t other = create(4, 10, &zero);
+  ASSERT_GT(handle, 0);
+  ASSERT_GT(other, 0);
+  for (int32_t i = 0; i < 40; ++i) {
+    NameEntry e = patterned(static_cast<uint8_t>(97 * i));
+    ASSERT_EQ(storeElement(handle, i, &e), 0);
+  }
+  auto rangeRequest = [handle](int32_t first, int32_t last) {
+    ArrayRequest request;
+    request.handle = handle;
+    request.first = first;
+    request.last = last;
+    request.keyOffset = offsetof(NameEntry, oldNumber);
+    request.keyLength = 4;
+    request.keyType = kKeyInteger;
+    return request;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  };
+  NameEntry held{};
+  const Case cases[] = {
+      {"fetch", [&] { EXPECT_EQ(fetchElement(handle, 3, &held), 0); }, false},
+      {"fetch out of range", [&] { EXPECT_NE(fetchElement(handle, 40, &held), 0); }, false},
+      {"element count", [&] { EXPECT_EQ(arrayElementCount(handle), 40); }, false},
+      {"lookup for reading",
+       [&] {
+         ArrayReadView view;
+         EXPECT_TRUE(readArray(handle, &view));
+       },
+       false},
+      {"search",
+       [&] {
+         const ArrayRequest request = rangeRequest(1, 39);
+         (void)searchRange(request, &held);
+       },
+       true},
+      {"store of the same bytes", [&] { EXPECT_EQ(storeElement(handle, 3, &held), 0); }, true},
+      {"store into another array",
+       [&] {
+         const int32_t v = 7;
+         EXPECT_EQ(storeElement(other, 2, &v), 0);
+       },
+       true},
+      {"lookup that may write",
+       [&] {
+         ArrayView view;
+         EXPECT_TRUE(lookupArray(handle, &view));
+       },
+       true},
+      {"sort", [&] { EXPECT_EQ(sortRange(rangeRequest(1, 39)), 0); }, true},
+      {"field added to",
+       [&] {
+         const int32_t amounts[] = {0, 1};
+         EXPECT_EQ(addToElementField(handle, offsetof(NameEntry, useCount), 1, amounts, 2), 0);
+       },
+       true},
+      {"removal",
+       [&] {
+         ArrayRequest request = rangeRequest(5, 10);
+         request.removeCount = 1;
+         EXPECT_EQ(removeElements(request), 0);
+       },
+       true},
+      {"create", [&] { EXPECT_GT(create(8, 3, &zero), 0); }, true},
+      {"release", [&] { releaseAllArrays(); }, true},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = arrayStoreChanges();
+    c.act();
+    if (c.changes) {
+      EXPECT_GT(arrayStoreChanges(), before) << c.what;
+    } else {
+      EXPECT_EQ(arrayStoreChanges(), before) << c.what;
+    }
+  }
 }
 
 }  // namespace
