@@ -1,5 +1,8 @@
 #include "database/identical_merges.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "database/entry_text.h"
@@ -20,42 +23,51 @@ void rememberIdenticalMerges(RunState& state) {
 
 namespace {
 
-// How many merges ahead their two entries are asked for: the merges jump
-// about the table, and each would otherwise wait for its entries to come
+// How many merges ahead their two texts are asked for: the merges jump
+// about the table, and each would otherwise wait for its texts to come
 // from memory.
-constexpr size_t kMergesAhead = 8;
-
-void askForEntries(const ArrayReadView& table, const NameMerge& merge) {
-  const auto inTable = [&table](int32_t k) { return k >= 0 && static_cast<uint32_t>(k) < table.elementCount; };
-  if (inTable(merge.merged)) __builtin_prefetch(table.element(static_cast<uint32_t>(merge.merged)));
-  if (inTable(merge.kept)) __builtin_prefetch(table.element(static_cast<uint32_t>(merge.kept)));
-}
+constexpr size_t kMergesAhead = 16;
 
 }  // namespace
 
-std::vector<bool> moveMergedCounts(RunState& state) {
-  std::vector<bool> merging(static_cast<size_t>(state.nameCount) + 1, false);
+std::vector<bool> moveMergedCounts(RunState& state, std::vector<int32_t>& counts) {
+  const int32_t n = state.nameCount;
+  std::vector<bool> merging(static_cast<size_t>(std::max(n, 0)) + 1, false);
   const std::vector<NameMerge>& merges = state.identicalMerges;
+  // The texts are read where they lie in the table; a table the store
+  // cannot show has its entries fetched.
   ArrayReadView table;
-  const bool ask = readArray(state.tableHandle, &table);
-  if (ask)
-    for (size_t i = 0; i < merges.size() && i < kMergesAhead; ++i) askForEntries(table, merges[i]);
+  const bool direct = n >= 1 && readArray(state.tableHandle, &table) && table.elementSize == sizeof(NameEntry) &&
+                      table.elementCount > static_cast<uint32_t>(n);
+  const auto inRange = [n](int32_t k) { return k >= 1 && k <= n; };
+  const auto askFor = [&](const NameMerge& merge) {
+    if (!direct || !inRange(merge.merged) || !inRange(merge.kept)) return;
+    __builtin_prefetch(table.element(static_cast<uint32_t>(merge.merged)));
+    __builtin_prefetch(table.element(static_cast<uint32_t>(merge.kept)));
+  };
+  const auto textOf = [&](int32_t k) {
+    if (direct) {
+      NameEntry entry;
+      std::memcpy(entry.name, table.element(static_cast<uint32_t>(k)) + offsetof(NameEntry, name), kNameLength);
+      return trimmedEntryName(entry);
+    }
+    NameEntry entry{};
+    fetchElement(state.tableHandle, k, &entry);
+    return trimmedEntryName(entry);
+  };
+  state.edits.identicalMerges.reserve(state.edits.identicalMerges.size() + merges.size());
+  for (size_t i = 0; i < merges.size() && i < kMergesAhead; ++i) askFor(merges[i]);
   for (size_t i = 0; i < merges.size(); ++i) {
     const NameMerge& merge = merges[i];
-    if (ask && i + kMergesAhead < merges.size()) askForEntries(table, merges[i + kMergesAhead]);
-    if (merge.merged < 1 || merge.merged > state.nameCount || merge.kept < 1 || merge.kept > state.nameCount) continue;
-    fetchElement(state.tableHandle, merge.merged, &workEntry);
-    const int32_t uses = workEntry.useCount;  // never marked, so 0 or more
+    if (i + kMergesAhead < merges.size()) askFor(merges[i + kMergesAhead]);
+    if (!inRange(merge.merged) || !inRange(merge.kept)) continue;
+    int32_t& mergedCount = counts[static_cast<size_t>(merge.merged)];
+    const int32_t uses = mergedCount;  // never marked, so 0 or more
+    mergedCount = uses == 0 ? -1 : -uses;
+    counts[static_cast<size_t>(merge.kept)] += uses;
     // For the record of the run: the texts are byte-identical, the kept
     // one's is told all the same, as a replacement's target is.
-    NameEdit edit{trimmedEntryName(workEntry), uses, {}};
-    workEntry.useCount = uses == 0 ? -1 : -uses;
-    storeElement(state.tableHandle, merge.merged, &workEntry);
-    fetchElement(state.tableHandle, merge.kept, &workEntry);
-    workEntry.useCount += uses;
-    storeElement(state.tableHandle, merge.kept, &workEntry);
-    edit.newText = trimmedEntryName(workEntry);
-    state.edits.identicalMerges.push_back(std::move(edit));
+    state.edits.identicalMerges.push_back(NameEdit{textOf(merge.merged), uses, textOf(merge.kept)});
     merging[static_cast<size_t>(merge.merged)] = true;
   }
   return merging;

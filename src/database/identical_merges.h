@@ -13,10 +13,12 @@ namespace kinlex {
 // state.identicalMerges with the merges, by old number.
 void rememberIdenticalMerges(RunState& state);
 
-// With the table in file order (entry k = old number k): adds the count of
-// every merging entry to the kept one's and clears it (a negative count, so
-// it gets no number and the clearing drops it), and notes each merge in
-// state.edits.identicalMerges. Returns, by old number, which entries merge.
-std::vector<bool> moveMergedCounts(RunState& state);
+// With the table in file order (entry k = old number k) and `counts` the
+// use counts by old number (index 0..nameCount): adds the count of every
+// merging entry to the kept one's and clears it (a negative count, so it
+// gets no number and the clearing drops it), in `counts`, and notes each
+// merge in state.edits.identicalMerges with the texts of the table. Returns,
+// by old number, which entries merge.
+std::vector<bool> moveMergedCounts(RunState& state, std::vector<int32_t>& counts);
 
 }  // namespace kinlex

@@ -1,6 +1,10 @@
 // Re-ordering the table into file order and giving every name its new number.
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/entry_placement.h"
@@ -12,6 +16,7 @@
 #include "layout/formats.h"
 #include "run/end_run.h"
 #include "run/phase_message.h"
+#include "store/array_slots.h"
 #include "store/array_sort.h"
 #include "store/virtual_array.h"
 #include "table/alphabetize.h"
@@ -59,55 +64,115 @@ void reorderNames(RunState& state) {
 
 namespace {
 
-// isRootName, asked only of names that can pass it: the root name begins
-// with N or n, and most names do not.
-bool rootNamed(const NameEntry& entry) { return (entry.name[0] == 'N' || entry.name[0] == 'n') && isRootName(entry); }
+// The fields of entries 1..nameCount that the numbering reads and writes,
+// where they lie in the table when the store shows it (as it does for any
+// table the loading made), else fetched and stored one at a time.
+class NumberedEntries {
+ public:
+  explicit NumberedEntries(RunState& state) : state_(state) {
+    direct_ = state.nameCount >= 1 && lookupArray(state.tableHandle, &view_) &&
+              view_.elementSize == sizeof(NameEntry) && view_.elementCount > static_cast<uint32_t>(state.nameCount);
+  }
+  // The entry's 16-byte text; valid until the next call.
+  const char* text(int32_t k) { return direct_ ? field(k, offsetof(NameEntry, name)) : fetched(k).name; }
+  int32_t useCount(int32_t k) { return direct_ ? readInt(k, offsetof(NameEntry, useCount)) : fetched(k).useCount; }
+  int32_t newNumber(int32_t k) { return direct_ ? readInt(k, offsetof(NameEntry, newNumber)) : fetched(k).newNumber; }
+  void store(int32_t k, int32_t useCount, int32_t newNumber) {
+    if (direct_) {
+      std::memcpy(field(k, offsetof(NameEntry, useCount)), &useCount, sizeof useCount);
+      std::memcpy(field(k, offsetof(NameEntry, newNumber)), &newNumber, sizeof newNumber);
+      return;
+    }
+    NameEntry entry = fetched(k);
+    entry.useCount = useCount;
+    entry.newNumber = newNumber;
+    storeElement(state_.tableHandle, k, &entry);
+    heldIndex_ = -1;
+  }
+
+ private:
+  char* field(int32_t k, size_t offset) const {
+    return reinterpret_cast<char*>(view_.element(static_cast<uint32_t>(k)) + offset);
+  }
+  int32_t readInt(int32_t k, size_t offset) const {
+    int32_t value = 0;
+    std::memcpy(&value, field(k, offset), sizeof value);
+    return value;
+  }
+  // An entry the table does not hold reads as an empty one.
+  const NameEntry& fetched(int32_t k) {
+    if (heldIndex_ != k) {
+      held_ = NameEntry{};
+      fetchElement(state_.tableHandle, k, &held_);
+      heldIndex_ = k;
+    }
+    return held_;
+  }
+
+  RunState& state_;
+  ArrayView view_;
+  bool direct_ = false;
+  NameEntry held_{};
+  int32_t heldIndex_ = -1;
+};
+
+// The text without its trailing blanks (trimmedEntryName of an entry).
+std::string trimmedText(const char* text) {
+  size_t length = kNameLength;
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return std::string(text, length);
+}
+
+// isRootName of the text, asked only of texts that can pass it: the root
+// name begins with N or n, and most names do not.
+bool rootNamed(const char* text) {
+  if (text[0] != 'N' && text[0] != 'n') return false;
+  NameEntry entry{};
+  std::memcpy(entry.name, text, kNameLength);
+  return isRootName(entry);
+}
 
 struct Numbering {
   std::vector<int32_t> ownNumber;  // newNumber given in file order, by old number
   std::vector<bool> rootNamed;     // entries that pass isRootName
+  size_t unnumbered = 0;           // entries given 0
 };
 
 // Numbers in file order: the root 1, every other used name the next number
 // from 2 on, the rest 0. Root-named entries other than the root take 1 too
-// and are marked (negative count) so that the clearing drops them.
-Numbering numberNamesInFileOrder(RunState& state) {
+// and are marked (negative count) so that the clearing drops them. Works
+// on the use counts by old number (`counts`) and the roots found.
+Numbering numberNamesInFileOrder(RunState& state, NumberedEntries& entries, std::vector<bool> roots,
+                                 std::vector<int32_t>& counts) {
   const int32_t n = state.nameCount;
-  Numbering numbering{std::vector<int32_t>(static_cast<size_t>(n) + 1, 0),
-                      std::vector<bool>(static_cast<size_t>(n) + 1, false)};
+  Numbering numbering{std::vector<int32_t>(static_cast<size_t>(n) + 1, 0), std::move(roots)};
   int32_t nextNumber = 2;
   bool rootSeen = false;
   std::string rootText;
   for (int32_t k = 1; k <= n; ++k) {
-    fetchElement(state.tableHandle, k, &workEntry);
-    const int32_t givenNumber = workEntry.newNumber;
-    const int32_t givenCount = workEntry.useCount;
-    if (rootNamed(workEntry)) {
-      numbering.rootNamed[k] = true;
-      workEntry.newNumber = 1;
+    int32_t& count = counts[static_cast<size_t>(k)];
+    int32_t number = 0;
+    if (numbering.rootNamed[static_cast<size_t>(k)]) {
+      number = 1;
       if (!rootSeen) {
         rootSeen = true;
-        rootText = trimmedEntryName(workEntry);
-        if (workEntry.useCount < 1) workEntry.useCount = 1;
+        rootText = trimmedText(entries.text(k));
+        if (count < 1) count = 1;
       } else {
         ++state.summary.replaced;
-        state.edits.replacements.push_back(
-            NameEdit{trimmedEntryName(workEntry), std::abs(workEntry.useCount), rootText});
-        workEntry.useCount = workEntry.useCount == 0 ? -1 : -std::abs(workEntry.useCount);
+        state.edits.replacements.push_back(NameEdit{trimmedText(entries.text(k)), std::abs(count), rootText});
+        count = count == 0 ? -1 : -std::abs(count);
       }
-    } else if (workEntry.useCount > 0) {
+    } else if (count > 0) {
       if (nextNumber > kMaxNameNumber) {
         stopWithMessage("The names in use need more than 65,535 name numbers, which the name\n"
                         "references of INDIV2.DAT and MARR2.DAT cannot hold.\n\n"
                         "KINLEX has stopped; the database files are unchanged.");
       }
-      workEntry.newNumber = nextNumber++;
-    } else {
-      workEntry.newNumber = 0;
+      number = nextNumber++;
     }
-    numbering.ownNumber[k] = workEntry.newNumber;
-    if (workEntry.newNumber != givenNumber || workEntry.useCount != givenCount)
-      storeElement(state.tableHandle, k, &workEntry);
+    numbering.ownNumber[static_cast<size_t>(k)] = number;
+    if (number == 0) ++numbering.unnumbered;
   }
   return numbering;
 }
@@ -126,16 +191,6 @@ std::vector<int32_t> readReplacements(RunState& state, const Numbering& numberin
   return replacedBy;
 }
 
-NameEdit nameEdit(RunState& state, int32_t k, int32_t replacement) {
-  fetchElement(state.tableHandle, k, &workEntry);
-  NameEdit edit{trimmedEntryName(workEntry), std::abs(workEntry.useCount), {}};
-  if (replacement > 0) {
-    fetchElement(state.tableHandle, replacement, &workEntry);
-    edit.newText = trimmedEntryName(workEntry);
-  }
-  return edit;
-}
-
 }  // namespace
 
 void assignNewNumbers(RunState& state) {
@@ -145,36 +200,55 @@ void assignNewNumbers(RunState& state) {
   state.edits.deletions.clear();
   state.edits.identicalMerges.clear();
   state.edits.droppedUnused.clear();
+  const int32_t n = std::max(state.nameCount, 0);
+  // One pass over the table reads the counts and finds the root-named
+  // entries; the numbering then works on those alone, and one more pass
+  // reads the texts the record of the run needs and stores every entry's
+  // count and number.
+  NumberedEntries entries(state);
+  std::vector<int32_t> counts(static_cast<size_t>(n) + 1, 0);
+  std::vector<bool> roots(static_cast<size_t>(n) + 1, false);
+  for (int32_t k = 1; k <= n; ++k) {
+    counts[static_cast<size_t>(k)] = entries.useCount(k);
+    roots[static_cast<size_t>(k)] = rootNamed(entries.text(k));
+  }
   // The counts move first, so that a kept name whose own count is 0 gets a
   // number when the names merging into it are used.
-  const std::vector<bool> merging = moveMergedCounts(state);
-  const Numbering numbering = numberNamesInFileOrder(state);
+  const std::vector<bool> merging = moveMergedCounts(state, counts);
+  Numbering numbering = numberNamesInFileOrder(state, entries, std::move(roots), counts);
   std::vector<int32_t> replacedBy = readReplacements(state, numbering);
   for (const NameMerge& merge : state.identicalMerges) {
     if (merging[static_cast<size_t>(merge.merged)]) replacedBy[static_cast<size_t>(merge.merged)] = merge.kept;
   }
-  const std::vector<int32_t> finalNumber = resolveReplacements(replacedBy, numbering.ownNumber);
+  // Each name's own number, then for the replaced ones the number at the
+  // end of their chain.
+  std::vector<int32_t>& number = numbering.ownNumber;
+  resolveReplacementsInPlace(replacedBy, number);
 
-  for (int32_t k = 1; k <= state.nameCount; ++k) {
-    if (replacedBy[k] == kNotReplaced) {
-      if (numbering.ownNumber[k] == 0) {
+  state.edits.droppedUnused.reserve(numbering.unnumbered);
+  for (int32_t k = 1; k <= n; ++k) {
+    const auto at = static_cast<size_t>(k);
+    if (replacedBy[at] == kNotReplaced) {
+      if (number[at] == 0) {
         ++state.summary.droppedUnused;
-        state.edits.droppedUnused.push_back(nameEdit(state, k, 0).text);
+        state.edits.droppedUnused.push_back(trimmedText(entries.text(k)));
       }
-      continue;
-    }
-    if (merging[static_cast<size_t>(k)]) {
-      ++state.summary.merged;
-    } else if (replacedBy[k] == 0) {
-      ++state.summary.deleted;
-      state.edits.deletions.push_back(nameEdit(state, k, 0));
     } else {
-      ++state.summary.replaced;
-      state.edits.replacements.push_back(nameEdit(state, k, replacedBy[k]));
+      if (merging[at]) {
+        ++state.summary.merged;
+      } else if (replacedBy[at] == 0) {
+        ++state.summary.deleted;
+        state.edits.deletions.push_back(NameEdit{trimmedText(entries.text(k)), std::abs(counts[at]), {}});
+      } else {
+        ++state.summary.replaced;
+        NameEdit edit{trimmedText(entries.text(k)), std::abs(counts[at]), {}};
+        edit.newText = trimmedText(entries.text(replacedBy[at]));
+        state.edits.replacements.push_back(std::move(edit));
+      }
     }
-    fetchElement(state.tableHandle, k, &workEntry);
-    workEntry.newNumber = finalNumber[k];
-    storeElement(state.tableHandle, k, &workEntry);
+    // The table still holds the counts it came with.
+    if (counts[at] != entries.useCount(k) || number[at] != entries.newNumber(k))
+      entries.store(k, counts[at], number[at]);
   }
 
   if (state.changeList.isOpen() && state.changeList.close() != 0) stopWithFileError(state.files->lastError());

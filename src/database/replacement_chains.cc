@@ -2,16 +2,16 @@
 
 namespace kinlex {
 
-std::vector<int32_t> resolveReplacements(const std::vector<int32_t>& replacedBy,
-                                         const std::vector<int32_t>& ownNumber) {
+void resolveReplacementsInPlace(const std::vector<int32_t>& replacedBy, std::vector<int32_t>& numbers) {
   const int32_t n = static_cast<int32_t>(replacedBy.size());
   enum : uint8_t { kOpen, kOnPath, kDone };
   std::vector<uint8_t> mark(replacedBy.size(), kOpen);
-  std::vector<int32_t> result(replacedBy.size(), 0);
   std::vector<int32_t> path;
 
-  for (int32_t start = 0; start < n; ++start) {
-    if (mark[start] == kDone) continue;
+  for (int32_t start = 1; start < n; ++start) {
+    // A name not replaced keeps its own number; the end of a chain is one,
+    // so its number is still the one it came with when a chain reads it.
+    if (replacedBy[start] == kNotReplaced || mark[start] == kDone) continue;
     // Walk the chain, then give every name on it the value at its end; each
     // name is walked once, so the whole resolution is linear.
     path.clear();
@@ -22,18 +22,16 @@ std::vector<int32_t> resolveReplacements(const std::vector<int32_t>& replacedBy,
         value = 0;
         break;
       }
+      if (replacedBy[r] == kNotReplaced || r == 0) {
+        value = numbers[r];
+        break;
+      }
       if (mark[r] == kDone) {
-        value = result[r];
+        value = numbers[r];
         break;
       }
       if (mark[r] == kOnPath) {  // a cycle: no name on it survives
         value = 0;
-        break;
-      }
-      if (replacedBy[r] == kNotReplaced || r == 0) {
-        value = ownNumber[r];
-        mark[r] = kDone;
-        result[r] = value;
         break;
       }
       mark[r] = kOnPath;
@@ -41,11 +39,18 @@ std::vector<int32_t> resolveReplacements(const std::vector<int32_t>& replacedBy,
       r = replacedBy[r];
     }
     for (int32_t p : path) {
-      result[p] = value;
+      numbers[p] = value;
       mark[p] = kDone;
     }
   }
-  return result;
+}
+
+std::vector<int32_t> resolveReplacements(const std::vector<int32_t>& replacedBy,
+                                         const std::vector<int32_t>& ownNumber) {
+  std::vector<int32_t> numbers = ownNumber;
+  numbers.resize(replacedBy.size(), 0);
+  resolveReplacementsInPlace(replacedBy, numbers);
+  return numbers;
 }
 
 }  // namespace kinlex

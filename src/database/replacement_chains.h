@@ -16,5 +16,8 @@ constexpr int32_t kNotReplaced = -1;
 // 0 when the chain reaches a deletion, leaves 1..n, or runs in a cycle.
 std::vector<int32_t> resolveReplacements(const std::vector<int32_t>& replacedBy,
                                          const std::vector<int32_t>& ownNumber);
+// The same in place: `numbers` holds ownNumber (one for each index of
+// replacedBy) and is left holding the result.
+void resolveReplacementsInPlace(const std::vector<int32_t>& replacedBy, std::vector<int32_t>& numbers);
 
 }  // namespace kinlex
