@@ -1,6 +1,5 @@
 #include "database/identical_merges.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -31,28 +30,24 @@ constexpr size_t kMergesAhead = 16;
 }  // namespace
 
 std::vector<bool> moveMergedCounts(RunState& state, std::vector<int32_t>& counts) {
-  const int32_t n = state.nameCount;
-  std::vector<bool> merging(static_cast<size_t>(std::max(n, 0)) + 1, false);
+  const auto n = static_cast<int32_t>(counts.size()) - 1;
+  std::vector<bool> merging(counts.size(), false);
   const std::vector<NameMerge>& merges = state.identicalMerges;
   // The texts are read where they lie in the table; a table the store
-  // cannot show has its entries fetched.
+  // cannot show so holds no names to merge.
   ArrayReadView table;
-  const bool direct = n >= 1 && readArray(state.tableHandle, &table) && table.elementSize == sizeof(NameEntry) &&
-                      table.elementCount > static_cast<uint32_t>(n);
+  if (n < 1 || !readArray(state.tableHandle, &table) || table.elementSize != sizeof(NameEntry) ||
+      table.elementCount <= static_cast<uint32_t>(n))
+    return merging;
   const auto inRange = [n](int32_t k) { return k >= 1 && k <= n; };
   const auto askFor = [&](const NameMerge& merge) {
-    if (!direct || !inRange(merge.merged) || !inRange(merge.kept)) return;
+    if (!inRange(merge.merged) || !inRange(merge.kept)) return;
     __builtin_prefetch(table.element(static_cast<uint32_t>(merge.merged)));
     __builtin_prefetch(table.element(static_cast<uint32_t>(merge.kept)));
   };
   const auto textOf = [&](int32_t k) {
-    if (direct) {
-      NameEntry entry;
-      std::memcpy(entry.name, table.element(static_cast<uint32_t>(k)) + offsetof(NameEntry, name), kNameLength);
-      return trimmedEntryName(entry);
-    }
-    NameEntry entry{};
-    fetchElement(state.tableHandle, k, &entry);
+    NameEntry entry;
+    std::memcpy(entry.name, table.element(static_cast<uint32_t>(k)) + offsetof(NameEntry, name), kNameLength);
     return trimmedEntryName(entry);
   };
   state.edits.identicalMerges.reserve(state.edits.identicalMerges.size() + merges.size());

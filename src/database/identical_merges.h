@@ -14,7 +14,7 @@ namespace kinlex {
 void rememberIdenticalMerges(RunState& state);
 
 // With the table in file order (entry k = old number k) and `counts` the
-// use counts by old number (index 0..nameCount): adds the count of every
+// use counts by old number (index 0..n, n the names numbered): adds the count of every
 // merging entry to the kept one's and clears it (a negative count, so it
 // gets no number and the clearing drops it), in `counts`, and notes each
 // merge in state.edits.identicalMerges with the texts of the table. Returns,

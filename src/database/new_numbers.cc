@@ -1,5 +1,4 @@
 // Re-ordering the table into file order and giving every name its new number.
-#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -65,29 +64,23 @@ void reorderNames(RunState& state) {
 namespace {
 
 // The fields of entries 1..nameCount that the numbering reads and writes,
-// where they lie in the table when the store shows it (as it does for any
-// table the loading made), else fetched and stored one at a time.
+// where they lie in the table. A table the store cannot show so holds no
+// names to number (count() is then 0).
 class NumberedEntries {
  public:
-  explicit NumberedEntries(RunState& state) : state_(state) {
-    direct_ = state.nameCount >= 1 && lookupArray(state.tableHandle, &view_) &&
-              view_.elementSize == sizeof(NameEntry) && view_.elementCount > static_cast<uint32_t>(state.nameCount);
+  explicit NumberedEntries(const RunState& state) {
+    if (state.nameCount >= 1 && lookupArray(state.tableHandle, &view_) && view_.elementSize == sizeof(NameEntry) &&
+        view_.elementCount > static_cast<uint32_t>(state.nameCount))
+      count_ = state.nameCount;
   }
-  // The entry's 16-byte text; valid until the next call.
-  const char* text(int32_t k) { return direct_ ? field(k, offsetof(NameEntry, name)) : fetched(k).name; }
-  int32_t useCount(int32_t k) { return direct_ ? readInt(k, offsetof(NameEntry, useCount)) : fetched(k).useCount; }
-  int32_t newNumber(int32_t k) { return direct_ ? readInt(k, offsetof(NameEntry, newNumber)) : fetched(k).newNumber; }
+  int32_t count() const { return count_; }
+  // The entry's 16-byte text.
+  const char* text(int32_t k) const { return field(k, offsetof(NameEntry, name)); }
+  int32_t useCount(int32_t k) const { return readInt(k, offsetof(NameEntry, useCount)); }
+  int32_t newNumber(int32_t k) const { return readInt(k, offsetof(NameEntry, newNumber)); }
   void store(int32_t k, int32_t useCount, int32_t newNumber) {
-    if (direct_) {
-      std::memcpy(field(k, offsetof(NameEntry, useCount)), &useCount, sizeof useCount);
-      std::memcpy(field(k, offsetof(NameEntry, newNumber)), &newNumber, sizeof newNumber);
-      return;
-    }
-    NameEntry entry = fetched(k);
-    entry.useCount = useCount;
-    entry.newNumber = newNumber;
-    storeElement(state_.tableHandle, k, &entry);
-    heldIndex_ = -1;
+    std::memcpy(field(k, offsetof(NameEntry, useCount)), &useCount, sizeof useCount);
+    std::memcpy(field(k, offsetof(NameEntry, newNumber)), &newNumber, sizeof newNumber);
   }
 
  private:
@@ -99,21 +92,9 @@ class NumberedEntries {
     std::memcpy(&value, field(k, offset), sizeof value);
     return value;
   }
-  // An entry the table does not hold reads as an empty one.
-  const NameEntry& fetched(int32_t k) {
-    if (heldIndex_ != k) {
-      held_ = NameEntry{};
-      fetchElement(state_.tableHandle, k, &held_);
-      heldIndex_ = k;
-    }
-    return held_;
-  }
 
-  RunState& state_;
   ArrayView view_;
-  bool direct_ = false;
-  NameEntry held_{};
-  int32_t heldIndex_ = -1;
+  int32_t count_ = 0;
 };
 
 // The text without its trailing blanks (trimmedEntryName of an entry).
@@ -142,9 +123,9 @@ struct Numbering {
 // from 2 on, the rest 0. Root-named entries other than the root take 1 too
 // and are marked (negative count) so that the clearing drops them. Works
 // on the use counts by old number (`counts`) and the roots found.
-Numbering numberNamesInFileOrder(RunState& state, NumberedEntries& entries, std::vector<bool> roots,
+Numbering numberNamesInFileOrder(RunState& state, const NumberedEntries& entries, std::vector<bool> roots,
                                  std::vector<int32_t>& counts) {
-  const int32_t n = state.nameCount;
+  const int32_t n = entries.count();
   Numbering numbering{std::vector<int32_t>(static_cast<size_t>(n) + 1, 0), std::move(roots)};
   int32_t nextNumber = 2;
   bool rootSeen = false;
@@ -180,7 +161,7 @@ Numbering numberNamesInFileOrder(RunState& state, NumberedEntries& entries, std:
 // The live change records as "replaced by" per old number, in file order
 // (a later record for the same name wins, as when applied one by one).
 std::vector<int32_t> readReplacements(RunState& state, const Numbering& numbering) {
-  const int32_t n = state.nameCount;
+  const auto n = static_cast<int32_t>(numbering.ownNumber.size()) - 1;
   std::vector<int32_t> replacedBy(static_cast<size_t>(n) + 1, kNotReplaced);
   for (int32_t j = 1; j <= state.changeCount; ++j) {
     const ChangeRecord change = readChange(state, j);
@@ -200,12 +181,12 @@ void assignNewNumbers(RunState& state) {
   state.edits.deletions.clear();
   state.edits.identicalMerges.clear();
   state.edits.droppedUnused.clear();
-  const int32_t n = std::max(state.nameCount, 0);
   // One pass over the table reads the counts and finds the root-named
   // entries; the numbering then works on those alone, and one more pass
   // reads the texts the record of the run needs and stores every entry's
   // count and number.
   NumberedEntries entries(state);
+  const int32_t n = entries.count();
   std::vector<int32_t> counts(static_cast<size_t>(n) + 1, 0);
   std::vector<bool> roots(static_cast<size_t>(n) + 1, false);
   for (int32_t k = 1; k <= n; ++k) {
@@ -218,7 +199,8 @@ void assignNewNumbers(RunState& state) {
   Numbering numbering = numberNamesInFileOrder(state, entries, std::move(roots), counts);
   std::vector<int32_t> replacedBy = readReplacements(state, numbering);
   for (const NameMerge& merge : state.identicalMerges) {
-    if (merging[static_cast<size_t>(merge.merged)]) replacedBy[static_cast<size_t>(merge.merged)] = merge.kept;
+    const auto merged = static_cast<size_t>(merge.merged);
+    if (merge.merged >= 1 && merged < merging.size() && merging[merged]) replacedBy[merged] = merge.kept;
   }
   // Each name's own number, then for the replaced ones the number at the
   // end of their chain.
