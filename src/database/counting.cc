@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "database/header_count.h"
@@ -50,14 +51,13 @@ class UseCounts {
       : used_(static_cast<size_t>(std::min<int32_t>(std::max<int32_t>(state.nameCount, 0), 65535))),
         counts_(65536 + kEmptyCounts, 0) {}
 
-  // The references of one record at the given offsets.
-  template <size_t N>
-  void countRecord(const uint8_t* record, const std::array<int, N>& offsets) {
-    static_assert(N <= kEmptyCounts);
-    for (size_t k = 0; k < N; ++k) {
-      const uint16_t r = readRef(record, offsets[k]);
-      ++counts_[r != 0 ? r : 65536 + k];
-    }
+  // The references of one record at the given offsets, each field with
+  // its offset fixed when compiling, so that none costs more than its load
+  // and its increment.
+  template <const auto& Offsets>
+  void countRecord(const uint8_t* record) {
+    static_assert(Offsets.size() <= kEmptyCounts);
+    countFields<Offsets>(record, std::make_index_sequence<Offsets.size()>{});
   }
 
   void addToTable(RunState& state) const {
@@ -70,6 +70,12 @@ class UseCounts {
   }
 
  private:
+  template <const auto& Offsets, size_t... K>
+  void countFields(const uint8_t* record, std::index_sequence<K...>) {
+    (countField(readRef(record, Offsets[K]), K), ...);
+  }
+  void countField(uint16_t r, size_t k) { ++counts_[r != 0 ? r : 65536 + k]; }
+
   static constexpr size_t kEmptyCounts = 32;
   size_t used_;  // references 1..used_ name a name
   std::vector<int32_t> counts_;
@@ -94,9 +100,8 @@ namespace {
 // The references of every record not marked deleted, the records taken
 // where they lie in the read-ahead window, with the progress of each record
 // shown before it is read.
-template <bool (*Deleted)(const uint8_t*), size_t RefCount>
-void countFile(RunState& state, const char* name, int recordLength, int32_t count, bool rulerPerRecord,
-               const std::array<int, RefCount>& refOffsets) {
+template <bool (*Deleted)(const uint8_t*), const auto& RefOffsets>
+void countFile(RunState& state, const char* name, int recordLength, int32_t count, bool rulerPerRecord) {
   RecordFile file;
   openForReading(state, file, name, recordLength);
   if (!rulerPerRecord) startProgress();
@@ -113,7 +118,7 @@ void countFile(RunState& state, const char* name, int recordLength, int32_t coun
       const int64_t upTo = std::min(i + seen, steps.nextDue());
       for (const uint8_t* record = records + static_cast<size_t>(j - i) * length;
            j < upTo; ++j, record += length)
-        if (!Deleted(record)) uses.countRecord(record, refOffsets);
+        if (!Deleted(record)) uses.countRecord<RefOffsets>(record);
     }
     i += seen;
   }
@@ -125,14 +130,14 @@ void countFile(RunState& state, const char* name, int recordLength, int32_t coun
 
 void countIndividualNames(RunState& state) {
   showPhaseMessage(state, "Search each individual and count the names");
-  countFile<isDeletedIndividual>(state, kIndividualFile, kIndividualRecordLength, state.individualCount, false,
-                                 individualRefOffsets);
+  countFile<isDeletedIndividual, individualRefOffsets>(state, kIndividualFile, kIndividualRecordLength,
+                                                       state.individualCount, false);
 }
 
 void countMarriageNames(RunState& state) {
   showPhaseMessage(state, "Search the marriages and count the names");
-  countFile<isDeletedMarriage>(state, kMarriageFile, kMarriageRecordLength, state.marriageCount, true,
-                               marriageRefOffsets);
+  countFile<isDeletedMarriage, marriageRefOffsets>(state, kMarriageFile, kMarriageRecordLength, state.marriageCount,
+                                                   true);
 }
 
 }  // namespace kinlex
