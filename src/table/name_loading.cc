@@ -1,6 +1,7 @@
 #include "table/name_loading.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,26 @@ namespace {
   writeLine("Error was" + std::to_string(code));
   presentScreen();
   exitProgram(kExitStopped);
+}
+
+// Puts into name the first `length` bytes of text (which has at least
+// kNameLength bytes to read), blanks after them: a word at a time where
+// the host keeps the first byte lowest, so that the words read back whole.
+void setPaddedName(char* name, const uint8_t* text, size_t length) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kBlanks = 0x2020202020202020ull;
+    uint64_t words[2];
+    std::memcpy(words, text, sizeof words);
+    for (size_t w = 0; w < 2; ++w) {
+      const size_t have = length > 8 * w ? std::min<size_t>(length - 8 * w, 8) : 0;
+      const uint64_t kept = have == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * have)) - 1;
+      words[w] = (words[w] & kept) | (kBlanks & ~kept);
+    }
+    std::memcpy(name, words, sizeof words);
+  } else {
+    std::memset(name, ' ', kNameLength);
+    std::memcpy(name, text, std::min<size_t>(length, kNameLength));
+  }
 }
 
 }  // namespace
@@ -63,7 +84,7 @@ void loadNames(RunState& state) {
   // The display is called only at the steps where it draws something new
   // (and every 64th, the last): the others would leave the same screen.
   ProgressSteps steps(state.nameCount);
-  char text[kNameTextLength];
+  uint8_t text[kNameTextLength];
   for (int32_t i = 1; i <= state.nameCount; ++i) {
     if (steps.due(i)) {
       showProgress(i, state.nameCount);
@@ -78,13 +99,11 @@ void loadNames(RunState& state) {
     // The text as the file holds it (cut to the table's 16 characters, or
     // padded with blanks) for the fingerprint, then restyled in place.
     const size_t length = nameRecordTextLength(record);
-    std::memcpy(text, record + kNameTextOffset, length);
-    std::memset(workEntry.name, ' ', kNameLength);
-    std::memcpy(workEntry.name, text, std::min<size_t>(length, kNameLength));
+    std::memcpy(text, record + kNameTextOffset, kNameTextLength);
+    setPaddedName(workEntry.name, text, length);
     state.edits.loadedNameFingerprints.push_back(nameTextFingerprint(workEntry.name));
-    const size_t styled = capitalizeName(text, length, state.rules);
-    std::memset(workEntry.name, ' ', kNameLength);
-    std::memcpy(workEntry.name, text, std::min<size_t>(styled, kNameLength));
+    const size_t styled = capitalizeName(reinterpret_cast<char*>(text), length, state.rules);
+    setPaddedName(workEntry.name, text, styled);
     storeElement(state.tableHandle, i, &workEntry);
   }
   if (stream.close() != 0) stopWithFileError(fs.lastError());

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/host_file_system.h"
 #include "store/virtual_array.h"
+#include "styling/capitalize.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
 #include "table/alphabetize.h"
@@ -87,6 +88,34 @@ class NameLoadingTest : public ::testing::Test {
     return e;
   }
 };
+
+// Texts of every length from none to all 17 bytes, with bytes a word at a
+// time must keep apart (blanks inside, bytes above 127, a zero's
+// neighbours): each entry holds the restyled text cut to 16 and padded
+// with blanks, and the fingerprint noted for it is that of the text as
+// the file holds it, cut and padded the same way.
+TEST_F(NameLoadingTest, TextsOfEveryLengthArePaddedAndFingerprintedAsTheFileHoldsThem) {
+  const std::string letters =
+      "ab\xE9 DE\x80"
+      "FGH\x01IJKLMQ";  // 17 bytes, no zero
+  ASSERT_EQ(letters.size(), 17u);
+  std::vector<std::string> texts;
+  for (size_t length = 0; length <= 17; ++length) texts.push_back(letters.substr(0, length));
+  writeNameFile(std::to_string(texts.size()), texts);
+  ASSERT_EQ(runUntilExit([&] { loadNames(state); }), -1);
+  ASSERT_EQ(state.edits.loadedNameFingerprints.size(), texts.size() + 1);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::string asLoaded = texts[i].substr(0, 16);
+    asLoaded.resize(16, ' ');
+    EXPECT_EQ(state.edits.loadedNameFingerprints[i + 1], nameTextFingerprint(asLoaded.c_str()));
+    std::string styled = texts[i];
+    capitalizeName(styled, state.rules);
+    styled = styled.substr(0, 16);
+    styled.resize(16, ' ');
+    EXPECT_EQ(entryName(entry(static_cast<int32_t>(i + 1))), styled);
+  }
+}
 
 TEST_F(NameLoadingTest, EntriesHoldTheRestyledNamesInFileOrder) {
   writeNameFile("3", {"SMITH ", "MCDONALD", "o'brien"});
