@@ -25,10 +25,12 @@ class ContentChecksum {
       bytes += take;
       n -= take;
       if (pending_ < kStripe) return;
-      addStripe(stripe_);
+      addStripes(stripe_, 1);
       pending_ = 0;
     }
-    for (; n >= kStripe; bytes += kStripe, n -= kStripe) addStripe(bytes);
+    addStripes(bytes, n / kStripe);
+    bytes += n / kStripe * kStripe;
+    n %= kStripe;
     std::memcpy(stripe_, bytes, n);
     pending_ = n;
   }
@@ -60,11 +62,11 @@ class ContentChecksum {
   static constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
   static constexpr uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
   static constexpr uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
-  // One pair of constants per lane, mixed into the two factors.
-  static constexpr uint64_t kLaneKeys[4][2] = {{0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull},
-                                               {0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull},
-                                               {0x1D8E4E27C47D124Full, 0xD6E8FEB86659FD93ull},
-                                               {0x2D358DCCAA6C78A5ull, 0x8BB84B93962EACC9ull}};
+  // The constants mixed into the two factors, the same for every lane
+  // (the lanes start apart): with a pair per lane the compiler runs out of
+  // registers and each multiply's result goes through memory.
+  static constexpr uint64_t kFirstKey = 0xA0761D6478BD642Full;
+  static constexpr uint64_t kSecondKey = 0xE7037ED1A0B428DBull;
 
   static uint64_t rotate(uint64_t v, int bits) { return (v << bits) | (v >> (64 - bits)); }
   static uint64_t step(uint64_t lane, uint64_t input) { return rotate(lane + input * kPrime2, 31) * kPrime1; }
@@ -78,18 +80,33 @@ class ContentChecksum {
   // 16 bytes into one lane: the product of the state with the first word
   // and the second word, folded to 64 bits. The first factor is added back,
   // so a second factor of 0 or 1 still leaves the history in the state.
-  static uint64_t fold(uint64_t state, const unsigned char* p, const uint64_t* keys) {
+  static uint64_t fold(uint64_t state, const unsigned char* p) {
     __extension__ using Wide = unsigned __int128;
-    const uint64_t x = state ^ word(p) ^ keys[0];
-    const Wide product = Wide{x} * (word(p + 8) ^ keys[1]);
+    const uint64_t x = state ^ word(p) ^ kFirstKey;
+    const Wide product = Wide{x} * (word(p + 8) ^ kSecondKey);
     return (static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64)) + x;
   }
 
-  void addStripe(const unsigned char* p) {
-    lanes_[0] = fold(lanes_[0], p, kLaneKeys[0]);
-    lanes_[1] = fold(lanes_[1], p + 16, kLaneKeys[1]);
-    lanes_[2] = fold(lanes_[2], p + 32, kLaneKeys[2]);
-    lanes_[3] = fold(lanes_[3], p + 48, kLaneKeys[3]);
+  // The lanes are held in locals while the stripes go in: stored in the
+  // object, each would be written back and read again after every stripe
+  // (the bytes might be the object's own, for all the compiler knows). Out
+  // of line, because inlined into the reading loop the compiler has too few
+  // registers left and sends each product through memory.
+  [[gnu::noinline]] void addStripes(const unsigned char* p, size_t count) {
+    uint64_t lane0 = lanes_[0];
+    uint64_t lane1 = lanes_[1];
+    uint64_t lane2 = lanes_[2];
+    uint64_t lane3 = lanes_[3];
+    for (; count > 0; --count, p += kStripe) {
+      lane0 = fold(lane0, p);
+      lane1 = fold(lane1, p + 16);
+      lane2 = fold(lane2, p + 32);
+      lane3 = fold(lane3, p + 48);
+    }
+    lanes_[0] = lane0;
+    lanes_[1] = lane1;
+    lanes_[2] = lane2;
+    lanes_[3] = lane3;
   }
 
   uint64_t lanes_[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};

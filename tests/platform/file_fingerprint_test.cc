@@ -97,14 +97,14 @@ TEST_F(FileFingerprintTest, TheSameBytesInAnotherOrderOrLengthDiffer) {
 
 // Each lane multiplies its state and first word by its second word, with
 // a constant mixed into each. Second words that make that factor 0 or 1
-// (the first lane's constant, and it with the low bit turned) must not
-// wipe out what came before them.
+// (the constant, and it with the low bit turned) must not wipe out what
+// came before them.
 TEST_F(FileFingerprintTest, NoSecondWordWipesOutTheBytesBeforeIt) {
-  constexpr uint64_t kFirstLaneSecondKey = 0xE7037ED1A0B428DBull;
+  constexpr uint64_t kSecondKey = 0xE7037ED1A0B428DBull;
   for (uint64_t factor : {uint64_t{0}, uint64_t{1}}) {
     SCOPED_TRACE(factor);
     std::string bytes = pattern(256);
-    const uint64_t second = kFirstLaneSecondKey ^ factor;
+    const uint64_t second = kSecondKey ^ factor;
     for (size_t stripe : {size_t{0}, size_t{64}}) {
       for (int b = 0; b < 8; ++b) bytes[stripe + 8 + static_cast<size_t>(b)] = static_cast<char>(second >> (8 * b));
     }
