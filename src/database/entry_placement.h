@@ -14,4 +14,9 @@ namespace kinlex {
 // is not used. A table without entries 1..n is left as it is.
 void placeEntries(ArrayHandle table, const std::vector<int32_t>& source);
 
+// The same with the places counted from 0: the entry now at 1 + from[p]
+// ends at 1 + p for every p of 0..n-1 (n = from.size()); from must hold
+// each of 0..n-1 once, and is left changed.
+void placeEntriesFrom(ArrayHandle table, std::vector<uint32_t>& from);
+
 }  // namespace kinlex

@@ -10,14 +10,17 @@
 
 namespace kinlex {
 
-void rememberIdenticalMerges(RunState& state) {
+void rememberIdenticalMerges(RunState& state, const std::vector<int32_t>& oldNumbers) {
   state.identicalMerges.clear();
-  for (const NameMerge& merge : findIdenticalMerges(state)) {
-    fetchElement(state.tableHandle, merge.merged, &workEntry);
-    const int32_t merged = workEntry.oldNumber;
-    fetchElement(state.tableHandle, merge.kept, &workEntry);
-    state.identicalMerges.push_back({merged, workEntry.oldNumber});
-  }
+  const std::vector<NameMerge> merges = findIdenticalMerges(state);
+  state.identicalMerges.reserve(merges.size());
+  // The search finds merges only in a table that holds entries 1..nameCount,
+  // whose old numbers are then all given.
+  const auto oldNumberOf = [&oldNumbers](int32_t k) {
+    return k >= 0 && static_cast<size_t>(k) < oldNumbers.size() ? oldNumbers[static_cast<size_t>(k)] : 0;
+  };
+  for (const NameMerge& merge : merges)
+    state.identicalMerges.push_back({oldNumberOf(merge.merged), oldNumberOf(merge.kept)});
 }
 
 namespace {

@@ -10,8 +10,9 @@
 namespace kinlex {
 
 // While the table is still in the browser's order: fills
-// state.identicalMerges with the merges, by old number.
-void rememberIdenticalMerges(RunState& state);
+// state.identicalMerges with the merges, by old number (oldNumbers[k]:
+// entry k's, for k of 1..nameCount).
+void rememberIdenticalMerges(RunState& state, const std::vector<int32_t>& oldNumbers);
 
 // With the table in file order (entry k = old number k) and `counts` the
 // use counts by old number (index 0..n, n the names numbered): adds the count of every

@@ -79,4 +79,17 @@ void moveElementsIntoOrder(const ArrayView& view, int64_t lo, uint32_t count, So
   }
 }
 
+// The same with the numbers already in a compact array (numbers[p] the
+// element for place p, counted from lo), followed as they are without a
+// copy; they are left changed.
+inline void moveElementsIntoOrderByNumbers(const ArrayView& view, int64_t lo, uint32_t count, uint32_t* numbers,
+                                           uint8_t* held) {
+  auto compact = [numbers](uint32_t p) -> uint32_t& { return numbers[p]; };
+  if (view.elementSize == kCommonElementSize) {
+    element_moves_detail::moveCycles<kCommonElementSize>(view, lo, count, compact, held);
+  } else {
+    element_moves_detail::moveCycles<0>(view, lo, count, compact, held);
+  }
+}
+
 }  // namespace kinlex
