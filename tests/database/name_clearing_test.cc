@@ -130,6 +130,28 @@ TEST_F(KeptOrderTest, UpperNameIsTheNameWithOnlyLettersUpperCased) {
   EXPECT_EQ(std::string(e.upperName, kNameLength), "MC DONALD-\x84X    ");
 }
 
+// Every byte value at every place of the text: a-z become A-Z, every other
+// byte (the PC character set's letters above 127 too) stays as it is.
+TEST_F(KeptOrderTest, EveryByteValueAtEveryPlaceIsUpperCasedByTheLetterRuleAlone) {
+  std::vector<TableName> names;
+  for (int v = 0; v < 256; ++v) {
+    std::string text(kNameLength, ' ');
+    for (int i = 0; i < kNameLength; ++i) text[static_cast<size_t>(i)] = static_cast<char>((v + 7 * i) % 256);
+    names.push_back({text, 1});
+  }
+  makeTable(names);
+  state.keptNameCount = state.nameCount;
+  alphabetizeKeptNames(state);
+  for (int32_t k = 1; k <= state.keptNameCount; ++k) {
+    const NameEntry e = entry(k);
+    for (int i = 0; i < kNameLength; ++i) {
+      const auto c = static_cast<unsigned char>(e.name[i]);
+      const auto expected = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      ASSERT_EQ(e.upperName[i], expected) << "byte " << static_cast<int>(c) << " at " << i;
+    }
+  }
+}
+
 TEST_F(KeptOrderTest, OnlyTheKeptRangeIsSorted) {
   makeTable({{"Zorn", 1}, {"Adams", 1}, {"Baker", 1}});
   state.keptNameCount = 2;
