@@ -119,7 +119,7 @@ void referenceCapitalize(std::string& text, const CapitalizationRules& rules) {
 std::string generatedText(std::mt19937& random) {
   static const char* kPieces[] = {"a", "B", "x", " ", " ", "  ", ",", "(", ")", "?", "]", "[", ".", "\"", "-",
                                   "/", "'", "'s ", "'S", " of ", " OR ", " And ", "of ", "or ", "de ", "DE",
-                                  "mc", "MAC", "iii", "usa", "iv", "smith", "O'NEIL", "\xE9", "\x80Z"};
+                                  "mc", "MAC", "iii", "usa", "iv", "smith", "O'NEIL", "\xE9", "\x80Z", "7", "!", "{"};
   std::string text;
   const size_t pieces = random() % 9;
   for (size_t k = 0; k < pieces; ++k) text += kPieces[random() % std::size(kPieces)];
