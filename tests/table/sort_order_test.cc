@@ -321,6 +321,22 @@ TEST(SortOrderLargeTest, LargeTablesOfEqualAndFewKeys) {
   }
 }
 
+// Tables as large as the name table gets, whose copy of the keys is a
+// work buffer in whole huge pages: random keys (a third of them equal to
+// another) and nearly sorted ones. (Few distinct keys at this size would
+// take the literal steps minutes.)
+TEST(SortOrderLargeTest, TablesOfTheLargestSize) {
+  std::mt19937 random(65535);
+  for (Shape shape : {Shape::Random, Shape::NearlySorted}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    Table table = makeTable(shape, 65535, random);
+    table.first = 1;
+    table.last = 65534;
+    expectSameAsLiteral(table, kKeys[0]);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // Tables whose partitions fill the stack of 520 entries about where their
 // parts become small enough to be finished by their pattern: all keys
 // equal (each partition leaves a part one shorter, one entry deeper) and
