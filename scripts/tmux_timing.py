@@ -24,6 +24,12 @@ the index reaches.
 
   scripts/tmux_timing.py KINLEX_BIN DATABASE_DIR [ROUNDS]
 
+By default the Esc is sent as soon as the name browser is on the screen,
+so the browser's idle time (the sound-alike index, then the copies for the
+.ORG set) has next to no time. KINLEX_TIMING_PAUSE=SECONDS waits that long
+in the browser first, as a user who looks at the names would; the rebuild
+is still timed from the Esc, and the header says that a pause was made.
+
 Keys are sent and the screen is looked at through one tmux client in
 control mode, about every millisecond, so each time holds up to about that
 much beside the program's own work.
@@ -162,7 +168,7 @@ def file_work_alone(runner, database, work):
     return time.monotonic() - start
 
 
-def one_run(kinlex, database, work, socket, sound_alikes=False):
+def one_run(kinlex, database, work, socket, sound_alikes=False, pause=0.0):
     run_dir = os.path.join(work, "run")
     shutil.rmtree(run_dir, ignore_errors=True)
     os.makedirs(run_dir)
@@ -191,6 +197,8 @@ def one_run(kinlex, database, work, socket, sound_alikes=False):
         load = shown - start
         if sound_alikes:
             use_sound_alikes(control)
+        if pause > 0:
+            time.sleep(pause)
         start = time.monotonic()
         control.send("Escape")
         finished = wait_for(control, "KINLEX has finished.")
@@ -218,6 +226,7 @@ def main():
     kinlex = os.path.abspath(sys.argv[1])
     database = os.path.abspath(sys.argv[2])
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    pause = float(os.environ.get("KINLEX_TIMING_PAUSE") or 0)
     base = os.environ.get("KINLEX_BENCH_DIR") or None
     work = tempfile.mkdtemp(prefix="kinlex-tmux-timing-", dir=base)
     socket = f"kinlex-timing-{os.getpid()}"
@@ -227,7 +236,7 @@ def main():
         one_run(kinlex, database, work, socket)  # warm-up
         for _ in range(rounds):
             copy = copy_floor(database, os.path.join(work, "copy"))
-            load, rebuild, peak = one_run(kinlex, database, work, socket)
+            load, rebuild, peak = one_run(kinlex, database, work, socket, pause=pause)
             loads.append(load)
             rebuilds.append(rebuild)
             copies.append(copy)
@@ -237,7 +246,8 @@ def main():
             if os.access(file_work, os.X_OK):
                 work_ratios.append(file_work_alone(file_work, database, work) / copy)
         ms = lambda v: f"{statistics.median(v) * 1000:.1f} ms"
-        print(f"tmux, {rounds} rounds, medians: load {ms(loads)}, rebuild {ms(rebuilds)}, "
+        waited = f", {pause:g} s in the name browser before the Esc" if pause > 0 else ""
+        print(f"tmux, {rounds} rounds{waited}, medians: load {ms(loads)}, rebuild {ms(rebuilds)}, "
               f"copy of the three files with fsync {ms(copies)}")
         print(f"load / copy {statistics.median(load_ratios):.2f}x   "
               f"rebuild / copy {statistics.median(rebuild_ratios):.2f}x")

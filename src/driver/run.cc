@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include <chrono>
+
 #include "database/counting.h"
 #include "database/loaded_files.h"
 #include "database/name_clearing.h"
@@ -18,6 +20,7 @@
 #include "platform/exit_status.h"
 #include "platform/key_codes.h"
 #include "platform/program_exit.h"
+#include "rebuild/originals_ahead.h"
 #include "rebuild/recovery.h"
 #include "rebuild/replacement.h"
 #include "rebuild/tree_links.h"
@@ -44,6 +47,27 @@ void runStartupDialogs(RunState& state) {
   }
 }
 
+// The run's work for the name browser's idle time, for the life of the
+// object. The program never leaves run() but through exitProgram, which
+// removes copies made ahead and unused; a test's run left by an exception
+// (a crash thrown from the file layer) leaves neither hook behind to reach
+// records that are gone.
+class IdleWorkOfTheRun {
+ public:
+  explicit IdleWorkOfTheRun(RunState& state) : state_(state) {
+    state.idleWork = [&state](std::chrono::steady_clock::duration slice) { return makeOriginalsAhead(state, slice); };
+  }
+  ~IdleWorkOfTheRun() {
+    state_.idleWork = nullptr;
+    setExitCleanup(nullptr);
+  }
+  IdleWorkOfTheRun(const IdleWorkOfTheRun&) = delete;
+  IdleWorkOfTheRun& operator=(const IdleWorkOfTheRun&) = delete;
+
+ private:
+  RunState& state_;
+};
+
 }  // namespace
 
 void run(RunState& state) {
@@ -62,7 +86,12 @@ void run(RunState& state) {
 
   applyDictionary(state);
   openChangeList(state);
+  // The name browser's idle time, once its own work is done, makes the
+  // copies for the .ORG set ahead of the replacement.
+  const IdleWorkOfTheRun idleWork(state);
   runNameBrowser(state);
+  state.idleWork = nullptr;
+  stopMakingOriginalsAhead(state);
   if (state.changeCount > 0) runChangeBrowser(state);
 
   // The rebuild writes from what was loaded: the files must still be that.

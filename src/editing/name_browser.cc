@@ -21,15 +21,21 @@ void runNameBrowser(RunState& state) {
   // slice at a time once the page is shown, so that the browser opens at
   // once and F2 and F4 later answer at once; F2 or F4 before it is complete
   // builds the rest first.
+  // Once both are done, the rest of the idle time is the run's
+  // (state.idleWork), in slices of the same length.
   auto buildMeanwhile = [&] {
+    const auto start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration slice = kSoundAlikeBuildSlice;
     if (!browser.fates.complete) {
       // The fates take the first part of the first slice, the index the rest.
-      const auto start = std::chrono::steady_clock::now();
       learnNameFates(state, browser);
       slice -= std::min(slice, std::chrono::steady_clock::now() - start);
     }
-    return buildSoundAlikeIndexFor(state, browser, slice);
+    if (buildSoundAlikeIndexFor(state, browser, slice)) return true;
+    if (!state.idleWork) return false;
+    const auto left = kSoundAlikeBuildSlice - (std::chrono::steady_clock::now() - start);
+    // Nothing of the slice left: the run's work begins with the next one.
+    return left <= std::chrono::steady_clock::duration::zero() || state.idleWork(left);
   };
   for (;;) {
     drawNamePage(state, browser);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/console.h"
 
@@ -9,7 +10,8 @@ namespace kinlex {
 namespace {
 ExitHandler handler = nullptr;
 std::string epilogue;
-}
+std::function<std::string()> exitCleanup;
+}  // namespace
 
 ExitHandler setExitHandler(ExitHandler h) {
   ExitHandler previous = handler;
@@ -19,7 +21,19 @@ ExitHandler setExitHandler(ExitHandler h) {
 
 void setExitEpilogue(const std::string& line) { epilogue = line; }
 
+void setExitCleanup(std::function<std::string()> cleanup) { exitCleanup = std::move(cleanup); }
+
+std::string runExitCleanup() {
+  if (!exitCleanup) return "";
+  // Cleared first: the cleanup runs once, even when it ends the program.
+  const std::function<std::string()> cleanup = std::move(exitCleanup);
+  exitCleanup = nullptr;
+  return cleanup();
+}
+
 void exitProgram(int status) {
+  // Nothing is left to show its failures: the next start tidies up.
+  runExitCleanup();
   if (ConsoleBackend* backend = consoleBackend()) {
     presentScreen();
     backend->shutdown(screenBuffer());

@@ -11,6 +11,7 @@
 #include "rebuild/database_sets.h"
 #include "rebuild/name_file.h"
 #include "rebuild/original_set.h"
+#include "rebuild/originals_ahead.h"
 #include "rebuild/report_screen.h"
 #include "rebuild/signal_hold.h"
 #include "run/end_run.h"
@@ -99,7 +100,9 @@ void replaceDatabaseFiles(RunState& state) {
   plan.makesOriginals = originals == OriginalsPresence::None;
   if (plan.makesOriginals) {
     FileError failure;
-    if (writeOriginalDrafts(fs, dir, &plan, &failure) != 0) {
+    // The copies made in the name browser's idle time are taken when they
+    // are still exactly what was made; otherwise they are made now.
+    if (!takeOriginalsAhead(state, &plan) && writeOriginalDrafts(fs, dir, &plan, &failure) != 0) {
       // As after a failure while writing the new files (a full disk, say):
       // the copies and the new files begun go, they are of no use now.
       const std::string trouble = removeOriginalDrafts(fs, dir);
@@ -108,6 +111,11 @@ void replaceDatabaseFiles(RunState& state) {
                                      "MARR2.ORG, could not be made." +
                                      (trouble.empty() ? "" : "\n" + trouble.substr(0, trouble.size() - 1)));
     }
+  } else {
+    // A set that is there now (made since the copies were made ahead, or
+    // there all along): copies made ahead are of no use.
+    const std::string trouble = giveUpOriginalsAhead(state);
+    if (!trouble.empty()) showReportAndWait(trouble + "The next start of KINLEX in this directory tidies up.");
   }
 
   TerminationSignalHold hold;

@@ -4,12 +4,27 @@
 
 #include "platform/colours.h"
 #include "platform/console.h"
+#include "platform/exit_status.h"
 #include "platform/program_exit.h"
 #include "screen/key_input.h"
 
 namespace kinlex {
+namespace {
+
+// The files made ahead that the run leaves unused go before it ends
+// (platform/program_exit.h); the lines telling which could not, or "".
+std::string removeFilesMadeAhead() {
+  const std::string trouble = runExitCleanup();
+  return trouble.empty() ? "" : trouble + "The next start of KINLEX in this directory tidies up.";
+}
+
+}  // namespace
 
 void endRun(ExitStatus status) {
+  const std::string trouble = removeFilesMadeAhead();
+  // A run that ends quietly tells the failure as a stop does.
+  if (!trouble.empty())
+    stopWithMessage(trouble + "\nKINLEX has stopped.", status == kExitFinished ? kExitStopped : status);
   setColours(kGrey, kBlack);
   exitProgram(status);
 }
@@ -62,7 +77,8 @@ int showMessageForKey(const std::string& lines, const std::string& prompt) {
 }
 
 void stopWithMessage(const std::string& lines, ExitStatus status) {
-  showMessageForKey(lines, "Hit any key to continue.");
+  const std::string trouble = removeFilesMadeAhead();
+  showMessageForKey(trouble.empty() ? lines : lines + "\n\n" + trouble, "Hit any key to continue.");
   endRun(status);
 }
 

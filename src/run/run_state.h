@@ -2,11 +2,15 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/colours.h"
+#include "platform/content_checksum.h"
 #include "platform/directory_lock.h"
 #include "platform/file_fingerprint.h"
 #include "platform/file_system.h"
@@ -97,6 +101,34 @@ enum class FirstOriginals {
   Incomplete,  // some of the three are there: left as they are, none made
 };
 
+// The copies for the .ORG set (NAME2.ORT, INDIV2.ORT, MARR2.ORT) made ahead
+// of the replacement, in the name browser's idle time, a piece at a time
+// (rebuild/originals_ahead.h): where the making stands, and what each copy
+// was when it was finished, for the replacement that takes them instead of
+// copying the files again.
+struct OriginalsAhead {
+  enum class Stage {
+    NotBegun,
+    Copying,  // file `file` is being copied, `offset` bytes so far
+    Syncing,  // all three written; copy `file` is the next forced to disk
+    Ready,    // all three whole, checked against the loading and on the disk
+    None,     // not made here: not needed, given up, or taken by the replacement
+  };
+  Stage stage = Stage::NotBegun;
+  bool begun = false;  // a copy may have been made under a draft name
+  size_t file = 0;
+  uint64_t offset = 0;
+  uint64_t handedOn = 0;  // the bytes of the copy before it are being written to the disk
+  std::unique_ptr<FileHandle> source;
+  std::array<std::unique_ptr<FileHandle>, 3> drafts;
+  ContentChecksum checksum;  // of the bytes copied of file `file`
+  std::vector<char> buffer;
+  // Of each database file as its permissions were given to the copy, and of
+  // each copy once it was forced to disk.
+  std::array<FileInfo, 3> sources{};
+  std::array<FileInfo, 3> made{};
+};
+
 struct RunState {
   FileSystem* files = nullptr;        // every file access goes through it
   std::string dataPath;               // ends in "\" once checked
@@ -130,6 +162,11 @@ struct RunState {
   EditRecord edits;
   // The summary's pieces telling that KINLEX.LOG could not be added to; empty when it was.
   std::vector<std::string> logFailure;
+  // Work the name browser does in its idle time once its own is done,
+  // filled in by the driver: called with the time it may take, true while
+  // it has more to do. Empty for none.
+  std::function<bool(std::chrono::steady_clock::duration)> idleWork;
+  OriginalsAhead originalsAhead;
 };
 
 // The one record through which every phase fetches and stores name entries,

@@ -34,8 +34,11 @@ assert_status 3
 assert_flow_contains "INDIV2.DAT has been changed since KINLEX read it: its size is now 19412 bytes instead of 18492."
 assert_flow_contains "Nothing has been written; start KINLEX again once the database is no longer in use."
 assert_output_contains "KINLEX has stopped."
-diff -r -x KINLEX.LCK -x CHANGES.LST "$E2E_TMP/grown" "$DB" >/dev/null || fail "the refused run changed the directory"
-for f in NAME2.NEW INDIV2.NEW MARR2.NEW NAME2.OLD INDIV2.OLD MARR2.OLD KINLEX.JNL; do
+# The run's own files of the moment (the lock, the change list, the copies
+# for the .ORG set its idle time may have made) are not the user's.
+diff -r -x KINLEX.LCK -x CHANGES.LST -x '*.ORT' "$E2E_TMP/grown" "$DB" >/dev/null ||
+  fail "the refused run changed the directory"
+for f in NAME2.NEW INDIV2.NEW MARR2.NEW NAME2.OLD INDIV2.OLD MARR2.OLD KINLEX.JNL NAME2.ORT INDIV2.ORT MARR2.ORT; do
   [ ! -e "$DB/$f" ] || fail "the refused run left $f"
 done
 e2e_pass

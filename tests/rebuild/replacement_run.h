@@ -1,7 +1,7 @@
 // Shared pieces of the replacement and recovery tests: a run of the new name
 // file and the replacement on a fixture directory, the name file such a run
-// writes, the recovery a next start runs, and the calls of a logged run turned
-// into faults.
+// writes and the recovery a next start runs (the calls of a logged run are
+// turned into faults by support/fault_enumeration.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "platform/screen_buffer.h"
 #include "rebuild/recovery.h"
 #include "rebuild/replacement.h"
+#include "support/fault_enumeration.h"
 #include "support/headless_console.h"
 
 namespace kinlex::testing {
@@ -93,43 +94,6 @@ inline StartRecovery recoverAtStart(const std::string& dataPath, FileSystem* thr
   const int status = runUntilExit([&] { recoverInterruptedReplacement(state); });
   const auto& screens = console.backend().screensAtKeyWaits();
   return {status, screens.empty() ? "" : screenBufferText(screens.back())};
-}
-
-inline bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-inline std::string upperCased(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-// Each logged call "operation name" (a rename logs "old new") that can
-// report a failure, as the fault that makes exactly that call fail. The
-// fault names the file by its own name (every trial has a directory of its
-// own), the old one for a rename; its occurrence counts the calls that name
-// matches, as the fault does.
-inline std::vector<std::pair<Fault, std::string>> faultForEachCall(const std::vector<std::string>& log) {
-  static const std::vector<std::string> failing = {"open", "read", "write", "append", "size",
-                                                   "sync", "close", "delete", "rename", "syncdir", "fileinfo", "permissions"};
-  std::vector<std::pair<Fault, std::string>> faults;
-  for (size_t i = 0; i < log.size(); ++i) {
-    const size_t blank = log[i].find(' ');
-    const std::string operation = log[i].substr(0, blank);
-    if (std::find(failing.begin(), failing.end(), operation) == failing.end()) continue;
-    std::string key = blank == std::string::npos ? "" : log[i].substr(blank + 1);
-    key = key.substr(0, key.find(' '));
-    const size_t separator = key.find_last_of("\\/");
-    if (separator != std::string::npos) key.erase(0, separator + 1);
-    int occurrence = 0;
-    for (size_t j = 0; j <= i; ++j)
-      if (log[j].compare(0, operation.size() + 1, operation + " ") == 0 &&
-          contains(upperCased(log[j].substr(operation.size() + 1)), upperCased(key)))
-        ++occurrence;
-    faults.push_back({{operation, key, occurrence, EIO}, log[i]});
-  }
-  return faults;
 }
 
 }  // namespace kinlex::testing
