@@ -9,17 +9,16 @@ namespace kinlex {
 namespace {
 
 constexpr size_t kHugeBlock = size_t{2} << 20;
-constexpr size_t kLeastWholeBlocks = size_t{1} << 20;
 
 size_t roundUp(size_t value, size_t to) { return (value + to - 1) / to * to; }
 
 }  // namespace
 
-namespace {
-
-// A mapping of whole blocks beginning on a block: mapped one block longer
-// than needed, then cut down to the part that begins on one.
-uint8_t* mapBlocks(size_t length) {
+void* allocateZeroed(size_t bytes) {
+  if (bytes < kHugeBlock) return std::calloc(1, bytes == 0 ? 1 : bytes);
+  // Mapped one block longer than needed, then cut down to the part that
+  // begins on a block.
+  const size_t length = roundUp(bytes, kHugeBlock);
   void* mapped = mmap(nullptr, length + kHugeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   auto* start = static_cast<uint8_t*>(mapped);
@@ -27,26 +26,14 @@ uint8_t* mapBlocks(size_t length) {
   uint8_t* piece = start + head;
   if (head > 0) munmap(start, head);
   if (head < kHugeBlock) munmap(piece + length, kHugeBlock - head);
-  return piece;
-}
-
-bool mapped(size_t bytes, bool wholeBlocks) { return bytes >= (wholeBlocks ? kLeastWholeBlocks : kHugeBlock); }
-
-}  // namespace
-
-void* allocateZeroed(size_t bytes, bool wholeBlocks) {
-  if (!mapped(bytes, wholeBlocks)) return std::calloc(1, bytes == 0 ? 1 : bytes);
-  const size_t length = roundUp(bytes, kHugeBlock);
-  uint8_t* piece = mapBlocks(length);
-  if (piece == nullptr) return nullptr;
   // Only advice: where the system has no huge page the piece keeps small ones.
-  madvise(piece, wholeBlocks ? length : bytes / kHugeBlock * kHugeBlock, MADV_HUGEPAGE);
+  madvise(piece, bytes / kHugeBlock * kHugeBlock, MADV_HUGEPAGE);
   return piece;
 }
 
-void releaseZeroed(void* piece, size_t bytes, bool wholeBlocks) {
+void releaseZeroed(void* piece, size_t bytes) {
   if (piece == nullptr) return;
-  if (!mapped(bytes, wholeBlocks)) {
+  if (bytes < kHugeBlock) {
     std::free(piece);
     return;
   }

@@ -10,14 +10,9 @@
 
 namespace kinlex {
 
-// bytes of zeros, or nullptr when they cannot be had. With wholeBlocks, for
-// a work buffer held only a short while: a piece of one megabyte or more
-// is mapped in whole 2 MiB blocks, all offered as huge pages, so that up to
-// a block more may be resident while it is held, against one fault where
-// there would be several hundred.
-void* allocateZeroed(size_t bytes, bool wholeBlocks = false);
-// Gives back a piece from allocateZeroed of the same size and kind
-// (nullptr: nothing).
-void releaseZeroed(void* piece, size_t bytes, bool wholeBlocks = false);
+// bytes of zeros, or nullptr when they cannot be had.
+void* allocateZeroed(size_t bytes);
+// Gives back a piece from allocateZeroed of the same size (nullptr: nothing).
+void releaseZeroed(void* piece, size_t bytes);
 
 }  // namespace kinlex

@@ -14,7 +14,6 @@
 #include <new>
 #include <utility>
 
-#include "platform/zeroed_memory.h"
 #include "store/array_keys.h"
 #include "store/array_slots.h"
 #include "store/element_moves.h"
@@ -38,7 +37,7 @@ class InlineKeys {
   bool build(const ArrayView& view, const KeyRule& rule, int64_t lo, int64_t hi) {
     lo_ = lo;
     count_ = static_cast<uint32_t>(hi - lo + 1);
-    entries_ = Entries(static_cast<Entry*>(allocateZeroed(count_ * sizeof(Entry), true)), EntriesRelease{count_});
+    entries_.reset(new (std::nothrow) Entry[count_]);
     held_.reset(new (std::nothrow) uint8_t[view.elementSize]);
     if (!entries_ || !held_) return false;
     uint64_t key[Words];
@@ -164,17 +163,9 @@ class InlineKeys {
     return 0;
   }
 
-  // The entries are a work buffer the sort holds a short while: in whole
-  // huge pages when large (platform/zeroed_memory.h).
-  struct EntriesRelease {
-    uint32_t count = 0;
-    void operator()(Entry* entries) const { releaseZeroed(entries, count * sizeof(Entry), true); }
-  };
-  using Entries = std::unique_ptr<Entry[], EntriesRelease>;
-
   int64_t lo_ = 0;
   uint32_t count_ = 0;
-  Entries entries_;
+  std::unique_ptr<Entry[]> entries_;
   std::unique_ptr<uint8_t[]> held_;
 };
 
