@@ -321,9 +321,8 @@ TEST(SortOrderLargeTest, LargeTablesOfEqualAndFewKeys) {
   }
 }
 
-// Tables as large as the name table gets, whose copy of the keys is a
-// work buffer in whole huge pages: random keys (a third of them equal to
-// another) and nearly sorted ones. (Few distinct keys at this size would
+// Tables as large as the name table gets: random keys (a third of them
+// equal to another) and nearly sorted ones. (Few distinct keys at this size would
 // take the literal steps minutes.)
 TEST(SortOrderLargeTest, TablesOfTheLargestSize) {
   std::mt19937 random(65535);
