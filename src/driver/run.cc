@@ -55,6 +55,7 @@ void runStartupDialogs(RunState& state) {
 class IdleWorkOfTheRun {
  public:
   explicit IdleWorkOfTheRun(RunState& state) : state_(state) {
+    state.originalsAhead = OriginalsAhead{};  // nothing made ahead yet by this run
     state.idleWork = [&state](std::chrono::steady_clock::duration slice) { return makeOriginalsAhead(state, slice); };
   }
   ~IdleWorkOfTheRun() {
