@@ -15,8 +15,9 @@ int16_t addToElementField(ArrayHandle handle, uint32_t offset, int32_t first, co
   size_t used = count;
   while (used > 0 && amounts[used - 1] == 0) --used;
   if (used > 0 && static_cast<uint64_t>(first) + used > view.elementCount) return kArrayOutOfRange;
+  // Every field of the run is rewritten, an amount of 0 leaving it as it
+  // was: a test for 0 would be guessed wrong for about every other name.
   for (size_t k = 0; k < used; ++k) {
-    if (amounts[k] == 0) continue;
     uint8_t* field = view.element(static_cast<uint32_t>(static_cast<uint64_t>(first) + k)) + offset;
     int32_t value = 0;
     std::memcpy(&value, field, sizeof value);
