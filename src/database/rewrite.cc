@@ -43,9 +43,8 @@ void buildRecord(RunState& state, const NewNumberOf newNumberOf, const uint8_t* 
     encodeWord(newNumberOf(reference), newRecord + offset);
   }
   state.summary.clearedReferences += cleared;
-  // Only a field that ends in 2 can be one to normalize.
-  for (const ValueFieldSpot& field : valueFields)
-    if (newRecord[field.offset + field.length - 1] == 2) normalizeValueField(newRecord + field.offset, field.length);
+#pragma GCC unroll 8
+  for (const ValueFieldSpot& field : valueFields) normalizeValueField(newRecord + field.offset, field.length);
 }
 
 // mapReference for every possible reference, worked out once for a whole

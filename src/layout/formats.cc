@@ -39,13 +39,6 @@ int32_t parseHeaderCount(const uint8_t* header, int length) {
   return value > kMax ? static_cast<int32_t>(kMax) : static_cast<int32_t>(value);
 }
 
-void normalizeValueField(uint8_t* field, int length) {
-  static const uint8_t kFour[4] = {0, 0, 0, 2};
-  static const uint8_t kThree[3] = {0, 0, 2};
-  if (length == 4 && std::memcmp(field, kFour, 4) == 0) std::memset(field, 0, 4);
-  if (length == 3 && std::memcmp(field, kThree, 3) == 0) std::memset(field, 0, 3);
-}
-
 std::array<uint8_t, kNameRecordLength> composeNameHeader(int32_t count) {
   std::array<uint8_t, kNameRecordLength> header;
   header.fill(' ');

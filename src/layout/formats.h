@@ -61,8 +61,19 @@ inline void encodeWord(uint32_t value, uint8_t* out) {
 inline bool isDeletedIndividual(const uint8_t* record) { return record[kIndividualDeletedMark] == 'D'; }
 inline bool isDeletedMarriage(const uint8_t* record) { return record[kMarriageDeletedMark] == 'D'; }
 
-// 0,0,0,2 -> four zero bytes; 0,0,2 -> three zero bytes; else unchanged.
-void normalizeValueField(uint8_t* field, int length);
+// 0,0,0,2 -> four zero bytes; 0,0,2 -> three zero bytes; else unchanged:
+// the last byte cleared when it is 2 and every byte before it 0. Without a
+// branch on the bytes, since about half the value fields of a database end
+// in 2 and the other half not, in no order a guess could follow.
+inline void normalizeValueField(uint8_t* field, int length) {
+  if (length != 3 && length != 4) return;
+  uint8_t before = 0;
+  for (int i = 0; i + 1 < length; ++i) before = static_cast<uint8_t>(before | field[i]);
+  const uint8_t last = field[length - 1];
+  // All ones unless the pattern is there, then zero.
+  const auto keep = static_cast<uint8_t>(-static_cast<int>((before | (last ^ 2)) != 0));
+  field[length - 1] = static_cast<uint8_t>(last & keep);
+}
 
 // The 21-byte header of a new name file for the count: a blank, the digits,
 // blanks to 10 characters, then " 0" and nine blanks.

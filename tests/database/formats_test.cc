@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,6 +97,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{{0, 0, 2, 0}, {0, 0, 2, 0}}, ValueCase{{1, 0, 0, 2}, {1, 0, 0, 2}},
                       ValueCase{{0, 0, 3}, {0, 0, 3}}, ValueCase{{0, 2, 0}, {0, 2, 0}},
                       ValueCase{{0, 0, 0, 0}, {0, 0, 0, 0}}));
+
+// Against the rule spelt out: every three-byte field, and every four-byte
+// field that differs from the pattern 0,0,0,2 in at most one byte; other
+// lengths are left alone.
+TEST(ValueField, EveryFieldOfThreeAndEveryNearMissOfFour) {
+  const auto expected = [](std::vector<uint8_t> field) {
+    const std::vector<uint8_t> four = {0, 0, 0, 2};
+    const std::vector<uint8_t> three = {0, 0, 2};
+    if (field == four || field == three) std::fill(field.begin(), field.end(), 0);
+    return field;
+  };
+  for (uint32_t v = 0; v < (1u << 24); ++v) {
+    uint8_t field[3] = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    const uint8_t last = v == 2 ? 0 : field[2];  // only 0,0,2 changes, to 0,0,0
+    normalizeValueField(field, 3);
+    if (field[0] != static_cast<uint8_t>(v >> 16) || field[1] != static_cast<uint8_t>(v >> 8) || field[2] != last)
+      FAIL() << "three bytes " << v;
+  }
+  for (int at = 0; at < 4; ++at) {
+    for (int b = 0; b < 256; ++b) {
+      std::vector<uint8_t> field = {0, 0, 0, 2};
+      field[static_cast<size_t>(at)] = static_cast<uint8_t>(b);
+      const std::vector<uint8_t> want = expected(field);
+      normalizeValueField(field.data(), 4);
+      EXPECT_EQ(field, want) << "byte " << at << " = " << b;
+    }
+  }
+  for (const int length : {1, 2, 5}) {
+    std::vector<uint8_t> field(static_cast<size_t>(length), 0);
+    field.back() = 2;
+    const std::vector<uint8_t> before = field;
+    normalizeValueField(field.data(), length);
+    EXPECT_EQ(field, before) << length << " bytes";
+  }
+}
 
 TEST(NameHeader, SevenNames) {
   auto header = composeNameHeader(7);
