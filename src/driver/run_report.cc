@@ -1,5 +1,6 @@
 #include "driver/run_report.h"
 
+#include <charconv>
 #include <initializer_list>
 #include <string_view>
 
@@ -17,7 +18,41 @@ void append(std::string& text, std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) text.append(piece);
 }
 
-std::string uses(int32_t count) { return std::to_string(count) + (count == 1 ? " use" : " uses"); }
+// logText of the name, appended: a name of printable ASCII (as most are) is
+// its own UTF-8 and goes in without a copy of its own.
+void appendLogText(std::string& text, const std::string& pcText) {
+  for (char c : pcText) {
+    if (c < 0x20 || c > 0x7E) {
+      text += logText(pcText);
+      return;
+    }
+  }
+  text += pcText;
+}
+
+// "1 use", "91 uses", appended.
+void appendUses(std::string& text, int32_t count) {
+  char digits[16];
+  const auto written = std::to_chars(digits, digits + sizeof digits, count);
+  text.append(digits, written.ptr);
+  text += count == 1 ? " use" : " uses";
+}
+
+// "<head><text> (<uses>) -> <newText>\n", or without the arrow and the new
+// text when there is none to tell.
+void appendEditLine(std::string& text, std::string_view head, const NameEdit& edit, bool withNewText) {
+  text += head;
+  appendLogText(text, edit.text);
+  text += " (";
+  appendUses(text, edit.count);
+  if (withNewText) {
+    text += ") -> ";
+    appendLogText(text, edit.newText);
+    text += "\n";
+  } else {
+    text += ")\n";
+  }
+}
 
 std::string hostDirectory(const RunState& state) {
   const std::string directory = absoluteHostDirectory(state.files->hostPath(state.dataPath));
@@ -50,16 +85,19 @@ std::string composeRunReport(const RunState& state, const std::string& timestamp
           std::to_string(counts.deleted) + " deleted, " + std::to_string(counts.merged) +
           " merged because identical, " + std::to_string(counts.droppedUnused) + " unused dropped, " +
           std::to_string(counts.clearedReferences) + " references cleared\n";
-  for (const NameEdit& edit : state.edits.replacements)
-    append(text, {"Replaced: ", logText(edit.text), " (", uses(edit.count), ") -> ", logText(edit.newText), "\n"});
-  for (const NameEdit& edit : state.edits.deletions)
-    append(text, {"Deleted: ", logText(edit.text), " (", uses(edit.count), ")\n"});
-  for (const NameEdit& edit : state.edits.identicalMerges)
-    append(text,
-           {"Merged as identical: ", logText(edit.text), " (", uses(edit.count), ") -> ", logText(edit.newText), "\n"});
-  for (const std::string& spelling : state.edits.spellingsAdded)
-    append(text, {"Dictionary spelling added: ", logText(spelling), "\n"});
-  for (const std::string& name : state.edits.droppedUnused) append(text, {"Dropped as unused: ", logText(name), "\n"});
+  for (const NameEdit& edit : state.edits.replacements) appendEditLine(text, "Replaced: ", edit, true);
+  for (const NameEdit& edit : state.edits.deletions) appendEditLine(text, "Deleted: ", edit, false);
+  for (const NameEdit& edit : state.edits.identicalMerges) appendEditLine(text, "Merged as identical: ", edit, true);
+  for (const std::string& spelling : state.edits.spellingsAdded) {
+    text += "Dictionary spelling added: ";
+    appendLogText(text, spelling);
+    text += "\n";
+  }
+  for (const std::string& name : state.edits.droppedUnused) {
+    text += "Dropped as unused: ";
+    appendLogText(text, name);
+    text += "\n";
+  }
   return text;
 }
 
