@@ -56,6 +56,10 @@ void clearUnusedNames(RunState& state) {
     if (kept != k) std::memcpy(table.element(static_cast<uint32_t>(kept)), entry, sizeof(NameEntry));
   }
   state.keptNameCount = kept;
+  // The loaded texts' fingerprints serve only this count: their half
+  // megabyte at the largest size goes back before the last alphabetizing
+  // sorts.
+  std::vector<uint64_t>().swap(state.edits.loadedNameFingerprints);
 }
 
 namespace {
@@ -136,6 +140,10 @@ std::vector<uint32_t> orderOfDistinctKeys(int32_t n, const std::vector<UpperKey>
   return from;
 }
 
+// Gives the keys' memory back before the sort or the mover needs its own:
+// assigning {} would only empty the vector and keep its memory.
+void releaseKeys(std::vector<UpperKey>& keys) { std::vector<UpperKey>().swap(keys); }
+
 // Swaps neighbours still out of order (by the bytes of their upper-case
 // copies) until a pass finds none; after a correct sort that is the first
 // pass. The entries are compared and swapped where they lie.
@@ -172,12 +180,12 @@ void alphabetizeKeptNames(RunState& state) {
     // it. The keys are let go before the sort, which makes copies of its own.
     std::vector<uint32_t> from = orderOfDistinctKeys(kept, keys);
     if (!from.empty()) {
-      keys = {};
+      releaseKeys(keys);
       placeEntriesFrom(state.tableHandle, from);
       return;
     }
   }
-  keys = {};
+  releaseKeys(keys);
   requestUpperNameKey(state.tableHandle, kept);
   const int16_t code = sortRange(arrayRequest);
   if (code < 0) reportSortFailure(code, true);
