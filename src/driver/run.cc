@@ -18,6 +18,7 @@
 #include "editing/name_browser.h"
 #include "platform/console.h"
 #include "platform/exit_status.h"
+#include "platform/freed_memory.h"
 #include "platform/key_codes.h"
 #include "platform/program_exit.h"
 #include "rebuild/originals_ahead.h"
@@ -27,6 +28,7 @@
 #include "run/end_run.h"
 #include "run/phase_message.h"
 #include "screen/display_setup.h"
+#include "store/virtual_array.h"
 #include "table/alphabetize.h"
 #include "table/name_loading.h"
 
@@ -111,7 +113,14 @@ void run(RunState& state) {
   // Once more after the rewrite, which took a while: the replacement must
   // not put aside files that changed while it ran.
   checkLoadedFilesUnchanged(state);
+  // The rebuild's phases have freed their work buffers; what they leave in
+  // the heap goes back before the name file and the run's record, each a
+  // long text in a large run, are made on top of the table.
+  returnFreedMemory();
   writeNameFileAndReplace(state);
+  // The name table is written and nothing reads it again: its memory goes
+  // back before the run's record is composed.
+  releaseAllArrays();
   recordRunInLog(state);
 
   showClosingScreen(state);

@@ -1,0 +1,12 @@
+// Handing memory the program has freed back to the system.
+#pragma once
+
+namespace kinlex {
+
+// The C library keeps the pieces of its heap that were freed, resident, for
+// later allocations; where pieces in use lie above them the heap cannot
+// shrink. This gives every whole page of them back, so that the resident
+// size falls to what is in use. Costs a walk over the heap's free pieces.
+void returnFreedMemory();
+
+}  // namespace kinlex
