@@ -27,7 +27,9 @@ void* allocateZeroed(size_t bytes) {
   if (head > 0) munmap(start, head);
   if (head < kHugeBlock) munmap(piece + length, kHugeBlock - head);
   // Only advice: where the system has no huge page the piece keeps small ones.
+#ifdef MADV_HUGEPAGE
   madvise(piece, bytes / kHugeBlock * kHugeBlock, MADV_HUGEPAGE);
+#endif
   return piece;
 }
 
