@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editing/identical_names.h"
 #include "layout/formats.h"
 #include "platform/console.h"
 #include "run/end_run.h"
@@ -49,8 +50,11 @@ void convertChangeList(RunState& state) {
   // openChangeList leaves it, written through.
   std::vector<ChangeRecord> changes;
   changes.reserve(static_cast<size_t>(state.changeCount > 0 ? state.changeCount : 0));
+  std::vector<ChangeRecord> before;
+  before.reserve(changes.capacity());
   for (int32_t k = 1; k <= state.changeCount; ++k) {
     ChangeRecord change = readChange(state, k);
+    before.push_back(change);
     if (change.oldRef != 0) {
       uint16_t newRef = 0;
       if (change.newRef != 0) {
@@ -69,6 +73,9 @@ void convertChangeList(RunState& state) {
     reopenChangeList(state, RecordBuffering::WriteThrough);
   }
   state.changesConverted = true;
+  // The identical-name search's answer stays good for the converted
+  // records when they name the same entries as before.
+  noteChangeListConverted(state, before, changes);
 }
 
 void deleteChangeList(RunState& state) {

@@ -51,11 +51,42 @@ namespace {
 
 // Whether the answer held was worked out from the table, the name count
 // and the change records as they are now.
-bool memoStillHolds(const RunState& state, const std::vector<uint32_t>& changes) {
+bool memoHoldsFor(const RunState& state, const std::vector<uint32_t>& changes, bool changesConverted) {
   const IdenticalNamesMemo& memo = state.identicalNamesMemo;
   return memo.held && memo.storeChanges == arrayStoreChanges() && memo.table == state.tableHandle &&
-         memo.nameCount == state.nameCount && memo.changesConverted == state.changesConverted &&
-         memo.changes == changes;
+         memo.nameCount == state.nameCount && memo.changesConverted == changesConverted && memo.changes == changes;
+}
+
+bool memoStillHolds(const RunState& state, const std::vector<uint32_t>& changes) {
+  return memoHoldsFor(state, changes, state.changesConverted);
+}
+
+// A record as the memo keeps it: oldRef, then newRef << 16.
+uint32_t packedChange(const ChangeRecord& change) { return change.oldRef | static_cast<uint32_t>(change.newRef) << 16; }
+
+std::vector<uint32_t> packedChanges(const std::vector<ChangeRecord>& changes) {
+  std::vector<uint32_t> packed;
+  packed.reserve(changes.size());
+  for (const ChangeRecord& change : changes) packed.push_back(packedChange(change));
+  return packed;
+}
+
+// Whether the old numbers of entries 1..nameCount are each of 1..nameCount
+// once, read where the entries lie.
+bool oldNumbersAreOneEach(const RunState& state) {
+  const int32_t n = state.nameCount;
+  ArrayReadView table;
+  if (n < 1 || !readArray(state.tableHandle, &table) || table.elementSize != sizeof(NameEntry) ||
+      table.elementCount <= static_cast<uint32_t>(n))
+    return false;
+  std::vector<bool> seen(static_cast<size_t>(n) + 1, false);
+  for (int32_t k = 1; k <= n; ++k) {
+    int32_t old = 0;
+    std::memcpy(&old, table.element(static_cast<uint32_t>(k)) + offsetof(NameEntry, oldNumber), sizeof old);
+    if (old < 1 || old > n || seen[static_cast<size_t>(old)]) return false;
+    seen[static_cast<size_t>(old)] = true;
+  }
+  return true;
 }
 
 // The search itself, from the change records as read (oldRef, then newRef
@@ -125,8 +156,7 @@ std::vector<NameMerge> findIdenticalMerges(RunState& state) {
   std::vector<uint32_t> changes;
   changes.reserve(static_cast<size_t>(state.changeCount > 0 ? state.changeCount : 0));
   for (int32_t k = 1; k <= state.changeCount; ++k) {
-    const ChangeRecord change = readChange(state, k);
-    changes.push_back(change.oldRef | static_cast<uint32_t>(change.newRef) << 16);
+    changes.push_back(packedChange(readChange(state, k)));
   }
   IdenticalNamesMemo& memo = state.identicalNamesMemo;
   if (memoStillHolds(state, changes)) return memo.merges;
@@ -140,6 +170,23 @@ std::vector<NameMerge> findIdenticalMerges(RunState& state) {
   memo.merges = merges;
   memo.held = true;
   return merges;
+}
+
+void noteChangeListConverted(RunState& state, const std::vector<ChangeRecord>& before,
+                             const std::vector<ChangeRecord>& after) {
+  IdenticalNamesMemo& memo = state.identicalNamesMemo;
+  const int32_t n = state.nameCount;
+  bool sameEntries = before.size() == after.size() && memoHoldsFor(state, packedChanges(before), false);
+  for (size_t j = 0; sameEntries && j < before.size(); ++j) {
+    const uint16_t oldRef = before[j].oldRef;
+    sameEntries = oldRef == 0 ? after[j].oldRef == 0 : oldRef <= n;
+  }
+  if (sameEntries && oldNumbersAreOneEach(state)) {
+    memo.changes = packedChanges(after);
+    memo.changesConverted = true;
+  } else {
+    memo.held = false;
+  }
 }
 
 }  // namespace kinlex

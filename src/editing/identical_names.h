@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "editing/change_list.h"
 #include "run/run_state.h"
 
 namespace kinlex {
@@ -21,6 +22,16 @@ namespace kinlex {
 // unchanged (arrayStoreChanges), the same table, name count and form of the
 // records, and the same records, returns it without searching again.
 std::vector<NameMerge> findIdenticalMerges(RunState& state);
+
+// Told by convertChangeList once the live records are converted: `before`
+// as they were (table indices), `after` as written (old numbers). When the
+// answer kept was found from the records before, the old numbers of
+// entries 1..nameCount are each of 1..nameCount once and every live record
+// names one of those entries, each record names the same entry in either
+// form, so the answer is kept for the records after; otherwise it is let
+// go.
+void noteChangeListConverted(RunState& state, const std::vector<ChangeRecord>& before,
+                             const std::vector<ChangeRecord>& after);
 
 // Whether entry k takes part in a group of identical names, by the rule
 // above: not marked (negative count), not root-named, and not named by a

@@ -113,13 +113,16 @@ class IdenticalNamesReuseTest : public DatabaseFixture {
   }
 
   // The case run once with the browser's search before (and the edits
-  // after it), once without that search.
-  void expectReuseAsAnew(const Case& c) {
+  // after it), once without that search; the records converted to old
+  // numbers before the rebuild when `converted`, as the change browser
+  // leaves them.
+  void expectReuseAsAnew(const Case& c, bool converted) {
     Outcome outcomes[2];
     for (const bool browserSearched : {true, false}) {
       TearDown();
       SetUp();
       state.identicalNamesMemo = IdenticalNamesMemo{};
+      state.changesConverted = false;
       std::mt19937 random(c.seed);
       makeBrowserTable(random, c);
       if (browserSearched) {
@@ -127,6 +130,7 @@ class IdenticalNamesReuseTest : public DatabaseFixture {
         ASSERT_TRUE(state.identicalNamesMemo.held);
       }
       editAfterTheSearch(random, c.renamesAfter, c.marksAfter);
+      if (converted) convertChangeList(state);
       // With no edit after it the browser's answer is the one the rebuild
       // takes; after an edit it is not.
       const bool holds = state.identicalNamesMemo.held && state.identicalNamesMemo.storeChanges == arrayStoreChanges();
@@ -145,8 +149,10 @@ TEST_F(IdenticalNamesReuseTest, TakingTheBrowsersAnswerGivesTheNumbersOfASearchA
                         {10, 3000, 10, 0, 0, 1}, {11, 3000, 10, 400, 0, 0}, {12, 400, 10, 30, 1, 0},
                         {13, 1500, 6, 0, 3, 0},  {14, 3000, 10, 400, 6, 0}, {15, 800, 4, 50, 0, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("seed " + std::to_string(c.seed));
-    expectReuseAsAnew(c);
+    for (const bool converted : {false, true}) {
+      SCOPED_TRACE("seed " + std::to_string(c.seed) + (converted ? ", records converted" : ""));
+      expectReuseAsAnew(c, converted);
+    }
   }
 }
 

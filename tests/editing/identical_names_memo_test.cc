@@ -167,5 +167,71 @@ TEST_F(IdenticalNamesMemoTest, AnyChangeOfTableCountOrRecordsSearchesAnew) {
   }
 }
 
+// The change browser's conversion of the records to old numbers keeps the
+// answer when each record names the same entry in either form, and lets it
+// go otherwise.
+TEST_F(IdenticalNamesMemoTest, ConvertedRecordsNamingTheSameEntriesKeepTheAnswer) {
+  struct Case {
+    const char* what;
+    bool oneOldNumberEach;  // old numbers 1..n shuffled, else 100 + index
+    std::function<void()> between;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"old numbers each of 1..n once", true, [] {}, true},
+      {"old numbers past the name count", false, [] {}, false},
+      {"a record naming an entry past the table's names", true,
+       [&] {
+         writeChange(state, 3, 11, 0);
+         state.changeCount = 3;
+       },
+       false},
+      {"an edit after the search", true,
+       [&] {
+         NameEntry e = entry(10);
+         setEntryName(e, "Smith");
+         ASSERT_EQ(storeElement(state.tableHandle, 10, &e), 0);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    releaseAllArrays();
+    state.changesConverted = false;
+    makeStartingTable();
+    if (c.oneOldNumberEach) {
+      const int32_t numbers[] = {7, 3, 10, 1, 9, 2, 8, 4, 6, 5};
+      for (int32_t k = 1; k <= state.nameCount; ++k) {
+        NameEntry e = entry(k);
+        e.oldNumber = numbers[k - 1];
+        ASSERT_EQ(storeElement(state.tableHandle, k, &e), 0);
+      }
+    }
+    const std::vector<NameMerge> held = searchAndMarkTheAnswerHeld();
+    c.between();
+    convertChangeList(state);
+    ASSERT_TRUE(state.changesConverted);
+    const std::vector<NameMerge> found = findIdenticalMerges(state);
+    EXPECT_EQ(sameMerges(found, held), c.kept);
+    if (!c.kept) {
+      EXPECT_TRUE(sameMerges(found, searchedAnew()));
+    }
+  }
+  // Kept, the answer is the one a search of the converted records finds.
+  releaseAllArrays();
+  state.changesConverted = false;
+  makeStartingTable();
+  const int32_t numbers[] = {7, 3, 10, 1, 9, 2, 8, 4, 6, 5};
+  for (int32_t k = 1; k <= state.nameCount; ++k) {
+    NameEntry e = entry(k);
+    e.oldNumber = numbers[k - 1];
+    ASSERT_EQ(storeElement(state.tableHandle, k, &e), 0);
+  }
+  const std::vector<NameMerge> before = findIdenticalMerges(state);
+  convertChangeList(state);
+  EXPECT_TRUE(sameMerges(findIdenticalMerges(state), before));
+  EXPECT_TRUE(sameMerges(searchedAnew(), before));
+}
+
 }  // namespace
 }  // namespace kinlex
