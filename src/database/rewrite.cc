@@ -25,26 +25,36 @@ uint16_t mapReference(RunState& state, uint32_t r) {
 
 namespace {
 
+// encodeWord of a 16-bit value as one store, where the host's own order is
+// the files' (low byte first).
+inline void storeRef(uint16_t value, uint8_t* out) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(out, &value, sizeof value);
+#else
+  encodeWord(value, out);
+#endif
+}
+
 // `newNumberOf(r)` gives the new value of reference r (mapReference, or the
 // phase's table of its results). Taken by value, so that what it holds
-// stays in registers while the record's bytes are written.
+// stays in registers while the record's bytes are written. Returns how many
+// references lie above nameCount (to be cleared).
 template <typename NewNumberOf, size_t RefCount, size_t FieldCount>
-void buildRecord(RunState& state, const NewNumberOf newNumberOf, const uint8_t* oldRecord, uint8_t* newRecord,
-                 int length, bool deleted, const std::array<int, RefCount>& refOffsets,
-                 const std::array<ValueFieldSpot, FieldCount>& valueFields) {
+int32_t buildRecord(int32_t nameCount, const NewNumberOf newNumberOf, const uint8_t* oldRecord, uint8_t* newRecord,
+                    int length, bool deleted, const std::array<int, RefCount>& refOffsets,
+                    const std::array<ValueFieldSpot, FieldCount>& valueFields) {
   std::memcpy(newRecord, oldRecord, static_cast<size_t>(length));
-  if (deleted) return;
-  const int32_t nameCount = state.nameCount;
+  if (deleted) return 0;
   int32_t cleared = 0;
 #pragma GCC unroll 24
   for (int offset : refOffsets) {
     const uint16_t reference = readRef(oldRecord, offset);
     if (reference > nameCount) ++cleared;
-    encodeWord(newNumberOf(reference), newRecord + offset);
+    storeRef(newNumberOf(reference), newRecord + offset);
   }
-  state.summary.clearedReferences += cleared;
 #pragma GCC unroll 8
   for (const ValueFieldSpot& field : valueFields) normalizeValueField(newRecord + field.offset, field.length);
+  return cleared;
 }
 
 // mapReference for every possible reference, worked out once for a whole
@@ -81,8 +91,9 @@ template <size_t RefCount, size_t FieldCount>
 void buildRecordMapped(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord, int length, bool deleted,
                        const std::array<int, RefCount>& refOffsets,
                        const std::array<ValueFieldSpot, FieldCount>& valueFields) {
-  buildRecord(state, [&state](uint16_t r) { return mapReference(state, r); }, oldRecord, newRecord, length, deleted,
-              refOffsets, valueFields);
+  state.summary.clearedReferences += buildRecord(
+      state.nameCount, [&state](uint16_t r) { return mapReference(state, r); }, oldRecord, newRecord, length, deleted,
+      refOffsets, valueFields);
 }
 
 // count records one after another, each from the old one in its place, for
@@ -92,12 +103,15 @@ template <int Length, bool (*IsDeleted)(const uint8_t*), const auto& RefOffsets,
 void buildRunFromTable(RunState& state, const NewNumberTable& table, const uint8_t* oldRecords, uint8_t* newRecords,
                        int64_t count) {
   const uint16_t* numbers = table.numbers();
+  const int32_t nameCount = state.nameCount;
+  int32_t cleared = 0;
   for (int64_t k = 0; k < count; ++k) {
     const size_t at = static_cast<size_t>(k) * Length;
-    buildRecord(
-        state, [numbers](uint16_t r) { return numbers[r]; }, oldRecords + at, newRecords + at, Length,
+    cleared += buildRecord(
+        nameCount, [numbers](uint16_t r) { return numbers[r]; }, oldRecords + at, newRecords + at, Length,
         IsDeleted(oldRecords + at), RefOffsets, ValueFields);
   }
+  state.summary.clearedReferences += cleared;
 }
 
 struct RewriteJob {
