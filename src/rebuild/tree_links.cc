@@ -1,5 +1,6 @@
 #include "rebuild/tree_links.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "run/name_entry.h"
 #include "run/phase_message.h"
 #include "store/array_search.h"
+#include "store/array_slots.h"
 #include "store/virtual_array.h"
 #include "table/name_key_request.h"
 
@@ -87,15 +89,16 @@ namespace {
 
 // The fields of an entry that the linking reads and writes, for entries
 // lo..hi at nodes[k - lo]: the whole walk runs over these instead of
-// fetching three entries and storing one for every place.
+// fetching three entries and storing one for every place; which were given
+// a link is kept beside them.
 struct TreeNode {
   int32_t newNumber;
   int32_t leftLink;
   int32_t rightLink;
-  bool linked;  // a link was set here
 };
 
-void linkNodes(std::vector<TreeNode>& nodes, int32_t base, int32_t m, int32_t lo, int32_t hi) {
+void linkNodes(std::vector<TreeNode>& nodes, std::vector<bool>& linked, int32_t base, int32_t m, int32_t lo,
+               int32_t hi) {
   const int32_t l = (m + lo) / 2;
   const int32_t r = (hi + m) / 2;
   const TreeNode left = nodes[static_cast<size_t>(l - base)];
@@ -105,26 +108,51 @@ void linkNodes(std::vector<TreeNode>& nodes, int32_t base, int32_t m, int32_t lo
   TreeNode& middle = nodes[static_cast<size_t>(m - base)];
   if (l != m && leftFree) middle.leftLink = left.newNumber;
   if (r != m && rightFree) middle.rightLink = right.newNumber;
-  middle.linked = middle.linked || (l != m && leftFree) || (r != m && rightFree);
-  if (l != m && leftFree) linkNodes(nodes, base, l, lo, m);
-  if (r != m && rightFree) linkNodes(nodes, base, r, m, hi);
+  if ((l != m && leftFree) || (r != m && rightFree)) linked[static_cast<size_t>(m - base)] = true;
+  if (l != m && leftFree) linkNodes(nodes, linked, base, l, lo, m);
+  if (r != m && rightFree) linkNodes(nodes, linked, base, r, m, hi);
+}
+
+int32_t fieldOf(const uint8_t* entry, size_t offset) {
+  int32_t value = 0;
+  std::memcpy(&value, entry + offset, sizeof value);
+  return value;
 }
 
 }  // namespace
 
 void linkSubtree(ArrayHandle table, int32_t m, int32_t lo, int32_t hi) {
   if (lo > m || m > hi) return;
+  // The entries are read and their links written where they lie when the
+  // table holds lo..hi, else fetched and stored one at a time.
+  ArrayView view;
+  const bool inPlace = lo >= 0 && lookupArray(table, &view) && view.elementSize == sizeof(NameEntry) &&
+                       static_cast<uint32_t>(hi) < view.elementCount;
   // Every place the walk reaches lies in lo..hi.
   std::vector<TreeNode> nodes(static_cast<size_t>(hi - lo) + 1);
+  std::vector<bool> linked(nodes.size(), false);
   for (int32_t k = lo; k <= hi; ++k) {
-    fetchElement(table, k, &workEntry);
-    nodes[static_cast<size_t>(k - lo)] = TreeNode{workEntry.newNumber, workEntry.leftLink, workEntry.rightLink, false};
+    TreeNode& node = nodes[static_cast<size_t>(k - lo)];
+    if (inPlace) {
+      const uint8_t* entry = view.element(static_cast<uint32_t>(k));
+      node = TreeNode{fieldOf(entry, offsetof(NameEntry, newNumber)), fieldOf(entry, offsetof(NameEntry, leftLink)),
+                      fieldOf(entry, offsetof(NameEntry, rightLink))};
+    } else {
+      fetchElement(table, k, &workEntry);
+      node = TreeNode{workEntry.newNumber, workEntry.leftLink, workEntry.rightLink};
+    }
   }
-  linkNodes(nodes, lo, m, lo, hi);
+  linkNodes(nodes, linked, lo, m, lo, hi);
   // Only links change; the entries given one are stored again.
   for (int32_t k = lo; k <= hi; ++k) {
+    if (!linked[static_cast<size_t>(k - lo)]) continue;
     const TreeNode& node = nodes[static_cast<size_t>(k - lo)];
-    if (!node.linked) continue;
+    if (inPlace) {
+      uint8_t* entry = view.element(static_cast<uint32_t>(k));
+      std::memcpy(entry + offsetof(NameEntry, leftLink), &node.leftLink, sizeof node.leftLink);
+      std::memcpy(entry + offsetof(NameEntry, rightLink), &node.rightLink, sizeof node.rightLink);
+      continue;
+    }
     fetchElement(table, k, &workEntry);
     workEntry.leftLink = node.leftLink;
     workEntry.rightLink = node.rightLink;
