@@ -154,27 +154,27 @@ def copy_floor(source, target):
     return time.monotonic() - start
 
 
-def file_work_alone(runner, database, work):
-    """The seconds `headless_run --file-work` takes on a fresh copy of the
-    database, flushed to disk first, as a first run in its directory."""
-    target = os.path.join(work, "file-work")
+def fresh_database(database, target):
+    """A fresh copy of the database's three files in target, flushed to disk."""
     shutil.rmtree(target, ignore_errors=True)
     os.makedirs(target)
     for name in FILES:
         shutil.copyfile(os.path.join(database, name), os.path.join(target, name))
     os.sync()
+    return target
+
+
+def file_work_alone(runner, database, work):
+    """The seconds `headless_run --file-work` takes on a fresh copy of the
+    database, flushed to disk first, as a first run in its directory."""
+    target = fresh_database(database, os.path.join(work, "file-work"))
     start = time.monotonic()
     subprocess.run([runner, "--file-work", target, "first"], check=True)
     return time.monotonic() - start
 
 
 def one_run(kinlex, database, work, socket, sound_alikes=False, pause=0.0):
-    run_dir = os.path.join(work, "run")
-    shutil.rmtree(run_dir, ignore_errors=True)
-    os.makedirs(run_dir)
-    for name in FILES:
-        shutil.copyfile(os.path.join(database, name), os.path.join(run_dir, name))
-    os.sync()
+    run_dir = fresh_database(database, os.path.join(work, "run"))
     conf = os.path.join(work, "tmux.conf")
     with open(conf, "w") as f:
         f.write("set -s escape-time 10\nset -g default-terminal tmux-256color\n"
