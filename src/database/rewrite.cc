@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "database/new_files.h"
-#include "database/progress_steps.h"
 #include "layout/formats.h"
 #include "platform/files.h"
 #include "run/phase_message.h"
 #include "run/progress.h"
+#include "run/progress_steps.h"
 #include "store/array_slots.h"
 #include "store/virtual_array.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "database/new_files.h"
-#include "database/progress_steps.h"
 #include "platform/files.h"
 #include "platform/trim_right.h"
 #include "run/end_run.h"
 #include "run/progress.h"
+#include "run/progress_steps.h"
 #include "store/virtual_array.h"
 
 namespace kinlex {
