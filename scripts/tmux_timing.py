@@ -37,12 +37,20 @@ much beside the program's own work.
 import os
 import shutil
 import statistics
+import queue
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 FILES = ("NAME2.DAT", "INDIV2.DAT", "MARR2.DAT")
+ANSWER_TIMEOUT = 20.0  # seconds; an answer takes well under a millisecond
+TRIES = 3  # times a run is begun afresh when tmux stops answering
+
+
+class NoAnswer(Exception):
+    """tmux stopped answering the control client: the run is begun anew."""
 
 
 def tmux(socket, *args, capture=False):
@@ -59,14 +67,29 @@ class Control:
     def __init__(self, socket):
         self.process = subprocess.Popen(["tmux", "-L", socket, "-C", "attach-session", "-t", "kinlex"],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+        # The client's lines come through a queue filled by a thread of its
+        # own, so that waiting for an answer can give up: now and then
+        # (about one run in thirty here) tmux never answers the first
+        # command after the attaching.
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
         self.answer()  # to the attaching itself
         self.command("refresh-client -f no-output")  # no copy of the pane's output down the pipe
 
-    def answer(self):
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line)
+        self.lines.put(None)
+
+    def answer(self, timeout=ANSWER_TIMEOUT):
         lines, inside = [], False
+        end = time.monotonic() + timeout
         while True:
-            line = self.process.stdout.readline()
-            if not line:
+            try:
+                line = self.lines.get(timeout=max(0.0, end - time.monotonic()))
+            except queue.Empty:
+                raise NoAnswer(f"tmux_timing: tmux did not answer within {timeout} s") from None
+            if line is None:
                 raise SystemExit("tmux_timing: the control client of tmux ended")
             line = line.rstrip("\n")
             if not inside:
@@ -94,7 +117,11 @@ class Control:
             self.process.stdin.close()
         except OSError:
             pass
-        self.process.wait(timeout=10)
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
 
 def wait_until(control, test, what, timeout=60.0):
@@ -173,7 +200,7 @@ def file_work_alone(runner, database, work):
     return time.monotonic() - start
 
 
-def one_run(kinlex, database, work, socket, sound_alikes=False, pause=0.0):
+def one_run_once(kinlex, database, work, socket, sound_alikes=False, pause=0.0):
     run_dir = fresh_database(database, os.path.join(work, "run"))
     conf = os.path.join(work, "tmux.conf")
     with open(conf, "w") as f:
@@ -218,6 +245,16 @@ def one_run(kinlex, database, work, socket, sound_alikes=False, pause=0.0):
             if "Maximum resident set size" in line:
                 peak = int(line.split(":")[1])
     return load, rebuild, peak
+
+
+def one_run(*args, **kwargs):
+    """One run, begun afresh (up to TRIES times) when tmux stops answering."""
+    for attempt in range(1, TRIES + 1):
+        try:
+            return one_run_once(*args, **kwargs)
+        except NoAnswer as stopped:
+            print(f"{stopped}; the run is begun again ({attempt} of {TRIES})", file=sys.stderr)
+    raise SystemExit(f"tmux_timing: tmux stopped answering in each of {TRIES} tries")
 
 
 def main():
