@@ -6,6 +6,7 @@
 
 #include "database/entry_text.h"
 #include "editing/identical_names.h"
+#include "run/name_entries.h"
 #include "store/array_slots.h"
 
 namespace kinlex {
@@ -39,9 +40,7 @@ std::vector<bool> moveMergedCounts(RunState& state, std::vector<int32_t>& counts
   // The texts are read where they lie in the table; a table the store
   // cannot show so holds no names to merge.
   ArrayReadView table;
-  if (n < 1 || !readArray(state.tableHandle, &table) || table.elementSize != sizeof(NameEntry) ||
-      table.elementCount <= static_cast<uint32_t>(n))
-    return merging;
+  if (n < 1 || !readNameEntries(state.tableHandle, n, &table)) return merging;
   const auto inRange = [n](int32_t k) { return k >= 1 && k <= n; };
   const auto askFor = [&](const NameMerge& merge) {
     if (!inRange(merge.merged) || !inRange(merge.kept)) return;

@@ -7,6 +7,7 @@
 
 #include "database/entry_placement.h"
 #include "database/name_clearing.h"
+#include "run/name_entries.h"
 #include "run/phase_message.h"
 #include "store/array_slots.h"
 #include "store/array_sort.h"
@@ -20,8 +21,7 @@ namespace {
 
 // The table's entries 1..count where they lie, when the store shows them.
 bool viewEntries(ArrayHandle handle, int32_t count, ArrayView* view) {
-  return count >= 1 && lookupArray(handle, view) && view->elementSize == sizeof(NameEntry) &&
-         view->elementCount > static_cast<uint32_t>(count);
+  return count >= 1 && lookupNameEntries(handle, count, view);
 }
 
 int32_t readInt(const uint8_t* entry, size_t offset) {
@@ -172,7 +172,7 @@ void alphabetizeKeptNames(RunState& state) {
   // The kept entries the table holds (all of them, unless a root entry
   // was added past its end), filled and compared where they lie.
   ArrayView table;
-  const bool shown = kept >= 1 && lookupArray(state.tableHandle, &table) && table.elementSize == sizeof(NameEntry);
+  const bool shown = kept >= 1 && lookupNameEntries(state.tableHandle, 0, &table);
   const int32_t held = shown ? static_cast<int32_t>(std::min<int64_t>(kept, int64_t{table.elementCount} - 1)) : 0;
   std::vector<UpperKey> keys = fillUpperNames(table, held);
   if (held == kept) {

@@ -14,6 +14,7 @@
 #include "editing/change_list.h"
 #include "layout/formats.h"
 #include "run/end_run.h"
+#include "run/name_entries.h"
 #include "run/phase_message.h"
 #include "store/array_slots.h"
 #include "store/array_sort.h"
@@ -30,9 +31,7 @@ namespace {
 std::vector<int32_t> oldNumbersOfEntries(const RunState& state) {
   const int32_t n = state.nameCount;
   ArrayReadView table;
-  if (n < 1 || !readArray(state.tableHandle, &table) || table.elementSize != sizeof(NameEntry) ||
-      table.elementCount <= static_cast<uint32_t>(n))
-    return {};
+  if (n < 1 || !readNameEntries(state.tableHandle, n, &table)) return {};
   std::vector<int32_t> oldNumbers(static_cast<size_t>(n) + 1, 0);
   for (int32_t k = 1; k <= n; ++k)
     std::memcpy(&oldNumbers[static_cast<size_t>(k)],
@@ -86,8 +85,7 @@ namespace {
 class NumberedEntries {
  public:
   explicit NumberedEntries(const RunState& state) {
-    if (state.nameCount >= 1 && lookupArray(state.tableHandle, &view_) && view_.elementSize == sizeof(NameEntry) &&
-        view_.elementCount > static_cast<uint32_t>(state.nameCount))
+    if (state.nameCount >= 1 && lookupNameEntries(state.tableHandle, state.nameCount, &view_))
       count_ = state.nameCount;
   }
   int32_t count() const { return count_; }

@@ -9,6 +9,7 @@
 #include "database/new_files.h"
 #include "layout/formats.h"
 #include "platform/files.h"
+#include "run/name_entries.h"
 #include "run/phase_message.h"
 #include "run/progress.h"
 #include "run/progress_steps.h"
@@ -64,8 +65,7 @@ class NewNumberTable {
   explicit NewNumberTable(RunState& state) : numbers_(65536, 0) {
     const int64_t last = std::min<int64_t>(state.nameCount, 65535);
     ArrayReadView table;
-    const bool direct = last >= 0 && readArray(state.tableHandle, &table) && table.elementSize == sizeof(NameEntry) &&
-                        table.elementCount > last;
+    const bool direct = last >= 0 && readNameEntries(state.tableHandle, last, &table);
     if (!direct) {
       for (int64_t r = 0; r <= last; ++r)
         numbers_[static_cast<size_t>(r)] = mapReference(state, static_cast<uint32_t>(r));

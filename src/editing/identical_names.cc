@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editing/change_list.h"
+#include "run/name_entries.h"
 #include "run/name_entry.h"
 #include "store/array_slots.h"
 
@@ -76,9 +77,7 @@ std::vector<uint32_t> packedChanges(const std::vector<ChangeRecord>& changes) {
 bool oldNumbersAreOneEach(const RunState& state) {
   const int32_t n = state.nameCount;
   ArrayReadView table;
-  if (n < 1 || !readArray(state.tableHandle, &table) || table.elementSize != sizeof(NameEntry) ||
-      table.elementCount <= static_cast<uint32_t>(n))
-    return false;
+  if (n < 1 || !readNameEntries(state.tableHandle, n, &table)) return false;
   std::vector<bool> seen(static_cast<size_t>(n) + 1, false);
   for (int32_t k = 1; k <= n; ++k) {
     int32_t old = 0;
@@ -104,9 +103,7 @@ std::vector<NameMerge> searchIdenticalMerges(RunState& state, const std::vector<
   // The entries are read where they lie in the table, without a copy of
   // each: a table that cannot be read so holds no names to compare.
   ArrayReadView table;
-  if (!readArray(state.tableHandle, &table) || table.elementSize != sizeof(NameEntry) ||
-      table.elementCount <= static_cast<uint32_t>(n))
-    return {};
+  if (!readNameEntries(state.tableHandle, n, &table)) return {};
   auto field = [&](int32_t k, size_t offset) { return table.element(static_cast<uint32_t>(k)) + offset; };
   auto textOf = [&](int32_t k) { return textWords(reinterpret_cast<const char*>(field(k, offsetof(NameEntry, name)))); };
 

@@ -10,6 +10,7 @@
 #include "editing/name_find.h"
 #include "editing/status_line.h"
 #include "platform/trim_right.h"
+#include "run/name_entries.h"
 #include "run/name_entry.h"
 #include "store/array_slots.h"
 
@@ -32,8 +33,7 @@ bool fatesMatchTable(const RunState& state, const NameBrowser& browser) {
 class TableReader {
  public:
   explicit TableReader(RunState& state) : state_(state) {
-    direct_ = readArray(state.tableHandle, &view_) && view_.elementSize == sizeof(NameEntry) &&
-              view_.elementCount > static_cast<uint32_t>(state.nameCount > 0 ? state.nameCount : 0);
+    direct_ = readNameEntries(state.tableHandle, state.nameCount > 0 ? state.nameCount : 0, &view_);
   }
   // Whether the entry's 16-byte text is `text`.
   bool textIs(int32_t k, const char* text) {

@@ -9,6 +9,7 @@
 #include "platform/exit_status.h"
 #include "rebuild/maintainer_contact.h"
 #include "run/end_run.h"
+#include "run/name_entries.h"
 #include "run/name_entry.h"
 #include "run/phase_message.h"
 #include "store/array_search.h"
@@ -126,8 +127,7 @@ void linkSubtree(ArrayHandle table, int32_t m, int32_t lo, int32_t hi) {
   // The entries are read and their links written where they lie when the
   // table holds lo..hi, else fetched and stored one at a time.
   ArrayView view;
-  const bool inPlace = lo >= 0 && lookupArray(table, &view) && view.elementSize == sizeof(NameEntry) &&
-                       static_cast<uint32_t>(hi) < view.elementCount;
+  const bool inPlace = lo >= 0 && lookupNameEntries(table, hi, &view);
   // Every place the walk reaches lies in lo..hi.
   std::vector<TreeNode> nodes(static_cast<size_t>(hi - lo) + 1);
   std::vector<bool> linked(nodes.size(), false);
