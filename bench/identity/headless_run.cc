@@ -51,6 +51,12 @@ namespace {
   std::exit(1);
 }
 
+void syncDirectory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0 || ::fsync(fd) != 0) copyFailed("fsync", directory);
+  ::close(fd);
+}
+
 int copyDatabase(const std::string& from, const std::string& to) {
   static char buffer[1 << 20];
   for (const char* name : {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"}) {
@@ -74,9 +80,7 @@ int copyDatabase(const std::string& from, const std::string& to) {
     if (::close(out) != 0) copyFailed("close", target);
     ::close(in);
   }
-  const int directory = ::open(to.c_str(), O_RDONLY | O_DIRECTORY);
-  if (directory < 0 || ::fsync(directory) != 0) copyFailed("fsync", to);
-  ::close(directory);
+  syncDirectory(to);
   return 0;
 }
 
@@ -113,12 +117,6 @@ void writeForced(const std::string& path, const std::string& bytes) {
   }
   if (::fsync(out) != 0) copyFailed("fsync", path);
   if (::close(out) != 0) copyFailed("close", path);
-}
-
-void syncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0 || ::fsync(fd) != 0) copyFailed("fsync", directory);
-  ::close(fd);
 }
 
 void moveFile(const std::string& from, const std::string& to) {
