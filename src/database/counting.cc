@@ -29,13 +29,6 @@ void closeFile(RunState& state, RecordFile& file) {
   if (file.close() != 0) stopWithFileError(state.files->lastError());
 }
 
-// The progress of step i, with the ruler first where every record draws it.
-void showStep(ProgressSteps& steps, int64_t i, int32_t count, bool ruler) {
-  if (ruler) startProgress();
-  showProgress(static_cast<int32_t>(i), count);
-  steps.shown(i);
-}
-
 // The uses counted for a whole file first, then added to the table's use
 // counts where the entries lie. The counts in the table end the same as
 // with countReference for every reference, and workEntry ends holding the
@@ -109,12 +102,12 @@ void countFile(RunState& state, const char* name, int recordLength, int32_t coun
   ProgressSteps steps(count);
   const size_t length = static_cast<size_t>(recordLength);
   for (int64_t i = 1; i <= count;) {
-    if (steps.due(i)) showStep(steps, i, count, rulerPerRecord);
+    steps.showIfDue(i, rulerPerRecord);
     const uint8_t* records = nullptr;
     int64_t seen = 0;
     if (file.viewRecords(i + 1, count - i + 1, &records, &seen) != 0) stopWithFileError(state.files->lastError());
     for (int64_t j = i; j < i + seen;) {
-      if (steps.due(j)) showStep(steps, j, count, rulerPerRecord);
+      steps.showIfDue(j, rulerPerRecord);
       const int64_t upTo = std::min(i + seen, steps.nextDue());
       for (const uint8_t* record = records + static_cast<size_t>(j - i) * length;
            j < upTo; ++j, record += length)

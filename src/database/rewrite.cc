@@ -124,13 +124,6 @@ struct RewriteJob {
   void (*build)(RunState&, const NewNumberTable&, const uint8_t*, uint8_t*, int64_t);
 };
 
-// The progress of step i, with the ruler first where every record draws it.
-void showStep(ProgressSteps& steps, int64_t i, int32_t count, bool ruler) {
-  if (ruler) startProgress();
-  showProgress(static_cast<int32_t>(i), count);
-  steps.shown(i);
-}
-
 // A failure of the file layer while the new files are written.
 [[noreturn]] void failWriting(RunState& state) { stopWritingNewFiles(state, state.files->lastError().describe()); }
 
@@ -175,7 +168,7 @@ void rewriteFile(RunState& state, const RewriteJob& job) {
   ProgressSteps steps(job.count);
   const size_t length = static_cast<size_t>(job.recordLength);
   for (int64_t i = 1; i <= job.count;) {
-    if (steps.due(i)) showStep(steps, i, job.count, job.rulerPerRecord);
+    steps.showIfDue(i, job.rulerPerRecord);
     const uint8_t* oldRecords = nullptr;
     int64_t seen = 0;
     if (oldFile.viewRecords(i + 1, job.count - i + 1, &oldRecords, &seen) != 0) failWriting(state);
@@ -185,7 +178,7 @@ void rewriteFile(RunState& state, const RewriteJob& job) {
     const int64_t run = std::min(seen, granted);
     // Built in stretches between the steps to show.
     for (int64_t j = i; j < i + run;) {
-      if (steps.due(j)) showStep(steps, j, job.count, job.rulerPerRecord);
+      steps.showIfDue(j, job.rulerPerRecord);
       const int64_t upTo = std::min(i + run, steps.nextDue());
       const size_t at = static_cast<size_t>(j - i) * length;
       job.build(state, newNumbers, oldRecords + at, newRecords + at, upTo - j);

@@ -78,10 +78,7 @@ void writeNewNameFile(RunState& state) {
       if (block[j].newNumber >= 1 && block[j].newNumber <= kept)
         __builtin_prefetch(&image[static_cast<size_t>(block[j].newNumber) * kNameRecordLength], 1);
     for (int32_t j = 0; j < count; ++j) {
-      if (steps.due(first + j)) {
-        showProgress(first + j, kept);
-        steps.shown(first + j);
-      }
+      steps.showIfDue(first + j);
       const NameEntry& entry = block[j];
       const bool numberInRange = entry.newNumber >= 1 && entry.newNumber <= kept;
       if (!numberInRange || written[static_cast<size_t>(entry.newNumber)])

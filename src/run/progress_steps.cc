@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "run/progress.h"
+
 namespace kinlex {
 namespace {
 
@@ -37,6 +39,13 @@ void ProgressSteps::shown(int64_t step) {
     }
   }
   next_ = low;
+}
+
+void ProgressSteps::showIfDue(int64_t step, bool ruler) {
+  if (!due(step)) return;
+  if (ruler) startProgress();
+  showProgress(static_cast<int32_t>(step), total_);
+  shown(step);
 }
 
 }  // namespace kinlex

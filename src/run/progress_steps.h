@@ -18,6 +18,9 @@ class ProgressSteps {
   void shown(int64_t step);
   // The next step to show.
   int64_t nextDue() const { return next_; }
+  // When step is due: the progress display called for it (with the ruler
+  // first where every step draws it) and the step told shown.
+  void showIfDue(int64_t step, bool ruler = false);
 
  private:
   int32_t total_;

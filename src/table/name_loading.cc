@@ -86,10 +86,7 @@ void loadNames(RunState& state) {
   ProgressSteps steps(state.nameCount);
   uint8_t text[kNameTextLength];
   for (int32_t i = 1; i <= state.nameCount; ++i) {
-    if (steps.due(i)) {
-      showProgress(i, state.nameCount);
-      steps.shown(i);
-    }
+    steps.showIfDue(i);
     workEntry.useCount = 0;
     workEntry.oldNumber = i;
     workEntry.newNumber = 0;
