@@ -69,8 +69,8 @@ bool PackedKeys::build(const ArrayView& view, const KeyRule& rule, int64_t lo, i
 }
 
 void PackedKeys::apply(const ArrayView& view) {
-  auto source = [this](uint32_t p) -> uint32_t& { return order_[p]; };
-  moveElementsIntoOrder(view, lo_, count_, source, held_.get());
+  // The order is a compact array already: followed as it is, not copied.
+  moveElementsIntoOrderByNumbers(view, lo_, count_, order_.get(), held_.get());
 }
 
 }  // namespace kinlex
