@@ -119,15 +119,6 @@ std::string trimmedText(const char* text) {
   return std::string(text, length);
 }
 
-// isRootName of the text, asked only of texts that can pass it: the root
-// name begins with N or n, and most names do not.
-bool rootNamed(const char* text) {
-  if (text[0] != 'N' && text[0] != 'n') return false;
-  NameEntry entry{};
-  std::memcpy(entry.name, text, kNameLength);
-  return isRootName(entry);
-}
-
 struct Numbering {
   std::vector<int32_t> ownNumber;  // newNumber given in file order, by old number
   std::vector<bool> rootNamed;     // entries that pass isRootName
@@ -206,7 +197,7 @@ void assignNewNumbers(RunState& state) {
   std::vector<bool> roots(static_cast<size_t>(n) + 1, false);
   for (int32_t k = 1; k <= n; ++k) {
     counts[static_cast<size_t>(k)] = entries.useCount(k);
-    roots[static_cast<size_t>(k)] = rootNamed(entries.text(k));
+    roots[static_cast<size_t>(k)] = isRootName(entries.text(k));
   }
   // The counts move first, so that a kept name whose own count is 0 gets a
   // number when the names merging into it are used.

@@ -60,5 +60,7 @@ inline void setEntryName(NameEntry& e, const std::string& text) {
 // True when the entry's name, without trailing blanks and with a-z made
 // upper case, is "NAME": the root name of the name tree.
 bool isRootName(const NameEntry& entry);
+// The same for a 16-character text where it lies (an entry's name field).
+bool isRootName(const char* text);
 
 }  // namespace kinlex
