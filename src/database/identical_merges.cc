@@ -1,7 +1,6 @@
 #include "database/identical_merges.h"
 
 #include <cstddef>
-#include <cstring>
 #include <utility>
 
 #include "database/entry_text.h"
@@ -48,9 +47,8 @@ std::vector<bool> moveMergedCounts(RunState& state, std::vector<int32_t>& counts
     __builtin_prefetch(table.element(static_cast<uint32_t>(merge.kept)));
   };
   const auto textOf = [&](int32_t k) {
-    NameEntry entry;
-    std::memcpy(entry.name, table.element(static_cast<uint32_t>(k)) + offsetof(NameEntry, name), kNameLength);
-    return trimmedEntryName(entry);
+    const uint8_t* entry = table.element(static_cast<uint32_t>(k));
+    return trimmedName(reinterpret_cast<const char*>(entry + offsetof(NameEntry, name)));
   };
   state.edits.identicalMerges.reserve(state.edits.identicalMerges.size() + merges.size());
   for (size_t i = 0; i < merges.size() && i < kMergesAhead; ++i) askFor(merges[i]);

@@ -112,13 +112,6 @@ class NumberedEntries {
   int32_t count_ = 0;
 };
 
-// The text without its trailing blanks (trimmedEntryName of an entry).
-std::string trimmedText(const char* text) {
-  size_t length = kNameLength;
-  while (length > 0 && text[length - 1] == ' ') --length;
-  return std::string(text, length);
-}
-
 struct Numbering {
   std::vector<int32_t> ownNumber;  // newNumber given in file order, by old number
   std::vector<bool> rootNamed;     // entries that pass isRootName
@@ -143,11 +136,11 @@ Numbering numberNamesInFileOrder(RunState& state, const NumberedEntries& entries
       number = 1;
       if (!rootSeen) {
         rootSeen = true;
-        rootText = trimmedText(entries.text(k));
+        rootText = trimmedName(entries.text(k));
         if (count < 1) count = 1;
       } else {
         ++state.summary.replaced;
-        state.edits.replacements.push_back(NameEdit{trimmedText(entries.text(k)), std::abs(count), rootText});
+        state.edits.replacements.push_back(NameEdit{trimmedName(entries.text(k)), std::abs(count), rootText});
         count = count == 0 ? -1 : -std::abs(count);
       }
     } else if (count > 0) {
@@ -219,18 +212,18 @@ void assignNewNumbers(RunState& state) {
     if (replacedBy[at] == kNotReplaced) {
       if (number[at] == 0) {
         ++state.summary.droppedUnused;
-        state.edits.droppedUnused.push_back(trimmedText(entries.text(k)));
+        state.edits.droppedUnused.push_back(trimmedName(entries.text(k)));
       }
     } else {
       if (merging[at]) {
         ++state.summary.merged;
       } else if (replacedBy[at] == 0) {
         ++state.summary.deleted;
-        state.edits.deletions.push_back(NameEdit{trimmedText(entries.text(k)), std::abs(counts[at]), {}});
+        state.edits.deletions.push_back(NameEdit{trimmedName(entries.text(k)), std::abs(counts[at]), {}});
       } else {
         ++state.summary.replaced;
-        NameEdit edit{trimmedText(entries.text(k)), std::abs(counts[at]), {}};
-        edit.newText = trimmedText(entries.text(replacedBy[at]));
+        NameEdit edit{trimmedName(entries.text(k)), std::abs(counts[at]), {}};
+        edit.newText = trimmedName(entries.text(replacedBy[at]));
         state.edits.replacements.push_back(std::move(edit));
       }
     }

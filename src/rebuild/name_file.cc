@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "database/entry_text.h"
 #include "database/new_files.h"
 #include "platform/files.h"
 #include "platform/trim_right.h"
@@ -39,9 +40,8 @@ void stopBeforeReplacement(const std::string& lines) {
 std::array<uint8_t, kNameRecordLength> composeNameRecord(const NameEntry& entry) {
   std::array<uint8_t, kNameRecordLength> record{};
   encodeWord(static_cast<uint32_t>(entry.leftLink), &record[0]);
-  size_t length = kNameLength;  // trailing blanks cut, as trimRight does
-  while (length > 0 && entry.name[length - 1] == ' ') --length;
-  std::memcpy(&record[2], entry.name, length);  // at most 16 of the 17 bytes
+  // Trailing blanks cut, as trimRight does; at most 16 of the 17 bytes.
+  std::memcpy(&record[2], entry.name, trimmedNameLength(entry.name));
   encodeWord(static_cast<uint32_t>(entry.rightLink), &record[19]);
   return record;
 }
