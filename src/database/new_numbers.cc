@@ -24,42 +24,6 @@
 
 namespace kinlex {
 
-namespace {
-
-// The old number of each entry 1..nameCount by index, read where the
-// entries lie; empty when the table does not hold them.
-std::vector<int32_t> oldNumbersOfEntries(const RunState& state) {
-  const int32_t n = state.nameCount;
-  ArrayReadView table;
-  if (n < 1 || !readNameEntries(state.tableHandle, n, &table)) return {};
-  std::vector<int32_t> oldNumbers(static_cast<size_t>(n) + 1, 0);
-  for (int32_t k = 1; k <= n; ++k)
-    std::memcpy(&oldNumbers[static_cast<size_t>(k)],
-                table.element(static_cast<uint32_t>(k)) + offsetof(NameEntry, oldNumber), sizeof(int32_t));
-  return oldNumbers;
-}
-
-// For each place p (from 0), the entry (from 0) that the sort on old
-// numbers puts at 1 + p, when the old numbers of entries 1..nameCount are
-// each of 1..nameCount once: the sorted order is then the only one there
-// is, and no comparison is needed. Empty otherwise (a number twice, or one
-// outside the range), and the sort decides.
-std::vector<uint32_t> entriesByOldNumber(const std::vector<int32_t>& oldNumbers) {
-  if (oldNumbers.size() < 2) return {};
-  const auto n = static_cast<int32_t>(oldNumbers.size()) - 1;
-  std::vector<uint32_t> from(static_cast<size_t>(n));
-  std::vector<bool> placed(static_cast<size_t>(n) + 1, false);
-  for (int32_t k = 1; k <= n; ++k) {
-    const int32_t old = oldNumbers[static_cast<size_t>(k)];
-    if (old < 1 || old > n || placed[static_cast<size_t>(old)]) return {};
-    placed[static_cast<size_t>(old)] = true;
-    from[static_cast<size_t>(old - 1)] = static_cast<uint32_t>(k - 1);
-  }
-  return from;
-}
-
-}  // namespace
-
 void reorderNames(RunState& state) {
   showPhaseMessage(state, "Re-ordering the names");
   const std::vector<int32_t> oldNumbers = oldNumbersOfEntries(state);

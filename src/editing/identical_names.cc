@@ -72,22 +72,6 @@ std::vector<uint32_t> packedChanges(const std::vector<ChangeRecord>& changes) {
   return packed;
 }
 
-// Whether the old numbers of entries 1..nameCount are each of 1..nameCount
-// once, read where the entries lie.
-bool oldNumbersAreOneEach(const RunState& state) {
-  const int32_t n = state.nameCount;
-  ArrayReadView table;
-  if (n < 1 || !readNameEntries(state.tableHandle, n, &table)) return false;
-  std::vector<bool> seen(static_cast<size_t>(n) + 1, false);
-  for (int32_t k = 1; k <= n; ++k) {
-    int32_t old = 0;
-    std::memcpy(&old, table.element(static_cast<uint32_t>(k)) + offsetof(NameEntry, oldNumber), sizeof old);
-    if (old < 1 || old > n || seen[static_cast<size_t>(old)]) return false;
-    seen[static_cast<size_t>(old)] = true;
-  }
-  return true;
-}
-
 // The search itself, from the change records as read (oldRef, then newRef
 // << 16).
 std::vector<NameMerge> searchIdenticalMerges(RunState& state, const std::vector<uint32_t>& changes) {
@@ -178,7 +162,9 @@ void noteChangeListConverted(RunState& state, const std::vector<ChangeRecord>& b
     const uint16_t oldRef = before[j].oldRef;
     sameEntries = oldRef == 0 ? after[j].oldRef == 0 : oldRef <= n;
   }
-  if (sameEntries && oldNumbersAreOneEach(state)) {
+  // Each record names the same entry in either form when the old numbers
+  // are each of 1..n once.
+  if (sameEntries && !entriesByOldNumber(oldNumbersOfEntries(state)).empty()) {
     memo.changes = packedChanges(after);
     memo.changesConverted = true;
   } else {

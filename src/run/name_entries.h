@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "run/run_state.h"
 #include "store/array_slots.h"
 #include "store/virtual_array.h"
 
@@ -18,5 +20,16 @@ bool readNameEntries(ArrayHandle handle, int64_t last, ArrayReadView* view);
 // The same for entries that will be written through the view: the lookup
 // counts as a change of the store (arrayStoreChanges), as lookupArray does.
 bool lookupNameEntries(ArrayHandle handle, int64_t last, ArrayView* view);
+
+// The old number of each entry 1..nameCount by index, read where the
+// entries lie; empty when the table does not hold them.
+std::vector<int32_t> oldNumbersOfEntries(const RunState& state);
+
+// For each place p (from 0), the entry (from 0) that the sort on old
+// numbers puts at 1 + p, when the old numbers (by entry, from 1) are each
+// of 1..n once: the sorted order is then the only one there is, and no
+// comparison is needed. Empty otherwise (a number twice, or one outside
+// the range), and the sort decides.
+std::vector<uint32_t> entriesByOldNumber(const std::vector<int32_t>& oldNumbers);
 
 }  // namespace kinlex
