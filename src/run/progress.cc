@@ -56,13 +56,17 @@ void startProgress() {
   noteDrawn();
 }
 
-void showProgress(int32_t step, int32_t total) {
-  if (total <= 0) return;
+ProgressCells progressCellsFor(int64_t step, int32_t total) {
   // Single precision, truncated towards zero: item 1 of 200 shows 0 %, the
   // last item always 100 % and a full bar of 50.
   const float i = static_cast<float>(step);
-  const int percent = static_cast<int>(i * 100.0f / static_cast<float>(total));
-  const int bar = static_cast<int>(i * 50.0f / static_cast<float>(total));
+  const float whole = static_cast<float>(total);
+  return {static_cast<int>(i * 100.0f / whole), static_cast<int>(i * 50.0f / whole)};
+}
+
+void showProgress(int32_t step, int32_t total) {
+  if (total <= 0) return;
+  const auto [percent, bar] = progressCellsFor(step, total);
   const uint8_t attribute = screenBuffer().attribute;
   forgetDrawnUnlessIntact();
   // Only a number of five digits and a bar short of column 80 leave the

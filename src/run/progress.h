@@ -6,6 +6,14 @@
 
 namespace kinlex {
 
+// The percentage and the length of the bar the display draws for step of
+// total (total above 0).
+struct ProgressCells {
+  int percent;
+  int bar;
+};
+ProgressCells progressCellsFor(int64_t step, int32_t total);
+
 void startProgress();
 // Step `step` of `total`; nothing when total is not above 0. Also acts on a
 // termination signal that arrived meanwhile.

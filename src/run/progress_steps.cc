@@ -12,11 +12,8 @@ constexpr int64_t kMostStepsBetween = 64;
 }  // namespace
 
 int64_t progressCells(int64_t step, int32_t total) {
-  // As the display works them out: single precision, truncated.
-  const float i = static_cast<float>(step);
-  const int percent = static_cast<int>(i * 100.0f / static_cast<float>(total));
-  const int bar = static_cast<int>(i * 50.0f / static_cast<float>(total));
-  return static_cast<int64_t>(percent) * 65536 + bar;
+  const ProgressCells cells = progressCellsFor(step, total);
+  return static_cast<int64_t>(cells.percent) * 65536 + cells.bar;
 }
 
 void ProgressSteps::shown(int64_t step) {
