@@ -12,6 +12,20 @@ constexpr size_t kChunk = 1 << 17;
 
 }  // namespace
 
+int checksumWholeFile(FileHandle& file, ContentChecksum* checksum, uint64_t* length) {
+  uint64_t offset = 0;
+  std::vector<unsigned char> buffer(kChunk);
+  for (;;) {
+    size_t got = 0;
+    if (file.readAt(offset, buffer.data(), buffer.size(), &got) != 0) return -1;
+    checksum->add(buffer.data(), got);
+    offset += got;
+    if (got < buffer.size()) break;
+  }
+  *length = offset;
+  return 0;
+}
+
 int takeFileFingerprint(FileSystem& fs, const std::string& name, FileFingerprint* fingerprint) {
   FileInfo before;
   if (fs.fileInfo(name, &before) != 0) return -1;
@@ -19,14 +33,7 @@ int takeFileFingerprint(FileSystem& fs, const std::string& name, FileFingerprint
   if (!file) return -1;
   ContentChecksum checksum;
   uint64_t offset = 0;
-  std::vector<unsigned char> buffer(kChunk);
-  for (;;) {
-    size_t got = 0;
-    if (file->readAt(offset, buffer.data(), buffer.size(), &got) != 0) return -1;
-    checksum.add(buffer.data(), got);
-    offset += got;
-    if (got < buffer.size()) break;
-  }
+  if (checksumWholeFile(*file, &checksum, &offset) != 0) return -1;
   if (file->close() != 0) return -1;
   FileInfo after;
   if (fs.fileInfo(name, &after) != 0) return -1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/content_checksum.h"
 #include "platform/file_system.h"
 
 namespace kinlex {
@@ -23,6 +24,11 @@ struct FileFingerprint {
 // time changes while it is read gets the fingerprint of neither state, so
 // it never compares equal to a later one.
 int takeFileFingerprint(FileSystem& fs, const std::string& name, FileFingerprint* fingerprint);
+
+// Reads an open file from its start to its end into `checksum`, 128 KiB at
+// a read, as a fingerprint does; *length gets the bytes read. 0, or -1 with
+// the file system's lastError().
+int checksumWholeFile(FileHandle& file, ContentChecksum* checksum, uint64_t* length);
 
 // Empty when the two are the same; otherwise what differs, as a phrase:
 // "its size is now 1012 bytes instead of 920", "it is another file now",

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/content_checksum.h"
+#include "platform/file_fingerprint.h"
 #include "platform/program_exit.h"
 #include "rebuild/original_set.h"
 
@@ -18,18 +19,22 @@ using Stage = OriginalsAhead::Stage;
 // buffer adds to the run's peak of memory; the time is the idle time's.
 constexpr size_t kCopyChunk = 1 << 16;
 constexpr uint64_t kWritebackPiece = 1 << 20;
-// The copies read once more at the replacement as a fingerprint reads a file.
-constexpr size_t kCheckChunk = 1 << 17;
+
+// Lets go of the open files and the buffer without closing reports; the
+// making is over.
+void closeAhead(OriginalsAhead& ahead) {
+  ahead.source.reset();
+  for (std::unique_ptr<FileHandle>& draft : ahead.drafts) draft.reset();
+  ahead.buffer = std::vector<char>();
+  ahead.stage = Stage::None;
+}
 
 // Closes what is open and removes every draft there is; "" or the failures.
 std::string dropOriginalsAhead(RunState& state) {
   OriginalsAhead& ahead = state.originalsAhead;
   // A copy given up is not worth a report of its closing: the handles go
   // silently, then the names.
-  ahead.source.reset();
-  for (std::unique_ptr<FileHandle>& draft : ahead.drafts) draft.reset();
-  ahead.buffer = std::vector<char>();
-  ahead.stage = Stage::None;
+  closeAhead(ahead);
   return removeOriginalDrafts(*state.files, state.dataPath);
 }
 
@@ -130,7 +135,7 @@ bool samePermissions(const FileInfo& a, const FileInfo& b) {
 // size in a real run, against about 6 ms for making the copies and forcing
 // them to disk. The times and identity still tell that nothing wrote to the
 // copy after it was forced to disk.
-bool stillAsMade(RunState& state, size_t i, std::vector<char>& buffer) {
+bool stillAsMade(RunState& state, size_t i) {
   FileSystem& fs = *state.files;
   const OriginalsAhead& ahead = state.originalsAhead;
   const std::string draftName = state.dataPath + kOriginalNames[i].draft;
@@ -146,16 +151,10 @@ bool stillAsMade(RunState& state, size_t i, std::vector<char>& buffer) {
   std::unique_ptr<FileHandle> copy = fs.open(draftName, OpenMode::ReadOwn);
   if (!copy) return false;
   ContentChecksum checksum;
-  for (uint64_t offset = 0;;) {
-    size_t got = 0;
-    if (copy->readAt(offset, buffer.data(), buffer.size(), &got) != 0) return false;
-    checksum.add(reinterpret_cast<const unsigned char*>(buffer.data()), got);
-    offset += got;
-    if (got < buffer.size()) break;
-  }
-  if (copy->close() != 0) return false;
+  uint64_t length = 0;
+  if (checksumWholeFile(*copy, &checksum, &length) != 0 || copy->close() != 0) return false;
   const FileFingerprint& loaded = state.loadedFiles[i];
-  return checksum.bytesAdded() == loaded.size && checksum.value() == loaded.checksum;
+  return length == loaded.size && checksum.value() == loaded.checksum;
 }
 
 }  // namespace
@@ -199,10 +198,7 @@ void stopMakingOriginalsAhead(RunState& state) {
   OriginalsAhead& ahead = state.originalsAhead;
   if (ahead.stage == Stage::Ready) return;
   // Closed without a word: nothing of an incomplete copy is used.
-  ahead.source.reset();
-  for (std::unique_ptr<FileHandle>& draft : ahead.drafts) draft.reset();
-  ahead.buffer = std::vector<char>();
-  ahead.stage = Stage::None;
+  closeAhead(ahead);
 }
 
 bool takeOriginalsAhead(RunState& state, ReplacementJournal* plan) {
@@ -213,9 +209,8 @@ bool takeOriginalsAhead(RunState& state, ReplacementJournal* plan) {
   stopMakingOriginalsAhead(state);
   ahead.stage = Stage::None;
   if (!ready) return false;
-  std::vector<char> buffer(kCheckChunk);
   for (size_t i = 0; i < kOriginalNames.size(); ++i)
-    if (!stillAsMade(state, i, buffer)) return false;
+    if (!stillAsMade(state, i)) return false;
   for (size_t i = 0; i < kOriginalNames.size(); ++i) {
     plan->originalSizes[i] = static_cast<int64_t>(ahead.made[i].size);
     plan->originalDevices[i] = ahead.made[i].device;
