@@ -24,11 +24,6 @@ bool viewEntries(ArrayHandle handle, int32_t count, ArrayView* view) {
   return count >= 1 && lookupNameEntries(handle, count, view);
 }
 
-int32_t readInt(const uint8_t* entry, size_t offset) {
-  int32_t value = 0;
-  std::memcpy(&value, entry + offset, sizeof value);
-  return value;
-}
 
 }  // namespace
 
@@ -47,9 +42,9 @@ void clearUnusedNames(RunState& state) {
   }
   for (int32_t k = 1; k <= state.nameCount; ++k) {
     uint8_t* entry = table.element(static_cast<uint32_t>(k));
-    if (readInt(entry, offsetof(NameEntry, useCount)) <= 0) continue;
+    if (entryInt(entry, offsetof(NameEntry, useCount)) <= 0) continue;
     ++kept;
-    const auto old = static_cast<size_t>(readInt(entry, offsetof(NameEntry, oldNumber)));
+    const auto old = static_cast<size_t>(entryInt(entry, offsetof(NameEntry, oldNumber)));
     if (old > 0 && old < loaded.size() &&
         loaded[old] != nameTextFingerprint(reinterpret_cast<const char*>(entry + offsetof(NameEntry, name))))
       ++state.summary.restyled;

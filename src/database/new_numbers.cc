@@ -66,11 +66,7 @@ class NumberedEntries {
   char* field(int32_t k, size_t offset) const {
     return reinterpret_cast<char*>(view_.element(static_cast<uint32_t>(k)) + offset);
   }
-  int32_t readInt(int32_t k, size_t offset) const {
-    int32_t value = 0;
-    std::memcpy(&value, field(k, offset), sizeof value);
-    return value;
-  }
+  int32_t readInt(int32_t k, size_t offset) const { return entryInt(view_.element(static_cast<uint32_t>(k)), offset); }
 
   ArrayView view_;
   int32_t count_ = 0;

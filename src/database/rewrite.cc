@@ -74,8 +74,7 @@ class NewNumberTable {
     // The numbers read where the entries lie, without copying each entry;
     // workEntry ends holding the last entry, as mapReference leaves it.
     for (int64_t r = 0; r <= last; ++r) {
-      int32_t number = 0;
-      std::memcpy(&number, table.element(static_cast<uint32_t>(r)) + offsetof(NameEntry, newNumber), sizeof number);
+      const int32_t number = entryInt(table.element(static_cast<uint32_t>(r)), offsetof(NameEntry, newNumber));
       numbers_[static_cast<size_t>(r)] = static_cast<uint16_t>(number);
     }
     fetchElement(state.tableHandle, static_cast<int32_t>(last), &workEntry);

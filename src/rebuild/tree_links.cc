@@ -114,11 +114,6 @@ void linkNodes(std::vector<TreeNode>& nodes, std::vector<bool>& linked, int32_t 
   if (r != m && rightFree) linkNodes(nodes, linked, base, r, m, hi);
 }
 
-int32_t fieldOf(const uint8_t* entry, size_t offset) {
-  int32_t value = 0;
-  std::memcpy(&value, entry + offset, sizeof value);
-  return value;
-}
 
 }  // namespace
 
@@ -135,8 +130,8 @@ void linkSubtree(ArrayHandle table, int32_t m, int32_t lo, int32_t hi) {
     TreeNode& node = nodes[static_cast<size_t>(k - lo)];
     if (inPlace) {
       const uint8_t* entry = view.element(static_cast<uint32_t>(k));
-      node = TreeNode{fieldOf(entry, offsetof(NameEntry, newNumber)), fieldOf(entry, offsetof(NameEntry, leftLink)),
-                      fieldOf(entry, offsetof(NameEntry, rightLink))};
+      node = TreeNode{entryInt(entry, offsetof(NameEntry, newNumber)), entryInt(entry, offsetof(NameEntry, leftLink)),
+                      entryInt(entry, offsetof(NameEntry, rightLink))};
     } else {
       fetchElement(table, k, &workEntry);
       node = TreeNode{workEntry.newNumber, workEntry.leftLink, workEntry.rightLink};

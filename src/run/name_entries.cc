@@ -29,8 +29,8 @@ std::vector<int32_t> oldNumbersOfEntries(const RunState& state) {
   if (n < 1 || !readNameEntries(state.tableHandle, n, &table)) return {};
   std::vector<int32_t> oldNumbers(static_cast<size_t>(n) + 1, 0);
   for (int32_t k = 1; k <= n; ++k)
-    std::memcpy(&oldNumbers[static_cast<size_t>(k)],
-                table.element(static_cast<uint32_t>(k)) + offsetof(NameEntry, oldNumber), sizeof(int32_t));
+    oldNumbers[static_cast<size_t>(k)] =
+        entryInt(table.element(static_cast<uint32_t>(k)), offsetof(NameEntry, oldNumber));
   return oldNumbers;
 }
 

@@ -3,7 +3,9 @@
 // out and back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "run/run_state.h"
@@ -20,6 +22,14 @@ bool readNameEntries(ArrayHandle handle, int64_t last, ArrayReadView* view);
 // The same for entries that will be written through the view: the lookup
 // counts as a change of the store (arrayStoreChanges), as lookupArray does.
 bool lookupNameEntries(ArrayHandle handle, int64_t last, ArrayView* view);
+
+// A 32-bit field of an entry where it lies: `offset` is the field's within
+// the entry (offsetof(NameEntry, newNumber), ...).
+inline int32_t entryInt(const uint8_t* entry, size_t offset) {
+  int32_t value = 0;
+  std::memcpy(&value, entry + offset, sizeof value);
+  return value;
+}
 
 // The old number of each entry 1..nameCount by index, read where the
 // entries lie; empty when the table does not hold them.
