@@ -18,18 +18,6 @@ void append(std::string& text, std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) text.append(piece);
 }
 
-// logText of the name, appended: a name of printable ASCII (as most are) is
-// its own UTF-8 and goes in without a copy of its own.
-void appendLogText(std::string& text, const std::string& pcText) {
-  for (char c : pcText) {
-    if (c < 0x20 || c > 0x7E) {
-      text += logText(pcText);
-      return;
-    }
-  }
-  text += pcText;
-}
-
 // "1 use", "91 uses", appended.
 void appendUses(std::string& text, int32_t count) {
   char digits[16];

@@ -27,10 +27,20 @@ int appendToRunLog(FileSystem& fs, const std::string& dataPath, const std::strin
 }
 
 std::string logText(const std::string& pcText) {
+  std::string text;
+  appendLogText(text, pcText);
+  return text;
+}
+
+void appendLogText(std::string& text, const std::string& pcText) {
   // Printable ASCII is its own glyph and its own UTF-8, as most names are.
-  for (char c : pcText)
-    if (c < 0x20 || c > 0x7E) return cp437ToUtf8(pcText);
-  return pcText;
+  for (char c : pcText) {
+    if (c < 0x20 || c > 0x7E) {
+      text += cp437ToUtf8(pcText);
+      return;
+    }
+  }
+  text += pcText;
 }
 
 std::string logPath(const std::string& hostPath) {

@@ -18,6 +18,9 @@ int appendToRunLog(FileSystem& fs, const std::string& dataPath, const std::strin
 // Text of the PC character set as UTF-8 for the log: every byte as its
 // glyph, so no control byte reaches the file.
 std::string logText(const std::string& pcText);
+// The same appended to `text`: a text of printable ASCII (as most names
+// are) goes in without a copy of its own.
+void appendLogText(std::string& text, const std::string& pcText);
 
 // A host path for the log: its bytes as they are, with control bytes (below
 // 0x20 and 0x7F) and backslashes written as \ooo escapes.
