@@ -18,15 +18,6 @@ std::string baseName(const std::string& name) {
 void noteNewFileBegun(RunState& state, const std::string& name) {
   if (std::find(state.newFilesBegun.begin(), state.newFilesBegun.end(), name) == state.newFilesBegun.end())
     state.newFilesBegun.push_back(name);
-  std::erase(state.newFilesOnDisk, name);
-}
-
-void noteNewFileOnDisk(RunState& state, const std::string& name) {
-  if (!newFileOnDisk(state, name)) state.newFilesOnDisk.push_back(name);
-}
-
-bool newFileOnDisk(const RunState& state, const std::string& name) {
-  return std::find(state.newFilesOnDisk.begin(), state.newFilesOnDisk.end(), name) != state.newFilesOnDisk.end();
 }
 
 void beginNewFile(RunState& state, const std::string& current, const std::string& fresh) {
@@ -51,7 +42,6 @@ void stopWritingNewFiles(RunState& state, const std::string& why, ExitStatus sta
     }
   }
   state.newFilesBegun.clear();
-  state.newFilesOnDisk.clear();
   if (!removed.empty())
     lines += "The new files this run had begun, of no use now, have been removed:\n" + removed + "\n";
   if (!failures.empty()) lines += "Removing the new files failed:\n" + failures;

@@ -13,12 +13,6 @@ namespace kinlex {
 // write it.
 void noteNewFileBegun(RunState& state, const std::string& name);
 
-// Records that the run has written the whole file and forced it to disk
-// through the handle it wrote with, so the check before the replacement
-// need not force it again; beginning the file again forgets it.
-void noteNewFileOnDisk(RunState& state, const std::string& name);
-bool newFileOnDisk(const RunState& state, const std::string& name);
-
 // Notes the new file `fresh` (just emptied) as begun and gives it the
 // permission bits of the database file `current` it is to replace, and its
 // owner and group where the process may set them, before anything is written

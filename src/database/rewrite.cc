@@ -186,9 +186,9 @@ void rewriteFile(RunState& state, const RewriteJob& job) {
     i += run;
   }
 
-  // On the disk before the files are replaced later in the run.
-  if (newFile.sync() != 0) failWriting(state);
-  noteNewFileOnDisk(state, newName);
+  // Forced to disk by the replacement, with the other new files, so that
+  // one commit of the file system's journal takes them all; closing hands
+  // the rest of it to the disk's writeback meanwhile.
   if (oldFile.close() != 0) failWriting(state);
   if (newFile.close() != 0) failWriting(state);
   checkWritten(state, newName, job.recordLength, job.count);

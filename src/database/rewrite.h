@@ -24,8 +24,8 @@ void buildMarriageRecord(RunState& state, const uint8_t* oldRecord, uint8_t* new
 // Phase "Establishing the new INDIV2.DAT" / "Establishing the new MARR2.DAT".
 // The new file is emptied when opened, so nothing of an earlier run stays
 // in it; record 1 is the old header record unchanged, then one new record
-// per stated item. The new file is forced to disk and its size checked
-// before the phase ends. Every failure ends the run with a message naming
+// per stated item. The new file's size is checked before the phase
+// ends; the replacement forces it to disk. Every failure ends the run with a message naming
 // the file, after the .NEW files begun so far are removed; the .DAT files
 // are only read.
 void rewriteIndividuals(RunState& state);

@@ -303,6 +303,10 @@ int RecordFile::close() {
     // The write's failure is the one told; the handle closes silently.
     return -1;
   }
+  // What is still only in memory goes to the disk's writeback too, so that
+  // a sync later, through another handle, finds little left to wait for.
+  if (writtenHigh_ != writtenLow_) file->startWriteback(writtenLow_, writtenHigh_ - writtenLow_);
+  writtenLow_ = writtenHigh_ = 0;
   return file->close();
 }
 

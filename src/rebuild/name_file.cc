@@ -95,8 +95,6 @@ void writeNewNameFile(RunState& state) {
 
   if (file.writeRecords(1, static_cast<int64_t>(records), image.data()) != 0)
     stopWritingNewFiles(state, fs.lastError().describe());
-  if (file.sync() != 0) stopWritingNewFiles(state, fs.lastError().describe());
-  noteNewFileOnDisk(state, fileName);
   if (file.close() != 0) stopWritingNewFiles(state, fs.lastError().describe());
 
   const int64_t expected = (static_cast<int64_t>(kept < 0 ? 0 : kept) + 1) * kNameRecordLength;

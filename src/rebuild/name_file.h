@@ -17,8 +17,8 @@ namespace kinlex {
 std::array<uint8_t, kNameRecordLength> composeNameRecord(const NameEntry& entry);
 
 // Writes NAME2.NEW (emptied when opened, so nothing of an earlier run stays),
-// forces it to disk and checks that it holds exactly keptNameCount + 1
-// records. Ends the run with a message, before any database file is touched
+// and checks that it holds exactly keptNameCount + 1 records (the
+// replacement forces it to disk). Ends the run with a message, before any database file is touched
 // and after the .NEW files begun so far are removed, when a write fails or
 // the new numbers are not exactly 1..keptNameCount.
 void writeNewNameFile(RunState& state);

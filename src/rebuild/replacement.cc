@@ -24,19 +24,36 @@ int64_t fileLength(int32_t count, int recordLength) {
   return (static_cast<int64_t>(count < 0 ? 0 : count) + 1) * recordLength;
 }
 
-// Checks a new file's length, and forces it to disk unless this run wrote it
-// and forced it itself; ends the run before any database file is touched
-// when it is missing, unreadable or of another length.
-void checkNewFile(FileSystem& fs, const std::string& name, int64_t expected, bool onDisk) {
+// Checks a new file's length; ends the run before any database file is
+// touched when it is missing, unreadable or of another length.
+void checkNewFile(FileSystem& fs, const std::string& name, int64_t expected) {
   if (!fs.fileExists(name)) stopBeforeReplacement("The new file " + name + " is missing.");
   std::unique_ptr<FileHandle> file = fs.open(name, OpenMode::ReadOwn);
   if (!file) stopBeforeReplacement(fs.lastError().describe());
   uint64_t bytes = 0;
-  if ((!onDisk && file->sync() != 0) || file->size(&bytes) != 0 || file->close() != 0)
-    stopBeforeReplacement(fs.lastError().describe());
+  if (file->size(&bytes) != 0 || file->close() != 0) stopBeforeReplacement(fs.lastError().describe());
   if (static_cast<int64_t>(bytes) != expected)
     stopBeforeReplacement("The new file " + name + " holds " + std::to_string(bytes) + " bytes instead of " +
                           std::to_string(expected) + ".");
+}
+
+// Forces the three new files to disk. The phases that wrote them only
+// started their writeback: forced here, one after another, the first sync
+// (or that of the copies for the first originals just before) commits the
+// file system's journal for all of them, where a sync in each phase
+// committed it once a file. On a failure the run ends as when writing them
+// failed, after the copies for the first originals this replacement was
+// to keep are removed as well.
+void forceNewFilesToDisk(RunState& state, const ReplacementJournal& plan) {
+  FileSystem& fs = *state.files;
+  for (const DatabaseSet& set : kDatabaseSets) {
+    const std::string fresh = state.dataPath + set.fresh;
+    std::unique_ptr<FileHandle> file = fs.open(fresh, OpenMode::ReadOwn);
+    if (file && file->sync() == 0 && file->close() == 0) continue;
+    const FileError failure = fs.lastError();
+    const std::string trouble = plan.makesOriginals ? removeOriginalDrafts(fs, state.dataPath) : "";
+    stopWritingNewFiles(state, failure.describe() + (trouble.empty() ? "" : "\n" + trouble.substr(0, trouble.size() - 1)));
+  }
 }
 
 [[noreturn]] void failReplacement(RunState& state, TerminationSignalHold& hold, FileError failure,
@@ -82,7 +99,7 @@ void replaceDatabaseFiles(RunState& state) {
   ReplacementJournal plan = plannedNewFiles(state);
   for (int i = 0; i < kDatabaseSetCount; ++i) {
     const std::string fresh = dir + kDatabaseSets[i].fresh;
-    checkNewFile(fs, fresh, plan.newFileSizes[i], newFileOnDisk(state, fresh));
+    checkNewFile(fs, fresh, plan.newFileSizes[i]);
     if (!fs.fileExists(dir + kDatabaseSets[i].current))
       stopBeforeReplacement("The database file " + dir + kDatabaseSets[i].current + " is missing.");
   }
@@ -117,6 +134,8 @@ void replaceDatabaseFiles(RunState& state) {
     const std::string trouble = giveUpOriginalsAhead(state);
     if (!trouble.empty()) showReportAndWait(trouble + "The next start of KINLEX in this directory tidies up.");
   }
+
+  forceNewFilesToDisk(state, plan);
 
   TerminationSignalHold hold;
   if (writeJournal(fs, dir, plan) != 0) {

@@ -14,8 +14,9 @@ namespace kinlex {
 // are replaced; every failure ends the run with a message.
 void writeNameFileAndReplace(RunState& state);
 
-// The replacement alone. Each .NEW file must be whole: it is forced to disk
-// and its length checked against its count before any .DAT is touched. The
+// The replacement alone. Each .NEW file must be whole: its length is checked
+// against its count, then the new files and the copies for the first
+// originals are forced to disk together, before any .DAT is touched. The
 // planned steps are recorded in KINLEX.JNL first. Each delete and rename is
 // checked; on a failure the steps taken are reversed, so the original .DAT
 // files are back, and the run ends with a message naming the failure.

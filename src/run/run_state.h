@@ -158,7 +158,6 @@ struct RunState {
   RunSummary summary;
   FirstOriginals firstOriginals = FirstOriginals::Unknown;
   std::vector<std::string> newFilesBegun;  // the .NEW files this run has emptied and begun to write
-  std::vector<std::string> newFilesOnDisk;  // those of them it wrote whole and forced to disk itself
   EditRecord edits;
   // The summary's pieces telling that KINLEX.LOG could not be added to; empty when it was.
   std::vector<std::string> logFailure;

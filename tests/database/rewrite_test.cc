@@ -486,7 +486,7 @@ TEST_F(RewriteTest, NewFileTheRunDidNotBeginStaysWhenTheWritingFails) {
 TEST_F(RewriteTest, NewFileThatCannotBeRemovedIsNamedWithTheReason) {
   writeOneOfEach();
   FaultyFileSystem faulty(*hostFiles);
-  faulty.addFault({"sync", kNewMarriageFile, 1, ENOSPC});
+  faulty.addFault({"write", kNewMarriageFile, 1, ENOSPC});
   faulty.addFault({"delete", kNewIndividualFile, 1, EACCES});
   state.files = &faulty;
   console.keys({'x'});
@@ -569,7 +569,6 @@ INSTANTIATE_TEST_SUITE_P(
     // EveryWriteAndReadOfALargeFileFailedInTurn takes the writes of a file
     // of several runs.
     ::testing::Values(FaultCase{"write", "INDIV2.NEW", 1, "INDIV2.NEW"},
-                      FaultCase{"sync", "INDIV2.NEW", 1, "INDIV2.NEW"},
                       FaultCase{"close", "INDIV2.NEW", 1, "INDIV2.NEW"},
                       FaultCase{"size", "INDIV2.NEW", 1, "INDIV2.NEW"},
                       FaultCase{"open", "INDIV2.NEW", 1, ""},
@@ -577,7 +576,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"open", "MARR2.NEW", 1, "INDIV2.NEW"},
                       FaultCase{"read", "MARR2.DAT", 1, "INDIV2.NEW"},  // before MARR2.NEW is opened
                       FaultCase{"write", "MARR2.NEW", 1, "INDIV2.NEW, MARR2.NEW"},
-                      FaultCase{"sync", "MARR2.NEW", 1, "INDIV2.NEW, MARR2.NEW"}));
+                      FaultCase{"close", "MARR2.NEW", 1, "INDIV2.NEW, MARR2.NEW"},
+                      FaultCase{"size", "MARR2.NEW", 1, "INDIV2.NEW, MARR2.NEW"}));
 
 }  // namespace
 }  // namespace kinlex

@@ -203,23 +203,30 @@ TEST_F(RecordBufferingTest, WriteBehindGathersRunsAndWritesThemWhenTheRunEnds) {
 }
 
 // A long file written with write-behind asks for the disk's writeback of
-// what was written, piece by piece and in order, before it is synced; one
-// written through asks for none.
+// what was written, piece by piece and in order, as it is written, and of
+// the rest when it is closed, so that a sync later (by the replacement,
+// through another handle) finds it all on its way; one written through
+// asks for none.
 TEST_F(RecordBufferingTest, WrittenPiecesAreHandedToTheDiskAsTheyGo) {
   constexpr int64_t kRecords = 750000;  // 5.25 MB
   RecordFile file;
   ASSERT_EQ(file.open(faulty_, dos("INDIV2.NEW"), kLength, OpenMode::Truncate, RecordBuffering::WriteBehind), 0);
   for (int64_t k = 1; k <= kRecords; ++k) ASSERT_EQ(file.writeRecord(k, bytes(record(k, 1))), 0);
+  const size_t whileWritten = faulty_.writebackHints().size();
+  ASSERT_GE(whileWritten, 3u);
+  ASSERT_EQ(file.close(), 0);
   const auto hints = faulty_.writebackHints();
-  ASSERT_GE(hints.size(), 3u);
+  ASSERT_EQ(hints.size(), whileWritten + 1);
   uint64_t next = 0;
-  for (const auto& [offset, length] : hints) {
+  for (size_t i = 0; i < hints.size(); ++i) {
+    const auto& [offset, length] = hints[i];
     EXPECT_EQ(offset, next);
-    EXPECT_GE(length, 1024u * 1024u);
+    if (i < whileWritten) {
+      EXPECT_GE(length, 1024u * 1024u);
+    }
     next = offset + length;
   }
-  EXPECT_LE(next, static_cast<uint64_t>(kRecords) * kLength);
-  ASSERT_EQ(file.close(), 0);
+  EXPECT_EQ(next, static_cast<uint64_t>(kRecords) * kLength);
 
   RecordFile through;
   ASSERT_EQ(through.open(faulty_, dos("CHANGES.LST"), kLength, OpenMode::Truncate), 0);

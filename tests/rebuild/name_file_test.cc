@@ -233,7 +233,6 @@ TEST_F(NameFileTest, FailureAtAnyCallLeavesNoNewFileBehind) {
       {"permissions", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW", EPERM},  // before the first record
       {"open", 1, "INDIV2.NEW, MARR2.NEW"},  // NAME2.NEW not begun
       {"write", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},  // the header and the names, in one run
-      {"sync", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},
       {"close", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},
       {"size", 1, "INDIV2.NEW, MARR2.NEW, NAME2.NEW"},
   };

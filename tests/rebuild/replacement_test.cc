@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "database/new_files.h"
 #include "platform/exit_status.h"
 #include "platform/host_file_system.h"
 #include "platform/key_codes.h"
@@ -78,6 +79,41 @@ TEST_F(ReplacementTest, FullDiskWhileCopyingTheFirstOriginalsLeavesNoCopyAndNoNe
     std::erase_if(after, [](const auto& file) { return file.first == kChangeListFile; });
     auto expected = before;
     std::erase_if(expected, [](const auto& file) { return file.first == kChangeListFile; });
+    EXPECT_EQ(after, expected);
+  }
+}
+
+// The phases only start the new files' writeback; the replacement forces
+// them to disk, after the copies for the first originals are made. A new
+// file that cannot be forced to disk stops the run as a failure while
+// writing the new files does: the reason told, the new files and the
+// copies removed, the database and its .OLD set as they were.
+TEST_F(ReplacementTest, NewFileThatCannotBeForcedToDiskLeavesNoCopyAndNoNewFile) {
+  for (const char* fresh : {kNewNameFile, kNewIndividualFile, kNewMarriageFile}) {
+    SCOPED_TRACE(fresh);
+    DatabaseDir db;
+    const auto before = db.dir.snapshot();
+    ReplacementRun run(db);
+    noteNewFileBegun(run.state, run.state.dataPath + kNewIndividualFile);
+    noteNewFileBegun(run.state, run.state.dataPath + kNewMarriageFile);
+    run.fs.addFault({"sync", fresh, 1, EIO});
+    run.console.keys({kKeyEnter});
+    EXPECT_EQ(run.write(), kExitStopped);
+    const std::string screen = screenDump();
+    EXPECT_TRUE(contains(screen, "Input/output error")) << screen;
+    EXPECT_TRUE(contains(screen, fresh)) << screen;
+    EXPECT_TRUE(contains(screen, "have been removed:\nINDIV2.NEW, MARR2.NEW, NAME2.NEW\n")) << screen;
+    EXPECT_TRUE(contains(screen, "The database files have not been changed.")) << screen;
+    EXPECT_EQ(run.fs.count("sync", fresh), 1);
+    EXPECT_TRUE(db.noFirstOriginals());
+    EXPECT_FALSE(db.dir.exists(kJournalFile));
+    EXPECT_FALSE(db.dir.exists(kJournalDraftFile));
+    auto after = db.dir.snapshot();
+    std::erase_if(after, [](const auto& file) { return file.first == kChangeListFile; });
+    auto expected = before;
+    std::erase_if(expected, [](const auto& file) {
+      return file.first == kChangeListFile || file.first == kNewIndividualFile || file.first == kNewMarriageFile;
+    });
     EXPECT_EQ(after, expected);
   }
 }
