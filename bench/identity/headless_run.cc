@@ -10,13 +10,16 @@
 // writes them into TO as new files, each forced to disk, then TO itself.
 // headless_run --file-work DIR first|later: the file work a run on DIR has
 // to do whatever its processing costs, with the database's own bytes and no
-// processing: the three new files (and for a first run the three copies of
-// the originals) written with their writeback started every megabyte and
-// each forced to disk, a journal made and forced to disk, the renames that
-// put the new files in place and keep the old ones, the journal removed,
-// the directory forced to disk after each of these steps. Shows how much of
+// processing, in the program's order: the three new files (and for a first
+// run the three copies of the originals) written with their writeback
+// started every megabyte, the copies forced to disk, then the new files; a
+// journal made and forced to disk, the renames that put the new files in
+// place and keep the old ones, the journal removed, the directory forced to
+// disk after the journal is in place, after the renames and after its
+// removal. Shows how much of
 // a run's time against the copy is the disk's.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,24 +87,28 @@ int copyDatabase(const std::string& from, const std::string& to) {
   return 0;
 }
 
+// Read straight into a string of the file's length, so that the floor
+// is not charged for growing it.
 std::string readWhole(const std::string& path) {
   const int in = ::open(path.c_str(), O_RDONLY);
   if (in < 0) copyFailed("open", path);
-  std::string bytes;
-  static char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(in, buffer, sizeof buffer);
+  struct stat info {};
+  if (::fstat(in, &info) != 0) copyFailed("fstat", path);
+  std::string bytes(static_cast<size_t>(info.st_size), '\0');
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t got = ::read(in, bytes.data() + done, bytes.size() - done);
     if (got < 0) copyFailed("read", path);
     if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
+    done += static_cast<size_t>(got);
   }
   ::close(in);
   return bytes;
 }
 
 // Written as the program writes a new file: runs of up to 128 KiB, the
-// disk's writeback started every megabyte, forced to disk at the end.
-void writeForced(const std::string& path, const std::string& bytes) {
+// disk's writeback started every megabyte and for the rest at the end.
+// Returns the open file, to be forced to disk with the others.
+int writeStarted(const std::string& path, const std::string& bytes) {
   const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0) copyFailed("create", path);
   size_t handedOn = 0;
@@ -109,14 +116,18 @@ void writeForced(const std::string& path, const std::string& bytes) {
     const ssize_t put = ::write(out, bytes.data() + done, std::min<size_t>(bytes.size() - done, 1 << 17));
     if (put < 0) copyFailed("write", path);
     done += static_cast<size_t>(put);
-    if (done - handedOn >= (1 << 20)) {
+    if (done - handedOn >= (1 << 20) || done == bytes.size()) {
       ::sync_file_range(out, static_cast<off_t>(handedOn), static_cast<off_t>(done - handedOn),
                         SYNC_FILE_RANGE_WRITE);
       handedOn = done;
     }
   }
-  if (::fsync(out) != 0) copyFailed("fsync", path);
-  if (::close(out) != 0) copyFailed("close", path);
+  return out;
+}
+
+void forceAndClose(int fd, const std::string& path) {
+  if (::fsync(fd) != 0) copyFailed("fsync", path);
+  if (::close(fd) != 0) copyFailed("close", path);
 }
 
 void moveFile(const std::string& from, const std::string& to) {
@@ -128,11 +139,21 @@ int fileWork(const std::string& directory, bool firstRun) {
   std::string bytes[3];
   for (int k = 0; k < 3; ++k) bytes[k] = readWhole(directory + "/" + stems[k] + ".DAT");
   const std::string at = directory + "/";
-  for (int k = 0; k < 3; ++k) writeForced(at + stems[k] + ".NEW", bytes[k]);
-  if (firstRun)
-    for (int k = 0; k < 3; ++k) writeForced(at + stems[k] + ".ORT", bytes[k]);
-  syncDirectory(directory);
-  writeForced(at + "KINLEX.JNT", std::string(256, 'j'));
+  // As the program: the new files written by their phases, the copies of
+  // the originals made and forced to disk, then the new files forced.
+  int fresh[3];
+  for (int k = 0; k < 3; ++k) fresh[k] = writeStarted(at + stems[k] + ".NEW", bytes[k]);
+  if (firstRun) {
+    int drafts[3];
+    for (int k = 0; k < 3; ++k) drafts[k] = writeStarted(at + stems[k] + ".ORT", bytes[k]);
+    for (int k = 0; k < 3; ++k) forceAndClose(drafts[k], at + stems[k] + ".ORT");
+  }
+  for (int k = 0; k < 3; ++k) forceAndClose(fresh[k], at + stems[k] + ".NEW");
+  const std::string journal(256, 'j');
+  const int draft = ::open((at + "KINLEX.JNT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (draft < 0 || ::write(draft, journal.data(), journal.size()) != static_cast<ssize_t>(journal.size()))
+    copyFailed("write", at + "KINLEX.JNT");
+  forceAndClose(draft, at + "KINLEX.JNT");
   moveFile(at + "KINLEX.JNT", at + "KINLEX.JNL");
   syncDirectory(directory);
   for (int k = 0; k < 3; ++k) {
