@@ -11,11 +11,6 @@ namespace {
 
 constexpr std::string_view kRuler = "   %  1                       50                     100";
 constexpr int kMaxBar = 74;
-// A step that draws nothing new asks for a throttled showing only this
-// often, so that a change held back by the throttle's interval is not
-// followed by a clock reading on every step until it is shown: it is shown
-// at most this many steps late.
-constexpr int kStepsPerThrottledShowing = 64;
 
 // What the progress display last drew, while the screen's cells are as it
 // left them (the console's content version unchanged): a call that would
@@ -30,7 +25,8 @@ struct ProgressDrawn {
   uint8_t attribute = 0;
 };
 ProgressDrawn drawn;
-int stepsSinceThrottledShowing = 0;
+// The step that last asked for a showing.
+int64_t stepAskedToShow = 0;
 
 void forgetDrawnUnlessIntact() {
   if (!drawn.valid || drawn.contentVersion != screenContentVersion()) drawn = ProgressDrawn{};
@@ -87,12 +83,18 @@ void showProgress(int32_t step, int32_t total) {
   }
   // The last step is shown at once: a phase shorter than the throttle's
   // interval still shows its ruler and its full bar before the next one.
+  // A step that draws nothing new asks for a throttled showing once it is
+  // kStepsPerThrottledShowing steps past the last that asked (or the steps
+  // went back), counted in steps and not in calls: a loop that calls only
+  // at its ProgressSteps' due steps asks at each of them, one that calls at
+  // every step reads the clock no more often.
+  const int64_t sinceAsked = int64_t{step} - stepAskedToShow;
   if (step == total) {
     presentScreen();
-    stepsSinceThrottledShowing = 0;
-  } else if (!same || ++stepsSinceThrottledShowing >= kStepsPerThrottledShowing) {
+    stepAskedToShow = step;
+  } else if (!same || sinceAsked < 0 || sinceAsked >= kStepsPerThrottledShowing) {
     presentScreenThrottled();
-    stepsSinceThrottledShowing = 0;
+    stepAskedToShow = step;
   }
   actOnTerminationSignal();
 }

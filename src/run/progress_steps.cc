@@ -5,11 +5,6 @@
 #include "run/progress.h"
 
 namespace kinlex {
-namespace {
-
-constexpr int64_t kMostStepsBetween = 64;
-
-}  // namespace
 
 int64_t progressCells(int64_t step, int32_t total) {
   const ProgressCells cells = progressCellsFor(step, total);
@@ -17,7 +12,7 @@ int64_t progressCells(int64_t step, int32_t total) {
 }
 
 void ProgressSteps::shown(int64_t step) {
-  const int64_t last = std::min<int64_t>(step + kMostStepsBetween, total_);
+  const int64_t last = std::min<int64_t>(step + kStepsPerThrottledShowing, total_);
   if (step >= last) {
     next_ = step + 1;
     return;

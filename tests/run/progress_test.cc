@@ -7,6 +7,7 @@
 #include "run/progress.h"
 #include "platform/console.h"
 #include "run/progress.h"
+#include "run/progress_steps.h"
 #include "support/headless_console.h"
 
 namespace kinlex {
@@ -260,6 +261,42 @@ TEST(ProgressShowing, AChangeHeldBackIsShownAFewStepsLater) {
   const ScreenBuffer& shown = console.backend().lastPresented();
   EXPECT_EQ(shown.at(25, 5).character, '1');
   EXPECT_EQ(shown.at(25, 7).character, ' ');
+}
+
+}  // namespace
+}  // namespace kinlex
+
+namespace kinlex {
+namespace {
+
+// A long loop calls the display only at its ProgressSteps' due steps, every
+// 64th item while nothing new is drawn: a drawing the throttle held back
+// must still reach the screen within 64 items once the interval is over,
+// not after 64 such calls.
+TEST(ProgressShowing, AChangeHeldBackInALoopIsShownAtTheNextDueStepAfterTheInterval) {
+  HeadlessConsole console;
+  constexpr int32_t kTotal = 100000;  // 1 % every 1,000 items, the bar's first cell at 2,000
+  ProgressSteps steps(kTotal);
+  startProgress();
+  int64_t step = 1;
+  for (; step < 1000; ++step) steps.showIfDue(step);
+  presentScreen();
+  const int before = console.backend().presents();
+  steps.showIfDue(step++);  // 1 %, within the interval: held back
+  ASSERT_EQ(console.backend().presents(), before);
+  ASSERT_EQ(screenText(25, 1, 6), "    1 ");
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  // Items 1,001 to 1,064 draw nothing new; the one due among them shows it.
+  for (; step <= 1000 + 64 && console.backend().presents() == before; ++step) steps.showIfDue(step);
+  EXPECT_EQ(console.backend().presents(), before + 1) << "still not shown at item " << step - 1;
+  const ScreenBuffer& shown = console.backend().lastPresented();
+  EXPECT_EQ(shown.at(25, 5).character, '1');
+  EXPECT_EQ(shown.at(25, 7).character, ' ');
+  // And once shown, the due steps that follow show nothing again.
+  const int after = console.backend().presents();
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  for (; step < 2000; ++step) steps.showIfDue(step);
+  EXPECT_EQ(console.backend().presents(), after);
 }
 
 }  // namespace
