@@ -123,10 +123,11 @@ std::vector<int32_t> readReplacements(RunState& state, const Numbering& numberin
   const auto n = static_cast<int32_t>(numbering.ownNumber.size()) - 1;
   std::vector<int32_t> replacedBy(static_cast<size_t>(n) + 1, kNotReplaced);
   for (int32_t j = 1; j <= state.changeCount; ++j) {
-    const ChangeRecord change = readChange(state, j);
-    if (change.oldRef == 0 || change.oldRef > n) continue;  // withdrawn, or names nothing
-    if (numbering.rootNamed[change.oldRef]) continue;       // the root name is never changed
-    replacedBy[change.oldRef] = change.newRef <= n ? change.newRef : 0;
+    const AppliedChange applied = appliedChange(readChange(state, j), n);
+    if (applied.entry == 0) continue;  // withdrawn, or names nothing
+    const auto at = static_cast<size_t>(applied.entry);
+    if (numbering.rootNamed[at]) continue;  // the root name is never changed
+    replacedBy[at] = applied.changedTo;
   }
   return replacedBy;
 }

@@ -43,6 +43,12 @@ ChangeRecord readChange(RunState& state, int32_t k) {
   return ChangeRecord{readRef(record, 0), readRef(record, 2)};
 }
 
+AppliedChange appliedChange(const ChangeRecord& change, int32_t nameCount) {
+  const bool changesOne = change.oldRef != 0 && change.oldRef <= nameCount;
+  if (!changesOne) return AppliedChange{};
+  return AppliedChange{change.oldRef, change.newRef <= nameCount ? change.newRef : 0};
+}
+
 void convertChangeList(RunState& state) {
   // Every live record is read first, then all are written back as one run
   // of records (withdrawn ones with the bytes they hold) rather than one

@@ -15,6 +15,15 @@ struct ChangeRecord {
   uint16_t newRef = 0;  // the replacement; 0 = deletion
 };
 
+// What a record does to a table of nameCount entries as the rebuild applies
+// it (its references table indices or old numbers alike: both run
+// 1..nameCount).
+struct AppliedChange {
+  int32_t entry = 0;      // oldRef; 0 when it changes none: withdrawn, or past the table
+  int32_t changedTo = 0;  // newRef; 0 for a deletion, and for a replacement past the table
+};
+AppliedChange appliedChange(const ChangeRecord& change, int32_t nameCount);
+
 // Opens DataPath + "CHANGES.LST" for record access (created when absent,
 // existing bytes kept) into state.changeList; changeCount becomes 0. A
 // failure ends the run with a message; the database files are untouched.

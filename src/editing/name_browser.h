@@ -8,10 +8,10 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "editing/browser_action.h"
+#include "editing/change_list.h"
 #include "run/run_state.h"
 
 namespace kinlex {
@@ -49,7 +49,7 @@ struct NameFates {
   int32_t rootIndex = 0;            // the root: the first root-named entry in file order
   // The change records (old, new table index; old 0 when withdrawn) as read
   // when the browser started, for the fates found one at a time.
-  std::vector<std::pair<uint16_t, uint16_t>> changes;
+  std::vector<ChangeRecord> changes;
 };
 
 class SoundAlikeIndex;

@@ -28,37 +28,38 @@ bool fatesMatchTable(const RunState& state, const NameBrowser& browser) {
   return browser.fates.changedTo.size() == static_cast<size_t>(state.nameCount) + 1;
 }
 
-// The table's entries read in place where the store allows it, else each
-// fetched: the text and the fields a fate depends on.
-class TableReader {
+// The table's entries where they lie in the store: the text and the fields
+// a fate depends on. The browser runs on the table loadNames made, an
+// array of nameCount + 1 entries, which the store always shows; a table it
+// could not show would hold no entries here, as for findIdenticalMerges.
+class TableEntries {
  public:
-  explicit TableReader(RunState& state) : state_(state) {
-    direct_ = readNameEntries(state.tableHandle, state.nameCount > 0 ? state.nameCount : 0, &view_);
+  explicit TableEntries(const RunState& state) {
+    const int32_t n = state.nameCount > 0 ? state.nameCount : 0;
+    if (readNameEntries(state.tableHandle, n, &view_)) count_ = n;
   }
+  int32_t count() const { return count_; }
   // Whether the entry's 16-byte text is `text`.
-  bool textIs(int32_t k, const char* text) {
-    if (!direct_) return std::memcmp(fetchEntry(state_, k).name, text, kNameLength) == 0;
+  bool textIs(int32_t k, const char* text) const {
     return std::memcmp(view_.element(static_cast<uint32_t>(k)) + offsetof(NameEntry, name), text, kNameLength) == 0;
   }
-  NameEntry entry(int32_t k) {
-    if (!direct_) return fetchEntry(state_, k);
+  NameEntry entry(int32_t k) const {
     NameEntry e;
     std::memcpy(&e, view_.element(static_cast<uint32_t>(k)), sizeof e);
     return e;
   }
 
  private:
-  RunState& state_;
   ArrayReadView view_;
-  bool direct_ = false;
+  int32_t count_ = 0;
 };
 
 // The first root-named entry in file order, as learnNameFates finds it.
 int32_t findRootIndex(RunState& state) {
-  TableReader table(state);
+  const TableEntries table(state);
   int32_t rootIndex = 0;
   int32_t rootNumber = 0;
-  for (int32_t k = 1; k <= state.nameCount; ++k) {
+  for (int32_t k = 1; k <= table.count(); ++k) {
     const NameEntry entry = table.entry(k);
     if (!isRootName(entry)) continue;
     if (rootIndex == 0 || entry.oldNumber < rootNumber) {
@@ -75,24 +76,25 @@ int32_t findRootIndex(RunState& state) {
 NameFate findFateAlone(RunState& state, const NameFates& fates, int32_t index) {
   const int32_t n = state.nameCount;
   NameFate fate;
-  for (const auto& [oldRef, newRef] : fates.changes) {
-    if (oldRef == 0 || oldRef > n || oldRef != index) continue;
-    fate.changedTo = newRef <= n ? newRef : 0;
+  for (const ChangeRecord& change : fates.changes) {
+    const AppliedChange applied = appliedChange(change, n);
+    if (applied.entry != 0 && applied.entry == index) fate.changedTo = applied.changedTo;
   }
   std::vector<bool> changed;
   if (!fates.changes.empty()) {
     changed.assign(65536, false);
-    for (const auto& change : fates.changes)
-      if (change.first != 0) changed[change.first] = true;
+    for (const ChangeRecord& change : fates.changes)
+      if (change.oldRef != 0) changed[change.oldRef] = true;
   }
   auto takesPart = [&](const NameEntry& entry, int32_t k) {
     return takesPartInIdenticalGroup(entry, k, state.changesConverted, changed);
   };
-  TableReader table(state);
+  const TableEntries table(state);
+  if (index < 1 || index > table.count()) return fate;
   const NameEntry self = table.entry(index);
   if (!takesPart(self, index)) return fate;
   uint16_t mergedHere = 0;
-  for (int32_t k = 1; k <= n; ++k) {
+  for (int32_t k = 1; k <= table.count(); ++k) {
     if (k == index || !table.textIs(k, self.name)) continue;
     const NameEntry other = table.entry(k);
     if (!takesPart(other, k)) continue;
@@ -114,10 +116,7 @@ void beginNameFates(RunState& state, NameBrowser& browser) {
   NameFates& fates = browser.fates;
   fates = NameFates{};
   fates.changes.reserve(static_cast<size_t>(state.changeCount > 0 ? state.changeCount : 0));
-  for (int32_t k = 1; k <= state.changeCount; ++k) {
-    const ChangeRecord change = readChange(state, k);
-    fates.changes.emplace_back(change.oldRef, change.newRef);
-  }
+  for (int32_t k = 1; k <= state.changeCount; ++k) fates.changes.push_back(readChange(state, k));
 }
 
 NameFate nameFateOf(RunState& state, const NameBrowser& browser, int32_t index) {
@@ -147,9 +146,8 @@ void learnNameFates(RunState& state, NameBrowser& browser) {
   // The records hold table indices while the browser runs; a later record
   // for the same name is the one the rebuild applies.
   for (int32_t k = 1; k <= state.changeCount; ++k) {
-    const ChangeRecord change = readChange(state, k);
-    if (change.oldRef == 0 || change.oldRef > n) continue;
-    fates.changedTo[change.oldRef] = change.newRef <= n ? change.newRef : 0;
+    const AppliedChange applied = appliedChange(readChange(state, k), n);
+    if (applied.entry != 0) fates.changedTo[static_cast<size_t>(applied.entry)] = applied.changedTo;
   }
   for (const NameMerge& merge : findIdenticalMerges(state)) {
     const auto merged = static_cast<size_t>(merge.merged);
@@ -208,8 +206,10 @@ Dependents dependentsOf(RunState& state, const NameBrowser& browser, int32_t ind
   std::vector<int32_t> fromRecords;
   if (!fates.complete) {
     fromRecords.assign(static_cast<size_t>(n) + 1, kUnchanged);
-    for (const auto& [oldRef, newRef] : fates.changes)
-      if (oldRef != 0 && oldRef <= n) fromRecords[oldRef] = newRef <= n ? newRef : 0;
+    for (const ChangeRecord& change : fates.changes) {
+      const AppliedChange applied = appliedChange(change, n);
+      if (applied.entry != 0) fromRecords[static_cast<size_t>(applied.entry)] = applied.changedTo;
+    }
   }
   const std::vector<int32_t>& changedTo = fates.complete ? fates.changedTo : fromRecords;
   auto next = [&](int32_t k) {

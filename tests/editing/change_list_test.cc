@@ -92,6 +92,38 @@ TEST_F(ChangeListTest, DeleteClosesAndRemovesTheFileAndToleratesAnAbsentOne) {
   EXPECT_EQ(runUntilExit([&] { deleteChangeList(state); }), -1);
 }
 
+// What the rebuild (and the browser's status line) takes a record to do:
+// the entry it changes and what that entry becomes, at the table's edges.
+TEST(AppliedChange, ChangesAnEntryOfTheTableIntoOneOfItOrDeletesIt) {
+  struct Case {
+    const char* label;
+    ChangeRecord change;
+    int32_t nameCount;
+    int32_t entry;
+    int32_t changedTo;
+  };
+  const Case cases[] = {
+      {"a replacement", {3, 2}, 5, 3, 2},
+      {"a deletion", {3, 0}, 5, 3, 0},
+      {"replaced by the last entry", {3, 5}, 5, 3, 5},
+      {"replaced by one past the table: deleted", {3, 6}, 5, 3, 0},
+      {"replaced by the largest reference past the table", {3, 65535}, 5, 3, 0},
+      {"the last entry changed", {5, 1}, 5, 5, 1},
+      {"withdrawn: changes none", {0, 2}, 5, 0, 0},
+      {"withdrawn deletion", {0, 0}, 5, 0, 0},
+      {"an entry past the table: changes none", {6, 1}, 5, 0, 0},
+      {"the largest reference past the table", {65535, 1}, 5, 0, 0},
+      {"a full table: the largest references are its own", {65535, 65535}, 65535, 65535, 65535},
+      {"an empty table", {1, 0}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const AppliedChange applied = appliedChange(c.change, c.nameCount);
+    EXPECT_EQ(applied.entry, c.entry);
+    EXPECT_EQ(applied.changedTo, c.changedTo);
+  }
+}
+
 class ChangeListFailureTest : public ChangeListTest {
  protected:
   FaultyFileSystem faulty{*hostFiles};
