@@ -18,10 +18,7 @@ std::string bytes(std::initializer_list<int> values) {
   return s;
 }
 
-class ChangeListTest : public EditingFixture {
- protected:
-  std::string listBytes() const { return dir.read("CHANGES.LST"); }
-};
+using ChangeListTest = EditingFixture;
 
 TEST_F(ChangeListTest, RecordsAreFourBytesLowByteFirstAndReadBackUnsigned) {
   openChangeList(state);

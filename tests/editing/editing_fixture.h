@@ -30,7 +30,17 @@ class EditingFixture : public RunFixture {
     for (int32_t i = 1; i <= state.nameCount; ++i) all.emplace_back(nameAt(i), countAt(i));
     return all;
   }
+
+  // The change list's bytes as the database directory holds them.
+  std::string listBytes() const { return dir.read("CHANGES.LST"); }
 };
+
+// One change list record's four bytes: oldRef, then newRef, each low byte
+// first.
+inline std::string record(int oldRef, int newRef) {
+  return {static_cast<char>(oldRef % 256), static_cast<char>(oldRef / 256), static_cast<char>(newRef % 256),
+          static_cast<char>(newRef / 256)};
+}
 
 inline std::string padded(const std::string& text) {
   std::string p = text;

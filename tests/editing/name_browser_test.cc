@@ -16,6 +16,7 @@ namespace {
 
 using testing::EditingFixture;
 using testing::padded;
+using testing::record;
 using testing::runUntilExit;
 using testing::screenRow;
 using testing::screenText;
@@ -78,14 +79,7 @@ class NameBrowserTest : public EditingFixture {
     }
     return false;
   }
-
-  std::string listBytes() const { return dir.read("CHANGES.LST"); }
 };
-
-std::string record(int oldRef, int newRef) {
-  return {static_cast<char>(oldRef % 256), static_cast<char>(oldRef / 256), static_cast<char>(newRef % 256),
-          static_cast<char>(newRef / 256)};
-}
 
 // --- page layout -----------------------------------------------------------
 

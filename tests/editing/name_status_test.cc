@@ -14,6 +14,7 @@ namespace kinlex {
 namespace {
 
 using testing::EditingFixture;
+using testing::record;
 using testing::runUntilExit;
 using testing::screenRow;
 using testing::TableName;
@@ -49,14 +50,7 @@ class StatusLineTest : public EditingFixture {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
-
-  std::string listBytes() const { return dir.read("CHANGES.LST"); }
 };
-
-std::string record(int oldRef, int newRef) {
-  return {static_cast<char>(oldRef % 256), static_cast<char>(oldRef / 256), static_cast<char>(newRef % 256),
-          static_cast<char>(newRef / 256)};
-}
 
 // A table in browser order with one of each fate.
 const std::vector<TableName> kFates = {
