@@ -98,13 +98,23 @@ bool decodeJournal(const std::string& text, ReplacementJournal* journal) {
   return true;
 }
 
-int writeJournalText(FileSystem& fs, const std::string& dataPath, const std::string& text) {
-  const std::string draft = dataPath + kJournalDraftFile;
-  std::unique_ptr<FileHandle> file = fs.open(draft, OpenMode::Truncate);
-  if (!file) return -1;
-  if (file->writeAt(0, text.data(), text.size()) != 0 || file->sync() != 0 || file->close() != 0) return -1;
-  if (fs.renameFile(draft, dataPath + kJournalFile) != 0) return -1;
+std::unique_ptr<FileHandle> writeJournalDraft(FileSystem& fs, const std::string& dataPath, const std::string& text) {
+  std::unique_ptr<FileHandle> file = fs.open(dataPath + kJournalDraftFile, OpenMode::Truncate);
+  if (!file || file->writeAt(0, text.data(), text.size()) != 0) return nullptr;
+  file->startWriteback(0, text.size());
+  return file;
+}
+
+int putJournalInPlace(FileSystem& fs, const std::string& dataPath, std::unique_ptr<FileHandle> draft) {
+  if (draft->sync() != 0 || draft->close() != 0) return -1;
+  if (fs.renameFile(dataPath + kJournalDraftFile, dataPath + kJournalFile) != 0) return -1;
   return fs.syncDirectory(dataPath);
+}
+
+int writeJournalText(FileSystem& fs, const std::string& dataPath, const std::string& text) {
+  std::unique_ptr<FileHandle> draft = writeJournalDraft(fs, dataPath, text);
+  if (!draft) return -1;
+  return putJournalInPlace(fs, dataPath, std::move(draft));
 }
 
 int writeJournal(FileSystem& fs, const std::string& dataPath, const ReplacementJournal& journal) {

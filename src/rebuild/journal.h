@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/file_system.h"
@@ -49,6 +50,16 @@ bool decodeJournal(const std::string& text, ReplacementJournal* journal);
 int writeJournal(FileSystem& fs, const std::string& dataPath, const ReplacementJournal& journal);
 // The same for a journal's text, whatever it encodes.
 int writeJournalText(FileSystem& fs, const std::string& dataPath, const std::string& text);
+
+// The same in two steps, so that the draft can be forced to disk together
+// with the files the journal speaks of (one commit of the file system's
+// own journal for them all): the draft emptied or made, written, its
+// writeback started and left open (nullptr with fs.lastError() on a
+// failure); then, once those files are forced, the draft forced and closed,
+// renamed to KINLEX.JNL and the directory forced (0, or -1 with
+// fs.lastError()).
+std::unique_ptr<FileHandle> writeJournalDraft(FileSystem& fs, const std::string& dataPath, const std::string& text);
+int putJournalInPlace(FileSystem& fs, const std::string& dataPath, std::unique_ptr<FileHandle> draft);
 
 enum class JournalRead { Absent, Read, Unreadable, Damaged };
 JournalRead readJournal(FileSystem& fs, const std::string& dataPath, ReplacementJournal* journal);

@@ -37,23 +37,50 @@ void checkNewFile(FileSystem& fs, const std::string& name, int64_t expected) {
                           std::to_string(expected) + ".");
 }
 
-// Forces the three new files to disk. The phases that wrote them only
-// started their writeback: forced here, one after another, the first sync
-// (or that of the copies for the first originals just before) commits the
-// file system's journal for all of them, where a sync in each phase
-// committed it once a file. On a failure the run ends as when writing them
-// failed, after the copies for the first originals this replacement was
-// to keep are removed as well.
-void forceNewFilesToDisk(RunState& state, const ReplacementJournal& plan) {
+// The copies for the first originals this replacement was to keep, and the
+// journal's draft, removed after a failure before anything was renamed;
+// what could not be removed, as lines to add to the message.
+std::string discardWhatWasToBeKept(FileSystem& fs, const std::string& dir, const ReplacementJournal& plan) {
+  std::string trouble = discardJournalFiles(fs, dir);
+  if (plan.makesOriginals) {
+    const std::string drafts = removeOriginalDrafts(fs, dir);
+    if (!drafts.empty()) trouble += "\n" + drafts.substr(0, drafts.size() - 1);
+  }
+  return trouble;
+}
+
+// Forces the three new files to disk, with the journal's draft already
+// written. The phases that wrote them only started their writeback: forced
+// here, one after another, the first sync (or that of the copies for the
+// first originals just before) commits the file system's journal for all
+// of them and for the draft, where a sync in each phase and one for the
+// draft committed it once a file. On a failure the run ends as when
+// writing them failed, after the draft and the copies for the first
+// originals are removed as well.
+void forceNewFilesToDisk(RunState& state, const ReplacementJournal& plan, std::unique_ptr<FileHandle>& journalDraft,
+                         TerminationSignalHold& hold) {
   FileSystem& fs = *state.files;
   for (const DatabaseSet& set : kDatabaseSets) {
     const std::string fresh = state.dataPath + set.fresh;
     std::unique_ptr<FileHandle> file = fs.open(fresh, OpenMode::ReadOwn);
     if (file && file->sync() == 0 && file->close() == 0) continue;
     const FileError failure = fs.lastError();
-    const std::string trouble = plan.makesOriginals ? removeOriginalDrafts(fs, state.dataPath) : "";
-    stopWritingNewFiles(state, failure.describe() + (trouble.empty() ? "" : "\n" + trouble.substr(0, trouble.size() - 1)));
+    file.reset();
+    journalDraft.reset();
+    const std::string trouble = discardWhatWasToBeKept(fs, state.dataPath, plan);
+    hold.release();
+    stopWritingNewFiles(state, failure.describe() + trouble);
   }
+}
+
+// Nothing has been renamed when the journal cannot be made: it goes again,
+// with the copies; failures there are only added to the message.
+[[noreturn]] void failJournal(FileSystem& fs, const std::string& dir, const ReplacementJournal& plan,
+                              TerminationSignalHold& hold) {
+  const FileError failure = fs.lastError();
+  const std::string trouble = discardWhatWasToBeKept(fs, dir, plan);
+  hold.release();
+  stopBeforeReplacement(failure.describe() + trouble);
 }
 
 [[noreturn]] void failReplacement(RunState& state, TerminationSignalHold& hold, FileError failure,
@@ -135,21 +162,11 @@ void replaceDatabaseFiles(RunState& state) {
     if (!trouble.empty()) showReportAndWait(trouble + "The next start of KINLEX in this directory tidies up.");
   }
 
-  forceNewFilesToDisk(state, plan);
-
   TerminationSignalHold hold;
-  if (writeJournal(fs, dir, plan) != 0) {
-    const FileError failure = fs.lastError();
-    // Nothing has been renamed: the journal goes again; failures here are
-    // only added to the message.
-    std::string trouble = discardJournalFiles(fs, dir);
-    if (plan.makesOriginals) {
-      const std::string drafts = removeOriginalDrafts(fs, dir);
-      if (!drafts.empty()) trouble += "\n" + drafts.substr(0, drafts.size() - 1);
-    }
-    hold.release();
-    stopBeforeReplacement(failure.describe() + trouble);
-  }
+  std::unique_ptr<FileHandle> journalDraft = writeJournalDraft(fs, dir, encodeJournal(plan));
+  if (!journalDraft) failJournal(fs, dir, plan, hold);
+  forceNewFilesToDisk(state, plan, journalDraft, hold);
+  if (putJournalInPlace(fs, dir, std::move(journalDraft)) != 0) failJournal(fs, dir, plan, hold);
 
   std::vector<FileMove> renamed;
   FileError failure;

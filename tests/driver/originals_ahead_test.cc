@@ -542,16 +542,12 @@ TEST_F(OriginalsAheadTest, EveryFailingCallOfTheLookAtTheCopiesLeavesTheSameRun)
   const RunRecord clean = runOn(dir_, keys);
   ASSERT_EQ(clean.status, 0);
   // The look: from the replacement's question whether the .ORG set is
-  // there to the new files forced to disk before the journal's draft
-  // (after the start's look for one left).
+  // there to the journal's draft (after the start's look for one left).
   const size_t journal = firstCall(clean.log, "open", kJournalDraftFile, clean.lastAsk);
   size_t from = journal;
   while (from > 0 && !contains(clean.log[from - 1], ".ORG")) --from;
   ASSERT_GT(from, clean.lastAsk);
-  size_t to = from;
-  while (to < journal && !contains(clean.log[to], ".NEW")) ++to;
-  ASSERT_LT(to, journal) << "the new files are forced to disk after the look";
-  const auto lookFaults = faultsBetween(clean.log, from, to);
+  const auto lookFaults = faultsBetween(clean.log, from, journal);
   // Two file informations, open, read and close for each copy.
   ASSERT_GE(lookFaults.size(), 3u * 5);
   for (const auto& [fault, call] : lookFaults) {
