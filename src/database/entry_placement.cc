@@ -15,11 +15,4 @@ void placeEntriesFrom(ArrayHandle table, std::vector<uint32_t>& from) {
   moveElementsIntoOrderByNumbers(view, 1, n, from.data(), held.data());
 }
 
-void placeEntries(ArrayHandle table, const std::vector<int32_t>& source) {
-  if (source.size() < 2) return;
-  std::vector<uint32_t> from(source.size() - 1);
-  for (size_t p = 0; p < from.size(); ++p) from[p] = static_cast<uint32_t>(source[p + 1] - 1);
-  placeEntriesFrom(table, from);
-}
-
 }  // namespace kinlex

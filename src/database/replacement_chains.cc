@@ -45,12 +45,4 @@ void resolveReplacementsInPlace(const std::vector<int32_t>& replacedBy, std::vec
   }
 }
 
-std::vector<int32_t> resolveReplacements(const std::vector<int32_t>& replacedBy,
-                                         const std::vector<int32_t>& ownNumber) {
-  std::vector<int32_t> numbers = ownNumber;
-  numbers.resize(replacedBy.size(), 0);
-  resolveReplacementsInPlace(replacedBy, numbers);
-  return numbers;
-}
-
 }  // namespace kinlex

@@ -42,34 +42,37 @@ void expectSameEntries(const std::vector<NameEntry>& got, const std::vector<Name
         << want[k].oldNumber << ")";
 }
 
-TEST(PlaceEntries, EachEntryEndsWhereTheSourceTableSays) {
+TEST(PlaceEntries, EachEntryEndsWhereItsPlaceSays) {
   struct Case {
     const char* what;
-    std::vector<int32_t> source;  // index 0 unused
+    std::vector<uint32_t> from;  // the entry at 1 + from[p] ends at 1 + p
   };
   const std::vector<Case> cases = {
-      {"nothing to move", {0, 1, 2, 3, 4}},
-      {"one exchange", {0, 2, 1, 3, 4}},
-      {"one cycle through all", {0, 2, 3, 4, 1}},
-      {"one cycle the other way", {0, 4, 1, 2, 3}},
-      {"two cycles and a fixed entry", {0, 3, 5, 1, 4, 2}},
-      {"reversed", {0, 6, 5, 4, 3, 2, 1}},
-      {"a single entry", {0, 1}},
+      {"nothing to move", {0, 1, 2, 3}},
+      {"one exchange", {1, 0, 2, 3}},
+      {"one cycle through all", {1, 2, 3, 0}},
+      {"one cycle the other way", {3, 0, 1, 2}},
+      {"two cycles and a fixed entry", {2, 4, 0, 3, 1}},
+      {"reversed", {5, 4, 3, 2, 1, 0}},
+      {"a single entry", {0}},
+      {"no entries", {}},
   };
   for (const Case& c : cases) {
     releaseAllArrays();
     std::vector<TableEntry> given;
-    for (size_t k = 1; k < c.source.size(); ++k) given.push_back({"E" + std::to_string(k), 1, static_cast<int32_t>(k)});
-    const ArrayHandle table = buildNameTable(given, static_cast<int32_t>(given.size()) + 2);
-    const std::vector<NameEntry> before = entriesOf(table, static_cast<int32_t>(given.size()) + 2);
-    placeEntries(table, c.source);
-    const std::vector<NameEntry> after = entriesOf(table, static_cast<int32_t>(given.size()) + 2);
-    for (size_t p = 1; p < c.source.size(); ++p)
-      EXPECT_EQ(std::memcmp(&after[p - 1], &before[static_cast<size_t>(c.source[p]) - 1], sizeof(NameEntry)), 0)
-          << c.what << ", place " << p;
+    for (size_t k = 1; k <= c.from.size() + 2; ++k)
+      given.push_back({"E" + std::to_string(k), 1, static_cast<int32_t>(k)});
+    const auto size = static_cast<int32_t>(given.size());
+    const ArrayHandle table = buildNameTable(given);
+    const std::vector<NameEntry> before = entriesOf(table, size);
+    std::vector<uint32_t> from = c.from;
+    placeEntriesFrom(table, from);
+    const std::vector<NameEntry> after = entriesOf(table, size);
+    for (size_t p = 0; p < c.from.size(); ++p)
+      EXPECT_EQ(std::memcmp(&after[p], &before[c.from[p]], sizeof(NameEntry)), 0) << c.what << ", place " << p + 1;
     // The entries behind the range stay as they were.
-    for (size_t p = c.source.size(); p <= given.size() + 2; ++p)
-      EXPECT_EQ(std::memcmp(&after[p - 1], &before[p - 1], sizeof(NameEntry)), 0) << c.what << ", place " << p;
+    for (size_t p = c.from.size(); p < given.size(); ++p)
+      EXPECT_EQ(std::memcmp(&after[p], &before[p], sizeof(NameEntry)), 0) << c.what << ", place " << p + 1;
   }
   releaseAllArrays();
 }

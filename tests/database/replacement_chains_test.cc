@@ -22,7 +22,9 @@ class ResolveReplacementsTest : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(ResolveReplacementsTest, GivesTheNumberAtTheEndOfEachChain) {
   const ChainCase& c = GetParam();
-  EXPECT_EQ(resolveReplacements(c.replacedBy, c.ownNumber), c.expected) << c.what;
+  std::vector<int32_t> numbers = c.ownNumber;
+  resolveReplacementsInPlace(c.replacedBy, numbers);
+  EXPECT_EQ(numbers, c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,12 +56,12 @@ TEST(ResolveReplacements, LongChainResolvesEveryLink) {
   // enough that a per-name walk of the whole chain would be felt.
   const int32_t n = 50000;
   std::vector<int32_t> replacedBy(n + 1, kNotReplaced);
-  std::vector<int32_t> own(n + 1, 0);
+  std::vector<int32_t> numbers(n + 1, 0);
   for (int32_t r = 1; r < n; ++r) replacedBy[r] = r + 1;
-  own[n] = 42;
-  const std::vector<int32_t> result = resolveReplacements(replacedBy, own);
-  for (int32_t r = 1; r <= n; ++r) ASSERT_EQ(result[r], 42) << r;
-  EXPECT_EQ(result[0], 0);
+  numbers[n] = 42;
+  resolveReplacementsInPlace(replacedBy, numbers);
+  for (int32_t r = 1; r <= n; ++r) ASSERT_EQ(numbers[r], 42) << r;
+  EXPECT_EQ(numbers[0], 0);
 }
 
 }  // namespace
