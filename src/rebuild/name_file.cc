@@ -17,17 +17,17 @@
 namespace kinlex {
 namespace {
 
-// What is wrong with an entry's new number, told when the check finds it
-// out of range or given before. A hole in the numbers would leave a record
-// of the new file unwritten, and a number twice would make one name
-// overwrite another.
+// What is wrong with an entry's new number, or nothing when it lies in
+// 1..keptNameCount and was not given before. A hole in the numbers would
+// leave a record of the new file unwritten, and a number twice would make
+// one name overwrite another.
 std::string numberProblem(const NameEntry& entry, int32_t keptNameCount, const std::vector<bool>& written) {
-  const std::string name = trimRight(entryName(entry));
   if (entry.newNumber < 1 || entry.newNumber > keptNameCount)
-    return "The name " + name + " has the new number " + std::to_string(entry.newNumber) + ", outside 1 to " +
-           std::to_string(keptNameCount) + ".";
+    return "The name " + trimRight(entryName(entry)) + " has the new number " + std::to_string(entry.newNumber) +
+           ", outside 1 to " + std::to_string(keptNameCount) + ".";
   if (written[static_cast<size_t>(entry.newNumber)])
-    return "The new number " + std::to_string(entry.newNumber) + " is given to more than one name (" + name + ").";
+    return "The new number " + std::to_string(entry.newNumber) + " is given to more than one name (" +
+           trimRight(entryName(entry)) + ").";
   return {};
 }
 
@@ -80,9 +80,8 @@ void writeNewNameFile(RunState& state) {
     for (int32_t j = 0; j < count; ++j) {
       steps.showIfDue(first + j);
       const NameEntry& entry = block[j];
-      const bool numberInRange = entry.newNumber >= 1 && entry.newNumber <= kept;
-      if (!numberInRange || written[static_cast<size_t>(entry.newNumber)])
-        stopWritingNewFiles(state, numberProblem(entry, kept, written));
+      if (std::string problem = numberProblem(entry, kept, written); !problem.empty())
+        stopWritingNewFiles(state, problem);
       written[static_cast<size_t>(entry.newNumber)] = true;
       const auto record = composeNameRecord(entry);
       std::memcpy(&image[static_cast<size_t>(entry.newNumber) * kNameRecordLength], record.data(), record.size());
