@@ -5,8 +5,7 @@
 #include "database/counting.h"
 #include "database/loaded_files.h"
 #include "database/name_clearing.h"
-#include "database/new_numbers.h"
-#include "database/rewrite.h"
+#include "database/renumbering.h"
 #include "database/validation.h"
 #include "driver/closing_screen.h"
 #include "driver/dialogs.h"
@@ -99,12 +98,9 @@ void run(RunState& state) {
 
   // The rebuild writes from what was loaded: the files must still be that.
   checkLoadedFilesUnchanged(state);
-  reorderNames(state);
-  assignNewNumbers(state);
-  rewriteIndividuals(state);
-  rewriteMarriages(state);
-  clearUnusedNames(state);
-  alphabetizeKeptNames(state);
+  // Back in file order, the new numbers, INDIV2.NEW and MARR2.NEW, the
+  // unused names cleared and the kept ones alphabetized.
+  renumberAndRewrite(state);
   if (buildTreeLinks(state) == 1) {
     // A root entry was added: alphabetize once more and link again.
     alphabetizeKeptNames(state);

@@ -14,9 +14,9 @@
 #include "database/counting.h"
 #include "database/name_clearing.h"
 #include "database/new_numbers.h"
+#include "database/renumbering.h"
 #include "database/validation.h"
 #include "database_fixture.h"
-#include "renumbering_phases.h"
 #include "editing/change_list.h"
 #include "platform/exit_status.h"
 #include "table/alphabetize.h"
@@ -345,7 +345,7 @@ TEST_F(RewriteTest, FromLoadingToTheLastAlphabetizingWithoutEdits) {
   countMarriageNames(state);
   alphabetizeNames(state);
   openChangeList(state);
-  testing::renumberAndRewrite(state);
+  renumberAndRewrite(state);
 
   const std::string individuals = dir.read(kNewIndividualFile);
   ASSERT_EQ(individuals.size(), 3u * kIndividualRecordLength);

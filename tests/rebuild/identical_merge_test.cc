@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "database/name_clearing.h"
-#include "database/new_numbers.h"
-#include "database/rewrite.h"
-#include "database/renumbering_phases.h"
+#include "database/renumbering.h"
 #include "dbtools/integrity_check.h"
 #include "editing/change_list.h"
 #include "layout/formats.h"
@@ -100,7 +97,7 @@ class IdenticalMergeTest : public RunFixture {
     }
     if (state.changeCount > 0) convertChangeList(state);  // the change browser's Esc
 
-    testing::renumberAndRewrite(state);
+    renumberAndRewrite(state);
     ASSERT_EQ(buildTreeLinks(state), 0);
     writeNameFileAndReplace(state);
   }

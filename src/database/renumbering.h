@@ -1,0 +1,15 @@
+// The rebuild's phases from the table back in file order to the kept names
+// alphabetized, in the order a run takes them.
+#pragma once
+
+#include "run/run_state.h"
+
+namespace kinlex {
+
+// Runs, each as the phase it is with its own message and progress:
+// reorderNames, assignNewNumbers, rewriteIndividuals, rewriteMarriages,
+// clearUnusedNames and alphabetizeKeptNames. Every one of them ends the run
+// itself on a failure, so a return means all six are done.
+void renumberAndRewrite(RunState& state);
+
+}  // namespace kinlex
