@@ -41,7 +41,7 @@ class UseCounts {
   // to a count of that field's own, so that they do not all wait on one
   // count in memory.
   explicit UseCounts(const RunState& state)
-      : used_(static_cast<size_t>(std::min<int32_t>(std::max<int32_t>(state.nameCount, 0), 65535))),
+      : used_(static_cast<size_t>(std::min<int32_t>(std::max<int32_t>(state.nameCount, 0), kMaxNameNumber))),
         counts_(65536 + kEmptyCounts, 0) {}
 
   // The references of one record at the given offsets, each field with

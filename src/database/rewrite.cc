@@ -63,7 +63,7 @@ int32_t buildRecord(int32_t nameCount, const NewNumberOf newNumberOf, const uint
 class NewNumberTable {
  public:
   explicit NewNumberTable(RunState& state) : numbers_(65536, 0) {
-    const int64_t last = std::min<int64_t>(state.nameCount, 65535);
+    const int64_t last = std::min<int64_t>(state.nameCount, kMaxNameNumber);
     ArrayReadView table;
     const bool direct = last >= 0 && readNameEntries(state.tableHandle, last, &table);
     if (!direct) {
