@@ -31,8 +31,7 @@ void closeFile(RunState& state, RecordFile& file) {
 
 // The uses counted for a whole file first, then added to the table's use
 // counts where the entries lie. The counts in the table end the same as
-// with countReference for every reference, and workEntry ends holding the
-// last entry that got a use, as it would.
+// with countReference for every reference.
 class UseCounts {
  public:
   // A count for every value a reference can hold, so counting takes no
@@ -55,6 +54,12 @@ class UseCounts {
 
   void addToTable(RunState& state) const {
     addToElementField(state.tableHandle, offsetof(NameEntry, useCount), 1, counts_.data() + 1, used_);
+    // workEntry is left holding the highest-numbered entry this file gave a
+    // use, with its count, or as it was when the file named no name
+    // (countReference, a reference at a time, leaves the entry of the last
+    // reference counted). Nothing after the counting reads workEntry before
+    // it fetches or sets what it needs; the shared record is left holding
+    // an entry the phase counted all the same, and a test pins which.
     for (size_t r = used_; r >= 1; --r) {
       if (counts_[r] == 0) continue;
       fetchElement(state.tableHandle, static_cast<int32_t>(r), &workEntry);

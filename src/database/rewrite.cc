@@ -72,7 +72,10 @@ class NewNumberTable {
       return;
     }
     // The numbers read where the entries lie, without copying each entry;
-    // workEntry ends holding the last entry, as mapReference leaves it.
+    // then workEntry is left holding entry `last`, as the loop of
+    // mapReference above leaves it. Nothing after the rewrite reads
+    // workEntry before it fetches what it needs, but it is shared state:
+    // both ways leave it the same, and a test pins it.
     for (int64_t r = 0; r <= last; ++r) {
       const int32_t number = entryInt(table.element(static_cast<uint32_t>(r)), offsetof(NameEntry, newNumber));
       numbers_[static_cast<size_t>(r)] = static_cast<uint16_t>(number);

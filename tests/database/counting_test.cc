@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,44 @@ TEST_F(CountingTest, ReadFailureStopsNamingTheFile) {
   EXPECT_EQ(runUntilExit([&] { countIndividualNames(state); }), kExitStopped);
   EXPECT_NE(screenDump().find("INDIV2.DAT"), std::string::npos);
   EXPECT_EQ(dir.snapshot(), before);
+}
+
+// workEntry, the record every fetch goes through, is left holding the
+// highest-numbered entry the file gave a use, with its count after the
+// file; a file that names no known name leaves it as it was.
+TEST_F(CountingTest, WorkEntryEndsHoldingTheHighestEntryTheFileCounted) {
+  makeNumberedTable(6);
+  NameEntry before{};
+  std::memset(&before, 0x5A, sizeof before);
+  workEntry = before;
+  std::array<uint16_t, 24> first = allRefs(0);
+  first[0] = 5;
+  first[1] = 2;
+  std::array<uint16_t, 24> beyond = allRefs(0);
+  beyond[23] = 7;  // above nameCount: names nothing
+  writeIndividuals(4, {individualRecord(first), individualRecord(allRefs(3)), individualRecord(allRefs(6), 'D'),
+                       individualRecord(beyond)});
+  state.individualCount = 4;
+  countIndividualNames(state);
+  const NameEntry fifth = entry(5);
+  EXPECT_EQ(std::memcmp(&workEntry, &fifth, sizeof workEntry), 0);
+  EXPECT_EQ(workEntry.useCount, 1);
+  EXPECT_EQ(workEntry.oldNumber, 5);
+
+  writeMarriages(
+      3, {marriageRecord({1, 4, 0, 0, 0}), marriageRecord({4, 0, 0, 0, 0}), marriageRecord({6, 6, 6, 6, 6}, 'D')});
+  state.marriageCount = 3;
+  countMarriageNames(state);
+  const NameEntry fourth = entry(4);
+  EXPECT_EQ(std::memcmp(&workEntry, &fourth, sizeof workEntry), 0);
+  EXPECT_EQ(workEntry.useCount, 2);
+
+  workEntry = before;
+  writeMarriages(2, {marriageRecord({0, 7, 0, 0, 0}), marriageRecord({2, 2, 2, 2, 2}, 'D')});
+  state.marriageCount = 2;
+  countMarriageNames(state);
+  EXPECT_EQ(std::memcmp(&workEntry, &before, sizeof workEntry), 0);
+  EXPECT_EQ(counts(), (std::vector<int32_t>{1, 1, 24, 2, 1, 0}));
 }
 
 // Files of several read-ahead windows, with deleted records among them:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -279,6 +280,43 @@ TEST_F(RewriteTest, IndividualsFileHeaderCopiedRecordsRewrittenNothingBehind) {
   EXPECT_EQ(refAt(written.substr(3 * kIndividualRecordLength), 0), 2);
   EXPECT_NE(screenDump().find("Establishing the new INDIV2.DAT"), std::string::npos);
   EXPECT_EQ(screenRow(24), "   %  1                       50                     100");
+}
+
+// workEntry, the record every fetch goes through, is left holding entry
+// nameCount (the last the new numbers are read from) after either file,
+// whatever its records name, none at all included.
+TEST_F(RewriteTest, WorkEntryEndsHoldingTheLastEntryOfTheTable) {
+  struct Case {
+    const char* what;
+    bool individuals;
+    std::vector<std::string> records;
+  };
+  const std::vector<Case> cases = {
+      {"individuals naming the first names", true, {individualRecord(allRefs(2)), individualRecord(allRefs(1))}},
+      {"no individuals", true, {}},
+      {"marriages naming a name beyond the table", false, {marriageRecord({1, 9, 0, 0, 0})}},
+      {"no marriages", false, {}},
+  };
+  makeNumberedTable(4);
+  for (int32_t k = 1; k <= 4; ++k) setNewNumber(k, 5 - k);
+  for (const Case& c : cases) {
+    NameEntry before{};
+    std::memset(&before, 0x5A, sizeof before);
+    workEntry = before;
+    const auto stated = static_cast<int32_t>(c.records.size());
+    if (c.individuals) {
+      writeIndividuals(stated, c.records);
+      state.individualCount = stated;
+      rewriteIndividuals(state);
+    } else {
+      writeMarriages(stated, c.records);
+      state.marriageCount = stated;
+      rewriteMarriages(state);
+    }
+    const NameEntry last = entry(4);
+    EXPECT_EQ(std::memcmp(&workEntry, &last, sizeof workEntry), 0) << c.what;
+    EXPECT_EQ(workEntry.newNumber, 1) << c.what;
+  }
 }
 
 TEST_F(RewriteTest, NoIndividualsGiveOnlyTheHeader) {
