@@ -206,17 +206,19 @@ int RecordFile::viewRecords(int64_t k, int64_t most, const uint8_t** records, in
   if (overlaps(pendingStart_, pendingSize_, offset, length) && flushWrites() != 0) return -1;
   const bool inWindow =
       !window_.empty() && offset >= windowStart_ && offset + length <= windowStart_ + window_.size();
+  // A window that does not hold record k is read from it on: either way the
+  // window starts at or before record k, so `ahead` cannot wrap.
   if (!inWindow && fillWindow(offset) != 0) return -1;
-  const uint64_t ahead = windowStart_ + window_.size() - std::min<uint64_t>(offset, windowStart_ + window_.size());
-  if (window_.empty() || offset < windowStart_ || ahead < length)
+  const uint64_t ahead = windowStart_ + window_.size() - offset;
+  // Only a window just read (an empty one too) can lack a whole record k:
+  // the file ends before it does.
+  if (ahead < length)
     return reportShort(*fs_, "read", file_->name(),
                        "unexpected end of file (record " + std::to_string(k) + ")");
-  // The records seen may still be gathered behind the first: those are
-  // written first, so that the view shows them as written.
+  // No gathered record lies in the window (see pending_), so the records
+  // viewed are as written.
   const int64_t whole = static_cast<int64_t>(ahead / length);
   const int64_t count = std::min(whole, std::max<int64_t>(most, 1));
-  if (overlaps(pendingStart_, pendingSize_, offset, static_cast<size_t>(count) * length) && flushWrites() != 0)
-    return -1;
   haveRead_ = true;
   nextSequential_ = offset + static_cast<uint64_t>(count) * length;
   *records = window_.data() + (offset - windowStart_);

@@ -100,7 +100,9 @@ class RecordFile {
   uint64_t nextSequential_ = 0;
   bool haveRead_ = false;
   // Write-behind: the consecutive bytes from pendingStart_ not yet written,
-  // the first pendingSize_ bytes of pending_.
+  // the first pendingSize_ bytes of pending_. They never share a byte with
+  // the read-ahead window: the room reserved for a record forgets a window
+  // it overlaps, and a window read writes first what it would overlap.
   std::vector<uint8_t> pending_;
   size_t pendingSize_ = 0;
   uint64_t pendingStart_ = 0;

@@ -362,6 +362,104 @@ TEST_F(RecordBufferingTest, EachFailingReadOfAViewedFileIsTold) {
   }
 }
 
+// Views at the edges of the read-ahead window and of the file, a case a
+// row: what each step gives (the bytes the file holds, so many records, or
+// a failure) and the reads and writes of the file layer it makes. The file
+// holds a window and 100 records more, then 3 bytes of one more.
+TEST_F(RecordBufferingTest, AViewEndsAtTheWindowsOrTheFilesLastWholeRecord) {
+  constexpr int64_t kWindow = (64 * 1024) / kLength;  // records a window reads
+  constexpr int64_t kWhole = kWindow + 100;
+  constexpr int64_t kFails = -1;
+  enum What { View, Write };
+  struct Step {
+    What what;
+    int64_t k;
+    int64_t most;    // of a view
+    int64_t got;     // of a view: the records given, or kFails
+    int reads;       // of the file layer, made by the step
+    int writes;
+  };
+  struct Case {
+    const char* label;
+    RecordBuffering buffering;
+    std::vector<Step> steps;
+  };
+  const auto through = RecordBuffering::WriteThrough;
+  const auto behind = RecordBuffering::WriteBehind;
+  const Case cases[] = {
+      {"a first view reads a window from record k", through, {{View, 1, kWhole, kWindow, 1, 0}}},
+      {"the window's last record comes from it", through, {{View, 1, 1, 1, 1, 0}, {View, kWindow, 5, 1, 0, 0}}},
+      {"the record behind the window reads the next",
+       through,
+       {{View, 1, 1, 1, 1, 0}, {View, kWindow + 1, kWhole, 100, 1, 0}}},
+      {"most cuts a view inside the window", through, {{View, 1, 1, 1, 1, 0}, {View, 100, 10, 10, 0, 0}}},
+      {"most below 1 views one record", through, {{View, 5, 0, 1, 1, 0}, {View, 6, -3, 1, 0, 0}}},
+      {"the last whole record", through, {{View, kWhole, 5, 1, 1, 0}}},
+      {"the record the file ends inside", through, {{View, kWhole + 1, 1, kFails, 1, 0}}},
+      {"a window ending inside a record gives the whole ones before it",
+       through,
+       {{View, kWindow + 1, 1, 1, 1, 0}, {View, kWhole, 5, 1, 0, 0}, {View, kWhole + 1, 1, kFails, 1, 0}}},
+      {"records behind the end", through, {{View, kWhole + 5, 1, kFails, 1, 0}}},
+      {"record 0", through, {{View, 0, 1, kFails, 0, 0}}},
+      {"the file grown behind a window that ends inside a record",
+       through,
+       {{View, kWindow + 1, 1, 1, 1, 0},
+        {Write, kWhole + 2, 0, 0, 0, 1},
+        {View, kWhole, 5, 1, 0, 0},
+        {View, kWhole + 1, 5, 2, 1, 0}}},
+      {"a record gathered behind the window stays out of a view of it",
+       behind,
+       {{View, 1, 1, 1, 1, 0},
+        {Write, kWindow + 1, 0, 0, 0, 0},
+        {View, kWindow, 5, 1, 0, 0},
+        {View, kWindow + 1, kWhole, 100, 1, 1}}},
+      {"a record gathered inside the window is written before the view",
+       behind,
+       {{View, 1, 1, 1, 1, 0}, {Write, kWindow - 1, 0, 0, 0, 0}, {View, kWindow - 2, 5, 5, 1, 1}}},
+  };
+  std::string data;
+  for (int64_t k = 1; k <= kWhole; ++k) data += record(k, 0);
+  data += "end";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    put("FILE.DAT", data);
+    std::string model = data;
+    RecordFile file;
+    ASSERT_EQ(file.open(faulty_, dos("FILE.DAT"), kLength, OpenMode::Update, c.buffering), 0);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      const int reads = faulty_.count("read", "FILE.DAT");
+      const int writes = faulty_.count("write", "FILE.DAT");
+      const size_t at = static_cast<size_t>(std::max<int64_t>(step.k - 1, 0)) * kLength;
+      if (step.what == Write) {
+        const std::string r = record(step.k, 1);
+        ASSERT_EQ(file.writeRecord(step.k, bytes(r)), 0);
+        if (model.size() < at + kLength) model.resize(at + kLength, '\0');
+        model.replace(at, kLength, r);
+      } else {
+        const uint8_t* view = nullptr;
+        int64_t got = 0;
+        if (step.got == kFails) {
+          EXPECT_NE(file.viewRecords(step.k, step.most, &view, &got), 0);
+          EXPECT_EQ(faulty_.lastError().name, dos("FILE.DAT"));
+          EXPECT_EQ(faulty_.lastError().reason, step.k < 1 ? "record number 0 out of range"
+                                                           : "unexpected end of file (record " +
+                                                                 std::to_string(step.k) + ")");
+        } else {
+          ASSERT_EQ(file.viewRecords(step.k, step.most, &view, &got), 0);
+          ASSERT_EQ(got, step.got);
+          EXPECT_EQ(std::string(view, view + got * kLength), model.substr(at, static_cast<size_t>(got) * kLength));
+        }
+      }
+      EXPECT_EQ(faulty_.count("read", "FILE.DAT") - reads, step.reads);
+      EXPECT_EQ(faulty_.count("write", "FILE.DAT") - writes, step.writes);
+    }
+    ASSERT_EQ(file.close(), 0);
+    EXPECT_EQ(content("FILE.DAT"), model);
+  }
+}
+
 // Room in the gathered run is a write-behind file's: one written through
 // refuses it and writes nothing.
 TEST_F(RecordBufferingTest, RoomInAWrittenThroughFileIsRefused) {
