@@ -12,12 +12,12 @@ namespace {
 
 std::string changeListName(const RunState& state) { return state.dataPath + kChangeListFile; }
 
-// Closes the open change list, so that what it gathered is written, and
-// opens it again with the given buffering.
-void reopenChangeList(RunState& state, RecordBuffering buffering) {
-  if (state.changeList.close() != 0) stopWithFileError(state.files->lastError());
-  if (state.changeList.open(*state.files, changeListName(state), kChangeRecordLength, OpenMode::Update, buffering) != 0)
-    stopWithFileError(state.files->lastError());
+constexpr size_t kRecordBytes = kChangeRecordLength;
+
+// One record's bytes: oldRef, then newRef, each low byte first.
+void encodeChange(uint16_t oldRef, uint16_t newRef, uint8_t* out) {
+  encodeWord(oldRef, out);
+  encodeWord(newRef, out + 2);
 }
 
 }  // namespace
@@ -31,9 +31,8 @@ void openChangeList(RunState& state) {
 }
 
 void writeChange(RunState& state, int32_t k, uint16_t oldRef, uint16_t newRef) {
-  uint8_t record[kChangeRecordLength];
-  encodeWord(oldRef, record);
-  encodeWord(newRef, record + 2);
+  uint8_t record[kRecordBytes];
+  encodeChange(oldRef, newRef, record);
   if (state.changeList.writeRecord(k, record) != 0) stopWithFileError(state.files->lastError());
 }
 
@@ -51,9 +50,8 @@ AppliedChange appliedChange(const ChangeRecord& change, int32_t nameCount) {
 
 void convertChangeList(RunState& state) {
   // Every live record is read first, then all are written back as one run
-  // of records (withdrawn ones with the bytes they hold) rather than one
-  // write each: the list is opened again for the run and then once more as
-  // openChangeList leaves it, written through.
+  // of records (withdrawn ones with the bytes they hold), which the list,
+  // written through, writes as one write rather than one a record.
   std::vector<ChangeRecord> changes;
   changes.reserve(static_cast<size_t>(state.changeCount > 0 ? state.changeCount : 0));
   std::vector<ChangeRecord> before;
@@ -73,10 +71,11 @@ void convertChangeList(RunState& state) {
     changes.push_back(change);
   }
   if (!changes.empty()) {
-    reopenChangeList(state, RecordBuffering::WriteBehind);
+    std::vector<uint8_t> records(changes.size() * kRecordBytes);
     for (size_t k = 0; k < changes.size(); ++k)
-      writeChange(state, static_cast<int32_t>(k) + 1, changes[k].oldRef, changes[k].newRef);
-    reopenChangeList(state, RecordBuffering::WriteThrough);
+      encodeChange(changes[k].oldRef, changes[k].newRef, &records[k * kRecordBytes]);
+    if (state.changeList.writeRecords(1, static_cast<int64_t>(changes.size()), records.data()) != 0)
+      stopWithFileError(state.files->lastError());
   }
   state.changesConverted = true;
   // The identical-name search's answer stays good for the converted

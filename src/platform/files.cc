@@ -265,11 +265,15 @@ int RecordFile::writeRecord(int64_t k, const uint8_t* data) {
 }
 
 int RecordFile::writeRecords(int64_t k, int64_t count, const uint8_t* data) {
+  if (count <= 0) return 0;
   const size_t length = static_cast<size_t>(length_);
-  if (!writeBehind_ || count <= 0) {
-    for (int64_t j = 0; j < count; ++j)
-      if (writeRecord(k + j, data + static_cast<size_t>(j) * length) != 0) return -1;
-    return 0;
+  if (!writeBehind_) {
+    // Written through: the whole run as one write, done before it returns.
+    if (checkRecordNumber("write", k) != 0) return -1;
+    const uint64_t offset = static_cast<uint64_t>(k - 1) * length;
+    const size_t bytes = static_cast<size_t>(count) * length;
+    forgetWindowOver(offset, bytes);
+    return file_->writeAt(offset, data, bytes);
   }
   for (int64_t done = 0; done < count;) {
     uint8_t* slots = nullptr;

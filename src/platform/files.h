@@ -34,8 +34,9 @@ class ByteStream {
 
 // How a record file's writes reach the file.
 enum class RecordBuffering {
-  // Each writeRecord is one write of the file layer, done before it returns
-  // (the change list: a record that failed must stop the run at once).
+  // Each writeRecord (each writeRecords: its whole run) is one write of the
+  // file layer, done before it returns (the change list: a record that
+  // failed must stop the run at once).
   WriteThrough,
   // Runs of consecutive records are gathered and written as one, when the
   // run ends (a write elsewhere, a read that overlaps it, a full buffer) and
@@ -72,8 +73,10 @@ class RecordFile {
   // does not continue it or it is full (a failure is then told by this
   // call). A write-through file refuses.
   int reserveRecords(int64_t k, int64_t most, uint8_t** slots, int64_t* granted);
-  // The count records from k on, given one after another in data: one
-  // writeRecord each, without the calls.
+  // The count records from k on, given one after another in data, as
+  // writeRecord would write them one after another; a write-through file
+  // writes them as one write of the file layer, done before it returns
+  // (a failure writes nothing behind the point where it failed).
   int writeRecords(int64_t k, int64_t count, const uint8_t* data);
   int recordCount(int64_t* count);  // whole records in the file
   int sync();

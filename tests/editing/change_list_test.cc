@@ -5,6 +5,7 @@
 #include "editing_fixture.h"
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
+#include "support/fault_enumeration.h"
 
 namespace kinlex {
 namespace {
@@ -159,36 +160,45 @@ TEST_F(ChangeListFailureTest, FailedReadEndsTheRun) {
 }
 
 TEST_F(ChangeListFailureTest, EveryFailingCallOfTheConversionEndsTheRunNamingTheFile) {
-  // Each read, close, open and write of the list that the conversion makes
-  // is failed in turn; every one ends the run, none is passed over.
-  for (const char* operation : {"read", "close", "open", "write"}) {
-    int failed = 0;
-    for (int occurrence = 1;; ++occurrence) {
-      releaseAllArrays();
-      makeTable({{"Adams", 3}, {"Baker", 1}, {"Clark", 2}});
-      faulty.clearFaults();
-      openChangeList(state);
-      state.changeCount = 3;
-      writeChange(state, 1, 1, 3);
-      writeChange(state, 2, 0, 0);
-      writeChange(state, 3, 2, 0);
-      const int before = faulty.count(operation, "CHANGES.LST");
-      faulty.addFault({operation, "CHANGES.LST", occurrence, EIO});
-      console.keys({' '});
-      const int status = runUntilExit([&] { convertChangeList(state); });
-      const int calls = faulty.count(operation, "CHANGES.LST") - before;
-      if (calls < occurrence) {
-        // The fault was not reached: the conversion went through.
-        EXPECT_EQ(status, -1) << operation << " " << occurrence;
-        EXPECT_EQ(listBytes(), bytes({101, 0, 103, 0, 0, 0, 0, 0, 102, 0, 0, 0}));
-        break;
-      }
-      EXPECT_EQ(status, kExitStopped) << operation << " " << occurrence;
-      EXPECT_NE(testing::screenDump().find("CHANGES.LST"), std::string::npos) << operation << " " << occurrence;
-      ++failed;
-      if (state.changeList.isOpen()) state.changeList.close();
-    }
-    EXPECT_GT(failed, 0) << operation;
+  // The list as the browser leaves it, the table still in its order.
+  auto browsed = [&] {
+    releaseAllArrays();
+    makeTable({{"Adams", 3}, {"Baker", 1}, {"Clark", 2}});
+    faulty.clearFaults();
+    openChangeList(state);
+    state.changeCount = 3;
+    writeChange(state, 1, 1, 3);
+    writeChange(state, 2, 0, 0);
+    writeChange(state, 3, 2, 0);
+  };
+  browsed();
+  const size_t from = faulty.log().size();
+  convertChangeList(state);
+  const std::vector<std::string> calls(faulty.log().begin() + static_cast<long>(from), faulty.log().end());
+  EXPECT_EQ(listBytes(), bytes({101, 0, 103, 0, 0, 0, 0, 0, 102, 0, 0, 0}));
+  // The records read, then written back as one write; the list stays open
+  // as it was.
+  int reads = 0;
+  for (const std::string& call : calls) {
+    EXPECT_NE(call.find("CHANGES.LST"), std::string::npos) << call;
+    reads += call.rfind("read ", 0) == 0 ? 1 : 0;
+  }
+  EXPECT_GE(reads, 1);
+  ASSERT_EQ(calls.size(), static_cast<size_t>(reads) + 1);
+  EXPECT_EQ(calls.back().rfind("write ", 0), 0u) << calls.back();
+  EXPECT_TRUE(state.changeList.isOpen());
+
+  // Each of those calls failed in turn: every one ends the run, none is
+  // passed over.
+  for (const auto& [fault, call] : testing::faultForEachCall(calls)) {
+    SCOPED_TRACE(call + " " + std::to_string(fault.occurrence));
+    browsed();
+    faulty.addFault(fault);
+    console.keys({' '});
+    EXPECT_EQ(runUntilExit([&] { convertChangeList(state); }), kExitStopped);
+    EXPECT_NE(testing::screenDump().find("CHANGES.LST"), std::string::npos);
+    EXPECT_NE(testing::screenDump().find("Input/output error"), std::string::npos) << testing::screenDump();
+    if (state.changeList.isOpen()) state.changeList.close();
   }
 }
 

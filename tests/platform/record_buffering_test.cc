@@ -159,7 +159,8 @@ TEST_F(RecordBufferingTest, SequentialReadsAreReadAheadAndOthersReadAlone) {
 }
 
 // The change list's mode: each record is on the file when writeRecord
-// returns, and each is one write.
+// returns, and each is one write; a run given to writeRecords is on the
+// file when it returns, as one write, and reads back as written.
 TEST_F(RecordBufferingTest, WriteThroughWritesEachRecordAtOnce) {
   RecordFile file;
   ASSERT_EQ(file.open(faulty_, dos("CHANGES.LST"), kLength, OpenMode::Update), 0);
@@ -170,6 +171,27 @@ TEST_F(RecordBufferingTest, WriteThroughWritesEachRecordAtOnce) {
     EXPECT_EQ(content("CHANGES.LST"), expected);
   }
   EXPECT_EQ(faulty_.count("write", "CHANGES"), 5);
+  uint8_t out[kLength];
+  for (int64_t k = 1; k <= 5; ++k) ASSERT_EQ(file.readRecord(k, out), 0);  // the window holds them
+  const std::string run = record(2, 2) + record(3, 2) + record(4, 2);
+  ASSERT_EQ(file.writeRecords(2, 3, bytes(run)), 0);
+  expected.replace(kLength, run.size(), run);
+  EXPECT_EQ(content("CHANGES.LST"), expected);
+  EXPECT_EQ(faulty_.count("write", "CHANGES"), 6);
+  for (int64_t k = 1; k <= 5; ++k) {
+    ASSERT_EQ(file.readRecord(k, out), 0);
+    EXPECT_EQ(std::string(out, out + kLength), expected.substr(static_cast<size_t>(k - 1) * kLength, kLength)) << k;
+  }
+  // A run that fails is told and leaves the file as it was; one from
+  // record 0 writes nothing.
+  faulty_.addFault({"write", "CHANGES.LST", 1, ENOSPC});
+  EXPECT_NE(file.writeRecords(4, 4, bytes(run + record(7, 2))), 0);
+  EXPECT_EQ(faulty_.lastError().operation, "write");
+  EXPECT_EQ(faulty_.lastError().name, dos("CHANGES.LST"));
+  EXPECT_EQ(faulty_.lastError().code, ENOSPC);
+  EXPECT_NE(file.writeRecords(0, 1, bytes(run)), 0);
+  EXPECT_EQ(faulty_.count("write", "CHANGES"), 7);
+  EXPECT_EQ(content("CHANGES.LST"), expected);
   EXPECT_EQ(file.close(), 0);
 }
 
