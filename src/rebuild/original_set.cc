@@ -3,13 +3,12 @@
 #include <array>
 #include <memory>
 
+#include "rebuild/draft_copy.h"
+
 namespace kinlex {
 namespace {
 
 constexpr size_t kCopyChunk = 1 << 18;
-// The copy is handed to the disk's writeback a piece at a time while it is
-// made, so that the disk works while the rest is copied.
-constexpr uint64_t kWritebackPiece = 1 << 20;
 
 int failWith(FileSystem& fs, FileError* failure) {
   *failure = fs.lastError();
@@ -27,10 +26,8 @@ int deleteIfThere(FileSystem& fs, const std::string& name, FileError* failure) {
 // finishDraft, so that the three copies go to the disk together.
 int copyToDraft(FileSystem& fs, const std::string& from, const std::string& to, std::unique_ptr<FileHandle>* draft,
                 int64_t* copied, FileError* failure) {
-  std::unique_ptr<FileHandle> source = fs.open(from, OpenMode::Read);
-  if (!source) return failWith(fs, failure);
-  *draft = fs.open(to, OpenMode::Truncate);
-  if (!*draft) return failWith(fs, failure);
+  std::unique_ptr<FileHandle> source;
+  if (openDraftCopy(fs, from, to, &source, draft) != 0) return failWith(fs, failure);
   // Before the first byte goes in: the copy is no more readable than the file.
   if (fs.copyPermissions(from, to) != 0) return failWith(fs, failure);
   uint64_t length = 0;
@@ -39,14 +36,9 @@ int copyToDraft(FileSystem& fs, const std::string& from, const std::string& to, 
   uint64_t handedOn = 0;  // the bytes before it are being written to the disk
   for (uint64_t offset = 0; offset < length;) {
     size_t got = 0;
-    if (source->readAt(offset, buffer.data(), buffer.size(), &got) != 0) return failWith(fs, failure);
+    if (copyDraftPiece(*source, **draft, buffer.data(), buffer.size(), &offset, &handedOn, &got) != 0)
+      return failWith(fs, failure);
     if (got == 0) break;
-    if ((*draft)->writeAt(offset, buffer.data(), got) != 0) return failWith(fs, failure);
-    offset += got;
-    if (offset - handedOn >= kWritebackPiece) {
-      (*draft)->startWriteback(handedOn, offset - handedOn);
-      handedOn = offset;
-    }
   }
   if (source->close() != 0) return failWith(fs, failure);
   (*draft)->startWriteback(handedOn, 0);
@@ -58,7 +50,7 @@ int copyToDraft(FileSystem& fs, const std::string& from, const std::string& to, 
 // the file's, closed.
 int finishDraft(FileSystem& fs, FileHandle& draft, const std::string& to, int64_t length, FileError* failure) {
   uint64_t written = 0;
-  if (draft.sync() != 0 || draft.size(&written) != 0 || draft.close() != 0) return failWith(fs, failure);
+  if (closeDraftCopy(draft, &written) != 0) return failWith(fs, failure);
   if (written != static_cast<uint64_t>(length)) {
     FileError error;
     error.operation = "write";

@@ -6,6 +6,7 @@
 #include "platform/content_checksum.h"
 #include "platform/file_fingerprint.h"
 #include "platform/program_exit.h"
+#include "rebuild/draft_copy.h"
 #include "rebuild/original_set.h"
 
 namespace kinlex {
@@ -13,12 +14,11 @@ namespace {
 
 using Stage = OriginalsAhead::Stage;
 
-// 64 KiB a read and a write, the disk asked to start writing the copy every
-// megabyte, as writeOriginalDrafts does. The pieces are smaller than its
-// 256 KiB: the browser holds the sound-alike index meanwhile, and the
-// buffer adds to the run's peak of memory; the time is the idle time's.
+// 64 KiB a read and a write, each piece copied as writeOriginalDrafts
+// copies its pieces. They are smaller than its 256 KiB: the browser holds
+// the sound-alike index meanwhile, and the buffer adds to the run's peak of
+// memory; the time is the idle time's.
 constexpr size_t kCopyChunk = 1 << 16;
-constexpr uint64_t kWritebackPiece = 1 << 20;
 
 // Lets go of the open files and the buffer without closing reports; the
 // making is over.
@@ -66,10 +66,7 @@ int copyPiece(RunState& state) {
   const std::string draftName = state.dataPath + names.draft;
   std::unique_ptr<FileHandle>& draft = ahead.drafts[ahead.file];
   if (!ahead.source) {
-    ahead.source = fs.open(current, OpenMode::Read);
-    if (!ahead.source) return -1;
-    draft = fs.open(draftName, OpenMode::Truncate);
-    if (!draft) return -1;
+    if (openDraftCopy(fs, current, draftName, &ahead.source, &draft) != 0) return -1;
     // The permissions the copy gets, to tell later whether the file's are
     // still those; before the first byte goes in, the copy is given them.
     if (fs.fileInfo(current, &ahead.sources[ahead.file]) != 0) return -1;
@@ -79,14 +76,10 @@ int copyPiece(RunState& state) {
     ahead.checksum = ContentChecksum();
   }
   size_t got = 0;
-  if (ahead.source->readAt(ahead.offset, ahead.buffer.data(), ahead.buffer.size(), &got) != 0) return -1;
-  if (got > 0 && draft->writeAt(ahead.offset, ahead.buffer.data(), got) != 0) return -1;
+  if (copyDraftPiece(*ahead.source, *draft, ahead.buffer.data(), ahead.buffer.size(), &ahead.offset,
+                     &ahead.handedOn, &got) != 0)
+    return -1;
   ahead.checksum.add(reinterpret_cast<const unsigned char*>(ahead.buffer.data()), got);
-  ahead.offset += got;
-  if (ahead.offset - ahead.handedOn >= kWritebackPiece) {
-    draft->startWriteback(ahead.handedOn, ahead.offset - ahead.handedOn);
-    ahead.handedOn = ahead.offset;
-  }
   if (got == ahead.buffer.size()) return 0;
   // The end of the file: the copy holds exactly the bytes copied, so it is
   // the file as loaded when they are (the checksum the loading's over the
@@ -110,7 +103,7 @@ int syncOne(RunState& state) {
   OriginalsAhead& ahead = state.originalsAhead;
   std::unique_ptr<FileHandle>& draft = ahead.drafts[ahead.file];
   uint64_t written = 0;
-  if (draft->sync() != 0 || draft->size(&written) != 0 || draft->close() != 0) return -1;
+  if (closeDraftCopy(*draft, &written) != 0) return -1;
   draft.reset();
   if (written != state.loadedFiles[ahead.file].size) return -1;
   if (fs.fileInfo(state.dataPath + kOriginalNames[ahead.file].draft, &ahead.made[ahead.file]) != 0) return -1;
