@@ -118,12 +118,6 @@ bool fewBits(uint64_t set, int most) {
   return set == 0;
 }
 
-bool sameBytes(const char* a, const char* b, size_t length) {
-  for (size_t k = 0; k < length; ++k)
-    if (a[k] != b[k]) return false;
-  return true;
-}
-
 uint64_t letterSet(std::string_view text) {
   uint64_t set = 0;
   for (char c : text) set |= uint64_t{1} << (static_cast<uint8_t>(c) & 63);
@@ -370,7 +364,7 @@ std::vector<int32_t> SoundAlikeIndex::alikes(int32_t entry) const {
         for (uint32_t k = pieceRuns_[run]; k < pieceRuns_[run + 1]; ++k) {
           const uint16_t other = pieceEntries_[k];
           const std::string_view otherText = keyedText(other);
-          if (otherText.size() == m && sameBytes(otherText.data() + start, stretch.data(), length)) compare(other);
+          if (otherText.size() == m && std::memcmp(otherText.data() + start, stretch.data(), length) == 0) compare(other);
         }
       }
     }
