@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "editing/change_list.h"
+#include "layout/formats.h"
 #include "run/name_entries.h"
 #include "run/name_entry.h"
 #include "store/array_slots.h"
@@ -17,6 +19,10 @@ namespace kinlex {
 namespace {
 
 static_assert(kNameLength == 16, "a text is held as two 8-byte words");
+// The names changed have a place for every name number, and so for every
+// reference a change record can hold.
+static_assert(kMaxNameNumber >= std::numeric_limits<decltype(ChangeRecord::oldRef)>::max(),
+              "a change record's reference is a name number");
 
 // A 16-character text as two words, compared without a call.
 struct TextWords {
@@ -77,7 +83,7 @@ std::vector<uint32_t> packedChanges(const std::vector<ChangeRecord>& changes) {
 std::vector<NameMerge> searchIdenticalMerges(RunState& state, const std::vector<uint32_t>& changes) {
   // The names that a live record changes, as the records name them: by
   // table index, or by old number once converted.
-  std::vector<bool> changed(65536, false);
+  std::vector<bool> changed(kMaxNameNumber + 1, false);
   for (const uint32_t change : changes) {
     const uint32_t oldRef = change & 0xFFFF;
     if (oldRef != 0) changed[oldRef] = true;

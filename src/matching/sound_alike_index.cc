@@ -28,8 +28,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
+#include "layout/formats.h"
 #include "matching/daitch_mokotoff.h"
 #include "matching/edit_distance.h"
 #include "matching/letter_folding.h"
@@ -39,7 +41,8 @@ namespace kinlex {
 namespace {
 
 // A list's item names its entry in 16 bits: a name file's numbers.
-constexpr int32_t kLastIndexedEntry = 65535;
+constexpr int32_t kLastIndexedEntry = kMaxNameNumber;
+static_assert(kLastIndexedEntry <= std::numeric_limits<uint16_t>::max(), "a list's item holds an entry in 16 bits");
 
 // A Soundex code (a letter and three digits 0-6) as a number 1..8918.
 constexpr uint32_t kSoundexNumbers = 1 + 26 * 343;
