@@ -157,6 +157,35 @@ void BM_FindIdenticalMerges(benchmark::State& bench) {
 }
 BENCHMARK(BM_FindIdenticalMerges)->Unit(benchmark::kMillisecond);
 
+// The search for identical names itself, as the browser's idle time first
+// runs it: the answer held is let go before each search. Once on the
+// table's texts, once with every text in upper case (the case spellings of
+// a name then identical, as a restyling may leave them), so that groups of
+// identical texts are walked too.
+void BM_FindIdenticalMergesAnew(benchmark::State& bench) {
+  FindWorld& w = world();
+  RunState& state = w.state;
+  auto setTexts = [&](bool upper) {
+    for (int32_t i = 1; i <= kTableNames; ++i) {
+      NameEntry e{};
+      if (fetchElement(state.tableHandle, i, &e) != 0) bench.SkipWithError("an entry could not be read");
+      const std::string& text = w.texts[static_cast<size_t>(i - 1)];
+      setEntryName(e, upper ? dbtools::upperCased(text) : text);
+      storeNameEntry(state, i, e);
+    }
+  };
+  const bool upper = bench.range(0) != 0;
+  if (upper) setTexts(true);
+  size_t merges = 0;
+  for (auto _ : bench) {
+    state.identicalNamesMemo.held = false;
+    merges = findIdenticalMerges(state).size();
+  }
+  if (upper) setTexts(false);
+  bench.counters["merges"] = static_cast<double>(merges);
+}
+BENCHMARK(BM_FindIdenticalMergesAnew)->ArgName("upper")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The index of all names alone, as the browser builds it when it starts,
 // and the room it holds.
 void BM_BuildSoundAlikeIndex(benchmark::State& bench) {
