@@ -38,6 +38,10 @@ TextWords textWords(const char* text) {
   return words;
 }
 
+// Where a text's search of the hash table begins. Not nameTextFingerprint:
+// this hash only places candidates, whose texts are then compared whole,
+// and its shorter mix spreads generated tables as evenly while the search
+// runs some 5% faster with it.
 uint64_t textHash(const TextWords& text) {
   uint64_t h = text.low * 0x9E3779B97F4A7C15ull ^ (text.high + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
   h ^= h >> 29;
