@@ -75,6 +75,7 @@ class NumberedEntries {
 struct Numbering {
   std::vector<int32_t> ownNumber;  // newNumber given in file order, by old number
   std::vector<bool> rootNamed;     // entries that pass isRootName
+  size_t unnumbered = 0;           // entries given 0
 };
 
 // Numbers in file order: the root 1, every other used name the next number
@@ -111,6 +112,7 @@ Numbering numberNamesInFileOrder(RunState& state, const NumberedEntries& entries
       number = nextNumber++;
     }
     numbering.ownNumber[static_cast<size_t>(k)] = number;
+    if (number == 0) ++numbering.unnumbered;
   }
   return numbering;
 }
@@ -165,6 +167,7 @@ void assignNewNumbers(RunState& state) {
   std::vector<int32_t>& number = numbering.ownNumber;
   resolveReplacementsInPlace(replacedBy, number);
 
+  state.edits.droppedUnused.reserve(numbering.unnumbered);
   for (int32_t k = 1; k <= n; ++k) {
     const auto at = static_cast<size_t>(k);
     if (replacedBy[at] == kNotReplaced) {
