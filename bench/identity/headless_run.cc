@@ -12,8 +12,8 @@
 // to do whatever its processing costs, with the database's own bytes and no
 // processing, in the program's order: the three new files (and for a first
 // run the three copies of the originals) written with their writeback
-// started every megabyte, the copies forced to disk, then the new files; a
-// journal made and forced to disk, the renames that put the new files in
+// started every megabyte, the copies forced to disk, a journal's draft
+// written, the new files forced to disk, then the draft, the renames that put the new files in
 // place and keep the old ones, the journal removed, the directory forced to
 // disk after the journal is in place, after the renames and after its
 // removal. Shows how much of
@@ -148,11 +148,10 @@ int fileWork(const std::string& directory, bool firstRun) {
     for (int k = 0; k < 3; ++k) drafts[k] = writeStarted(at + stems[k] + ".ORT", bytes[k]);
     for (int k = 0; k < 3; ++k) forceAndClose(drafts[k], at + stems[k] + ".ORT");
   }
+  // The journal's draft written before the new files are forced, and
+  // forced after them.
+  const int draft = writeStarted(at + "KINLEX.JNT", std::string(256, 'j'));
   for (int k = 0; k < 3; ++k) forceAndClose(fresh[k], at + stems[k] + ".NEW");
-  const std::string journal(256, 'j');
-  const int draft = ::open((at + "KINLEX.JNT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (draft < 0 || ::write(draft, journal.data(), journal.size()) != static_cast<ssize_t>(journal.size()))
-    copyFailed("write", at + "KINLEX.JNT");
   forceAndClose(draft, at + "KINLEX.JNT");
   moveFile(at + "KINLEX.JNT", at + "KINLEX.JNL");
   syncDirectory(directory);

@@ -9,6 +9,7 @@
 #include "editing/identical_names.h"
 #include "editing/name_find.h"
 #include "editing/status_line.h"
+#include "layout/formats.h"
 #include "platform/trim_right.h"
 #include "run/name_entries.h"
 #include "run/name_entry.h"
@@ -82,7 +83,7 @@ NameFate findFateAlone(RunState& state, const NameFates& fates, int32_t index) {
   }
   std::vector<bool> changed;
   if (!fates.changes.empty()) {
-    changed.assign(65536, false);
+    changed.assign(static_cast<size_t>(kMaxNameNumber) + 1, false);
     for (const ChangeRecord& change : fates.changes)
       if (change.oldRef != 0) changed[change.oldRef] = true;
   }

@@ -367,7 +367,8 @@ std::vector<int32_t> SoundAlikeIndex::alikes(int32_t entry) const {
         for (uint32_t k = pieceRuns_[run]; k < pieceRuns_[run + 1]; ++k) {
           const uint16_t other = pieceEntries_[k];
           const std::string_view otherText = keyedText(other);
-          if (otherText.size() == m && std::memcmp(otherText.data() + start, stretch.data(), length) == 0) compare(other);
+          if (otherText.size() == m && std::memcmp(otherText.data() + start, stretch.data(), length) == 0)
+            compare(other);
         }
       }
     }

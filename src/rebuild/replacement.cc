@@ -51,10 +51,11 @@ std::string discardWhatWasToBeKept(FileSystem& fs, const std::string& dir, const
 
 // Forces the three new files to disk, with the journal's draft already
 // written. The phases that wrote them only started their writeback: forced
-// here, one after another, the first sync (or that of the copies for the
-// first originals just before) commits the file system's journal for all
-// of them and for the draft, where a sync in each phase and one for the
-// draft committed it once a file. On a failure the run ends as when
+// here, one after another, the first sync commits the file system's
+// journal for all of them and for the draft (forced next, its changes
+// then already committed), where a sync in each phase and one for the
+// draft committed it once a file. (When the copies for the first originals
+// were made just now, their syncs commit the new files' changes already.) On a failure the run ends as when
 // writing them failed, after the draft and the copies for the first
 // originals are removed as well.
 void forceNewFilesToDisk(RunState& state, const ReplacementJournal& plan, std::unique_ptr<FileHandle>& journalDraft,

@@ -15,8 +15,9 @@ namespace kinlex {
 void writeNameFileAndReplace(RunState& state);
 
 // The replacement alone. Each .NEW file must be whole: its length is checked
-// against its count, then the new files and the copies for the first
-// originals are forced to disk together, before any .DAT is touched. The
+// against its count; the copies for the first originals are forced to disk
+// as they are made, then the new files together with the journal's draft,
+// before the journal is put in place and any .DAT is touched. The
 // planned steps are recorded in KINLEX.JNL first. Each delete and rename is
 // checked; on a failure the steps taken are reversed, so the original .DAT
 // files are back, and the run ends with a message naming the failure.

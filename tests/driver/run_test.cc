@@ -543,9 +543,9 @@ TEST_F(RunTest, EachFailingCallOnTheLogIsToldAndTheReplacementStands) {
   }
 }
 
-// Each new file is forced to disk once, by the phase that wrote it, and
-// before the journal that relies on it is put in place; the check of the
-// new files before the replacement does not force them again.
+// Each new file is forced to disk once, by the replacement, before the
+// journal that relies on it is put in place; neither the phase that wrote
+// it nor the check of its length forces it again.
 TEST_F(RunTest, EachNewFileIsForcedToDiskOnceBeforeTheJournal) {
   writeSmallDatabase(dir_);
   state_.commandTail = dir_.path();

@@ -108,13 +108,14 @@ TEST_F(ReplacementTest, NewFileThatCannotBeForcedToDiskLeavesNoCopyAndNoNewFile)
     EXPECT_TRUE(db.noFirstOriginals());
     EXPECT_FALSE(db.dir.exists(kJournalFile));
     EXPECT_FALSE(db.dir.exists(kJournalDraftFile));
-    auto after = db.dir.snapshot();
-    std::erase_if(after, [](const auto& file) { return file.first == kChangeListFile; });
+    // The change list lives for one run and is deleted before the
+    // replacement begins, so it is gone here too.
+    EXPECT_FALSE(db.dir.exists(kChangeListFile));
     auto expected = before;
     std::erase_if(expected, [](const auto& file) {
       return file.first == kChangeListFile || file.first == kNewIndividualFile || file.first == kNewMarriageFile;
     });
-    EXPECT_EQ(after, expected);
+    EXPECT_EQ(db.dir.snapshot(), expected);
   }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "run/progress.h"
+
 #include "platform/console.h"
 #include "run/progress.h"
 #include "run/progress_steps.h"
@@ -12,6 +12,11 @@
 
 namespace kinlex {
 namespace {
+
+// Less than the console's interval between showings (33 ms): a step taken
+// sooner after a showing is held back. A machine that stalls the test for
+// longer makes the premise of a held-back step void.
+constexpr auto kHeldBackAtMost = std::chrono::milliseconds(30);
 
 using testing::HeadlessConsole;
 using testing::screenRow;
@@ -249,9 +254,12 @@ TEST(ProgressShowing, AChangeHeldBackIsShownAFewStepsLater) {
   HeadlessConsole console;
   startProgress();
   showProgress(1, 10000);
+  const auto presented = std::chrono::steady_clock::now();
   presentScreen();
   const int before = console.backend().presents();
   showProgress(100, 10000);  // 1 %, within the interval: held back
+  if (std::chrono::steady_clock::now() - presented >= kHeldBackAtMost)
+    GTEST_SKIP() << "the machine paused longer than the interval between showings";
   EXPECT_EQ(console.backend().presents(), before);
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   // Steps 101 to 199 draw nothing new (1 %, no bar yet).
@@ -280,9 +288,12 @@ TEST(ProgressShowing, AChangeHeldBackInALoopIsShownAtTheNextDueStepAfterTheInter
   startProgress();
   int64_t step = 1;
   for (; step < 1000; ++step) steps.showIfDue(step);
+  const auto presented = std::chrono::steady_clock::now();
   presentScreen();
   const int before = console.backend().presents();
   steps.showIfDue(step++);  // 1 %, within the interval: held back
+  if (std::chrono::steady_clock::now() - presented >= kHeldBackAtMost)
+    GTEST_SKIP() << "the machine paused longer than the interval between showings";
   ASSERT_EQ(console.backend().presents(), before);
   ASSERT_EQ(screenText(25, 1, 6), "    1 ");
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
