@@ -46,10 +46,7 @@ std::vector<bool> moveMergedCounts(RunState& state, std::vector<int32_t>& counts
     __builtin_prefetch(table.element(static_cast<uint32_t>(merge.merged)));
     __builtin_prefetch(table.element(static_cast<uint32_t>(merge.kept)));
   };
-  const auto textOf = [&](int32_t k) {
-    const uint8_t* entry = table.element(static_cast<uint32_t>(k));
-    return trimmedName(reinterpret_cast<const char*>(entry + offsetof(NameEntry, name)));
-  };
+  const auto textOf = [&](int32_t k) { return trimmedName(entryText(table.element(static_cast<uint32_t>(k)))); };
   state.edits.identicalMerges.reserve(state.edits.identicalMerges.size() + merges.size());
   for (size_t i = 0; i < merges.size() && i < kMergesAhead; ++i) askFor(merges[i]);
   for (size_t i = 0; i < merges.size(); ++i) {

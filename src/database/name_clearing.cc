@@ -17,16 +17,6 @@
 
 namespace kinlex {
 
-namespace {
-
-// The table's entries 1..count where they lie, when the store shows them.
-bool viewEntries(ArrayHandle handle, int32_t count, ArrayView* view) {
-  return count >= 1 && lookupNameEntries(handle, count, view);
-}
-
-
-}  // namespace
-
 void clearUnusedNames(RunState& state) {
   showPhaseMessage(state, "Clearing names no longer required");
   // One compaction pass: each kept entry is moved once to its new place,
@@ -36,7 +26,7 @@ void clearUnusedNames(RunState& state) {
   state.summary.restyled = 0;
   const auto& loaded = state.edits.loadedNameFingerprints;
   ArrayView table;
-  if (!viewEntries(state.tableHandle, state.nameCount, &table)) {
+  if (state.nameCount < 1 || !lookupNameEntries(state.tableHandle, state.nameCount, &table)) {
     state.keptNameCount = 0;
     return;
   }
@@ -46,7 +36,7 @@ void clearUnusedNames(RunState& state) {
     ++kept;
     const auto old = static_cast<size_t>(entryInt(entry, offsetof(NameEntry, oldNumber)));
     if (old > 0 && old < loaded.size() &&
-        loaded[old] != nameTextFingerprint(reinterpret_cast<const char*>(entry + offsetof(NameEntry, name))))
+        loaded[old] != nameTextFingerprint(entryText(entry)))
       ++state.summary.restyled;
     if (kept != k) std::memcpy(table.element(static_cast<uint32_t>(kept)), entry, sizeof(NameEntry));
   }

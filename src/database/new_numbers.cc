@@ -1,7 +1,6 @@
 // Re-ordering the table into file order and giving every name its new number.
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,19 +53,16 @@ class NumberedEntries {
   }
   int32_t count() const { return count_; }
   // The entry's 16-byte text.
-  const char* text(int32_t k) const { return field(k, offsetof(NameEntry, name)); }
-  int32_t useCount(int32_t k) const { return readInt(k, offsetof(NameEntry, useCount)); }
-  int32_t newNumber(int32_t k) const { return readInt(k, offsetof(NameEntry, newNumber)); }
+  const char* text(int32_t k) const { return entryText(at(k)); }
+  int32_t useCount(int32_t k) const { return entryInt(at(k), offsetof(NameEntry, useCount)); }
+  int32_t newNumber(int32_t k) const { return entryInt(at(k), offsetof(NameEntry, newNumber)); }
   void store(int32_t k, int32_t useCount, int32_t newNumber) {
-    std::memcpy(field(k, offsetof(NameEntry, useCount)), &useCount, sizeof useCount);
-    std::memcpy(field(k, offsetof(NameEntry, newNumber)), &newNumber, sizeof newNumber);
+    setEntryInt(at(k), offsetof(NameEntry, useCount), useCount);
+    setEntryInt(at(k), offsetof(NameEntry, newNumber), newNumber);
   }
 
  private:
-  char* field(int32_t k, size_t offset) const {
-    return reinterpret_cast<char*>(view_.element(static_cast<uint32_t>(k)) + offset);
-  }
-  int32_t readInt(int32_t k, size_t offset) const { return entryInt(view_.element(static_cast<uint32_t>(k)), offset); }
+  uint8_t* at(int32_t k) const { return view_.element(static_cast<uint32_t>(k)); }
 
   ArrayView view_;
   int32_t count_ = 0;

@@ -26,16 +26,6 @@ uint16_t mapReference(RunState& state, uint32_t r) {
 
 namespace {
 
-// encodeWord of a 16-bit value as one store, where the host's own order is
-// the files' (low byte first).
-inline void storeRef(uint16_t value, uint8_t* out) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  std::memcpy(out, &value, sizeof value);
-#else
-  encodeWord(value, out);
-#endif
-}
-
 // `newNumberOf(r)` gives the new value of reference r (mapReference, or the
 // phase's table of its results). Taken by value, so that what it holds
 // stays in registers while the record's bytes are written. Returns how many
@@ -51,7 +41,7 @@ int32_t buildRecord(int32_t nameCount, const NewNumberOf newNumberOf, const uint
   for (int offset : refOffsets) {
     const uint16_t reference = readRef(oldRecord, offset);
     if (reference > nameCount) ++cleared;
-    storeRef(newNumberOf(reference), newRecord + offset);
+    encodeRef(newNumberOf(reference), newRecord + offset);
   }
 #pragma GCC unroll 8
   for (const ValueFieldSpot& field : valueFields) normalizeValueField(newRecord + field.offset, field.length);

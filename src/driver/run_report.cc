@@ -26,6 +26,13 @@ void appendUses(std::string& text, int32_t count) {
   text += count == 1 ? " use" : " uses";
 }
 
+// "<head><name>\n".
+void appendTextLine(std::string& text, std::string_view head, const std::string& name) {
+  text += head;
+  appendLogText(text, name);
+  text += "\n";
+}
+
 // "<head><text> (<uses>) -> <newText>\n", or without the arrow and the new
 // text when there is none to tell.
 void appendEditLine(std::string& text, std::string_view head, const NameEdit& edit, bool withNewText) {
@@ -76,16 +83,9 @@ std::string composeRunReport(const RunState& state, const std::string& timestamp
   for (const NameEdit& edit : state.edits.replacements) appendEditLine(text, "Replaced: ", edit, true);
   for (const NameEdit& edit : state.edits.deletions) appendEditLine(text, "Deleted: ", edit, false);
   for (const NameEdit& edit : state.edits.identicalMerges) appendEditLine(text, "Merged as identical: ", edit, true);
-  for (const std::string& spelling : state.edits.spellingsAdded) {
-    text += "Dictionary spelling added: ";
-    appendLogText(text, spelling);
-    text += "\n";
-  }
-  for (const std::string& name : state.edits.droppedUnused) {
-    text += "Dropped as unused: ";
-    appendLogText(text, name);
-    text += "\n";
-  }
+  for (const std::string& spelling : state.edits.spellingsAdded)
+    appendTextLine(text, "Dictionary spelling added: ", spelling);
+  for (const std::string& name : state.edits.droppedUnused) appendTextLine(text, "Dropped as unused: ", name);
   return text;
 }
 

@@ -68,10 +68,6 @@ bool memoHoldsFor(const RunState& state, const std::vector<uint32_t>& changes, b
          memo.nameCount == state.nameCount && memo.changesConverted == changesConverted && memo.changes == changes;
 }
 
-bool memoStillHolds(const RunState& state, const std::vector<uint32_t>& changes) {
-  return memoHoldsFor(state, changes, state.changesConverted);
-}
-
 // A record as the memo keeps it: oldRef, then newRef << 16.
 uint32_t packedChange(const ChangeRecord& change) { return change.oldRef | static_cast<uint32_t>(change.newRef) << 16; }
 
@@ -98,8 +94,8 @@ std::vector<NameMerge> searchIdenticalMerges(RunState& state, const std::vector<
   // each: a table that cannot be read so holds no names to compare.
   ArrayReadView table;
   if (!readNameEntries(state.tableHandle, n, &table)) return {};
-  auto field = [&](int32_t k, size_t offset) { return table.element(static_cast<uint32_t>(k)) + offset; };
-  auto textOf = [&](int32_t k) { return textWords(reinterpret_cast<const char*>(field(k, offsetof(NameEntry, name)))); };
+  auto entryAt = [&](int32_t k) { return table.element(static_cast<uint32_t>(k)); };
+  auto textOf = [&](int32_t k) { return textWords(entryText(entryAt(k))); };
 
   // The first entry of each text in table order, found by a hash table of
   // table indices: every later entry of that text merges into it, and the
@@ -113,9 +109,9 @@ std::vector<NameMerge> searchIdenticalMerges(RunState& state, const std::vector<
     using Slot = typename std::remove_reference_t<decltype(firstOfText)>::value_type;
     NameEntry entry{};
     for (int32_t k = 1; k <= n; ++k) {
-      std::memcpy(entry.name, field(k, offsetof(NameEntry, name)), kNameLength);
-      std::memcpy(&entry.useCount, field(k, offsetof(NameEntry, useCount)), sizeof entry.useCount);
-      std::memcpy(&entry.oldNumber, field(k, offsetof(NameEntry, oldNumber)), sizeof entry.oldNumber);
+      std::memcpy(entry.name, entryText(entryAt(k)), kNameLength);
+      entry.useCount = entryInt(entryAt(k), offsetof(NameEntry, useCount));
+      entry.oldNumber = entryInt(entryAt(k), offsetof(NameEntry, oldNumber));
       if (!takesPartInIdenticalGroup(entry, k, state.changesConverted, changed)) continue;
       const TextWords text = textWords(entry.name);
       for (size_t at = textHash(text) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
@@ -150,7 +146,7 @@ std::vector<NameMerge> findIdenticalMerges(RunState& state) {
     changes.push_back(packedChange(readChange(state, k)));
   }
   IdenticalNamesMemo& memo = state.identicalNamesMemo;
-  if (memoStillHolds(state, changes)) return memo.merges;
+  if (memoHoldsFor(state, changes, state.changesConverted)) return memo.merges;
   memo.held = false;
   std::vector<NameMerge> merges = searchIdenticalMerges(state, changes);
   memo.storeChanges = arrayStoreChanges();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace kinlex {
@@ -56,6 +57,15 @@ inline uint16_t readRef(const uint8_t* record, int offset) {
 inline void encodeWord(uint32_t value, uint8_t* out) {
   out[0] = static_cast<uint8_t>(value % 256);
   out[1] = static_cast<uint8_t>((value / 256) % 256);
+}
+// encodeWord of a 16-bit value (a reference) as one store, where the host's
+// own order is the files' (low byte first).
+inline void encodeRef(uint16_t value, uint8_t* out) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(out, &value, sizeof value);
+#else
+  encodeWord(value, out);
+#endif
 }
 
 inline bool isDeletedIndividual(const uint8_t* record) { return record[kIndividualDeletedMark] == 'D'; }

@@ -114,7 +114,6 @@ void linkNodes(std::vector<TreeNode>& nodes, std::vector<bool>& linked, int32_t 
   if (r != m && rightFree) linkNodes(nodes, linked, base, r, m, hi);
 }
 
-
 }  // namespace
 
 void linkSubtree(ArrayHandle table, int32_t m, int32_t lo, int32_t hi) {
@@ -144,8 +143,8 @@ void linkSubtree(ArrayHandle table, int32_t m, int32_t lo, int32_t hi) {
     const TreeNode& node = nodes[static_cast<size_t>(k - lo)];
     if (inPlace) {
       uint8_t* entry = view.element(static_cast<uint32_t>(k));
-      std::memcpy(entry + offsetof(NameEntry, leftLink), &node.leftLink, sizeof node.leftLink);
-      std::memcpy(entry + offsetof(NameEntry, rightLink), &node.rightLink, sizeof node.rightLink);
+      setEntryInt(entry, offsetof(NameEntry, leftLink), node.leftLink);
+      setEntryInt(entry, offsetof(NameEntry, rightLink), node.rightLink);
       continue;
     }
     fetchElement(table, k, &workEntry);

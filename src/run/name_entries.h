@@ -30,6 +30,14 @@ inline int32_t entryInt(const uint8_t* entry, size_t offset) {
   std::memcpy(&value, entry + offset, sizeof value);
   return value;
 }
+inline void setEntryInt(uint8_t* entry, size_t offset, int32_t value) {
+  std::memcpy(entry + offset, &value, sizeof value);
+}
+
+// An entry's 16-character name field where it lies.
+inline const char* entryText(const uint8_t* entry) {
+  return reinterpret_cast<const char*>(entry + offsetof(NameEntry, name));
+}
 
 // The old number of each entry 1..nameCount by index, read where the
 // entries lie; empty when the table does not hold them.
