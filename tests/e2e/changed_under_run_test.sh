@@ -51,7 +51,7 @@ wait_for_exit
 assert_status 0
 assert_equal $((211 * 92)) "$(stat -c %s "$DB/INDIV2.DAT")" "size of the rebuilt INDIV2.DAT"
 cmp -s "$E2E_TMP/grown/INDIV2.DAT" "$DB/INDIV2.OLD" || fail "INDIV2.OLD is not the grown file"
-"$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check after the run: $(cat "$E2E_TMP/check")"
+assert_database_sound "after the run"
 e2e_pass
 
 finish

@@ -76,7 +76,7 @@ full_run() {
   wait_for_output "Re-ordering the names"
   ! recorded_text | grep -qaF "to delete the change" || fail "the change browser was shown without a change"
   e2e_pass
-  "$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check: $(cat "$E2E_TMP/check")"
+  assert_database_sound
   e2e_pass
 }
 

@@ -57,7 +57,7 @@ for f in NAME2 INDIV2 MARR2; do
   cmp -s "$E2E_TMP/original/$f.DAT" "$DB/$f.OLD" || fail "$f.OLD is not the loaded $f.DAT"
 done
 e2e_pass
-"$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check after the run: $(cat "$E2E_TMP/check")"
+assert_database_sound "after the run"
 e2e_pass
 
 finish

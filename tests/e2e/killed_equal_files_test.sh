@@ -73,7 +73,7 @@ for f in NAME2 INDIV2 MARR2; do
   fi
 done
 e2e_pass
-"$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check: $(cat "$E2E_TMP/check")"
+assert_database_sound
 e2e_pass
 if [ "$completed" = 1 ]; then
   mkdir "$E2E_TMP/from-old"

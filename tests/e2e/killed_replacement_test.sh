@@ -67,7 +67,7 @@ for way in command-line menu; do
     cmp -s "$E2E_TMP/traced/$f.DAT" "$DB/$f.DAT" || fail "$f.DAT is not the rebuilt file"
   done
   e2e_pass
-  "$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check after the recovery: $(cat "$E2E_TMP/check")"
+  assert_database_sound "after the recovery"
   e2e_pass
 done
 

@@ -88,7 +88,7 @@ for option in --restore --restore-original; do
     leftovers=$(cd "$DB" && ls | grep -vE '^(NAME2|INDIV2|MARR2)\.(DAT|OLD)$|^KINLEX\.(LCK|LOG)$|^(NAME2|INDIV2|MARR2)\.ORG$')
     assert_equal "" "$leftovers" "files left after a restore killed at rename $at and the next start"
     same_set ORG "$DB" ORG "$E2E_TMP/pristine" || fail "the .ORG set changed (killed at rename $at)"
-    "$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check: $(cat "$E2E_TMP/check")"
+    assert_database_sound
     e2e_pass
   done
 done

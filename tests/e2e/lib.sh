@@ -221,6 +221,11 @@ assert_equal() {
   [ "$1" = "$2" ] || fail "${3:-value}: expected \"$1\", got \"$2\""
   e2e_pass
 }
+# kinlex-check on $DB: a database it calls damaged fails the test with its
+# report; $1, when given, says when ("after the run").
+assert_database_sound() {
+  "$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check${1:+ $1}: $(cat "$E2E_TMP/check")"
+}
 assert_status() {
   [ -n "$EXIT_STATUS" ] || fail "assert_status before wait_for_exit"
   assert_equal "$1" "$EXIT_STATUS" "exit status"

@@ -54,7 +54,7 @@ assert_status 0
 cmp -s "$E2E_TMP/before/MARR2.DAT" "$DB/MARR2.OLD" || fail "MARR2.OLD is not the file from before the run"
 e2e_pass
 assert_equal 28 "$(stat -c %s "$DB/MARR2.DAT")" "size of the rebuilt MARR2.DAT (its header only)"
-"$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check after the run: $(cat "$E2E_TMP/check")"
+assert_database_sound "after the run"
 e2e_pass
 
 finish

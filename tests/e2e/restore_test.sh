@@ -32,7 +32,7 @@ same_set() {
 }
 restore() { "$KINLEX_BIN" "$@" </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err"; }
 check_database() {
-  "$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check: $(cat "$E2E_TMP/check")"
+  assert_database_sound
 }
 log_lines() { grep -c "$1" "$DB/KINLEX.LOG"; }
 

@@ -33,7 +33,7 @@ done
 # they do not fit one (the test's directory may be long).
 check=$(printf '%s\n' "$summary" | grep -v -e '^Names ' -e '^  ' | tr '\n' ' ' | sed 's/ $//')
 assert_equal "Check the rebuilt database with: kinlex-check $DB" "$check" "the summary lines after the counts"
-"$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check: $(cat "$E2E_TMP/check")"
+assert_database_sound
 e2e_pass
 
 finish

@@ -63,7 +63,7 @@ send_keys Escape
 wait_for "KINLEX has finished."
 wait_for_exit
 assert_status 0
-"$KINLEX_TOOLS_DIR/kinlex-check" "$DB" >"$E2E_TMP/check" 2>&1 || fail "kinlex-check: $(cat "$E2E_TMP/check")"
+assert_database_sound
 ! grep -qF "holds this directory" "$E2E_TMP/check" || fail "kinlex-check still sees a run: $(cat "$E2E_TMP/check")"
 e2e_pass
 
