@@ -1,0 +1,35 @@
+// Work that falls into parts, run on a few threads at once.
+//
+// A part must touch only memory no other part of the same call touches, and
+// must not end the program, use the file layer, the console or the array
+// store, or allocate much: it is plain computing over buffers its caller
+// owns. Then the result is the same whatever the number of threads, and a
+// run of the program is as repeatable as on one thread.
+//
+// The helper threads are made at the first call that can use them and live
+// as long as the process, waiting between calls. They block every signal,
+// so that a signal always reaches the program's own thread (a key read it
+// interrupts, a termination it must act on). When a helper cannot be made,
+// the calling thread does the parts alone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace kinlex {
+
+// The threads runParts uses at most, the caller's included: a few, never
+// more than the machine has processors, and never more than the limit set.
+uint32_t workThreadCount();
+
+// Sets that limit (at least 1). Tests run the same work on one thread and
+// on several, to compare.
+void setWorkThreadLimit(uint32_t threads);
+
+// Calls part(k) once for every k of 0..parts-1, the calling thread taking
+// parts too, and returns when all of them have returned. Called from the
+// program's one thread; a call made from inside a part runs its parts on
+// that part's thread.
+void runParts(uint32_t parts, const std::function<void(uint32_t)>& part);
+
+}  // namespace kinlex

@@ -1,0 +1,112 @@
+#include "platform/work_threads.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <vector>
+
+namespace kinlex {
+namespace {
+
+class WorkThreadsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { setWorkThreadLimit(4); }
+};
+
+bool enoughProcessors() { return std::thread::hardware_concurrency() >= 2; }
+
+// Waits up to a few seconds for the flag; a stalled machine is not a fault.
+bool waitFor(const std::atomic<bool>& flag) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!flag.load()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST_F(WorkThreadsTest, EveryPartRunsOnceWhateverThePartsAndThreads) {
+  for (uint32_t limit : {1u, 2u, 4u}) {
+    setWorkThreadLimit(limit);
+    for (uint32_t parts : {0u, 1u, 2u, 3u, 7u, 1000u}) {
+      std::vector<std::atomic<int>> calls(parts);
+      for (int round = 0; round < 3; ++round) runParts(parts, [&](uint32_t k) { calls[k].fetch_add(1); });
+      for (uint32_t k = 0; k < parts; ++k)
+        EXPECT_EQ(calls[k].load(), 3) << "limit " << limit << ", part " << k << " of " << parts;
+    }
+  }
+}
+
+TEST_F(WorkThreadsTest, PartsRunAtOnceOnHelpers) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor";
+  setWorkThreadLimit(2);
+  ASSERT_EQ(workThreadCount(), 2u);
+  // Each of the two parts waits for the other to begin: done on one
+  // thread, the first would wait in vain.
+  std::atomic<bool> begun[2] = {false, false};
+  std::atomic<bool> metTheOther[2] = {false, false};
+  runParts(2, [&](uint32_t k) {
+    begun[k] = true;
+    metTheOther[k] = waitFor(begun[1 - k]);
+  });
+  EXPECT_TRUE(metTheOther[0] && metTheOther[1]);
+}
+
+TEST_F(WorkThreadsTest, ALimitOfOneRunsEveryPartOnTheCallingThread) {
+  setWorkThreadLimit(1);
+  EXPECT_EQ(workThreadCount(), 1u);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> elsewhere{0};
+  runParts(50, [&](uint32_t) {
+    if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
+  });
+  EXPECT_EQ(elsewhere.load(), 0);
+}
+
+// A termination signal or a key read's interruption must reach the
+// program's own thread, never a helper.
+TEST_F(WorkThreadsTest, HelpersBlockEverySignal) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor";
+  setWorkThreadLimit(4);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> helperParts{0};
+  std::atomic<int> unblocked{0};
+  std::atomic<bool> begun[2] = {false, false};
+  runParts(2, [&](uint32_t k) {
+    begun[k] = true;
+    waitFor(begun[1 - k]);  // so that the other part is on another thread
+    if (std::this_thread::get_id() == caller) return;
+    helperParts.fetch_add(1);
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCHLD})
+      if (sigismember(&mask, signal) != 1) unblocked.fetch_add(1);
+  });
+  ASSERT_EQ(helperParts.load(), 1);
+  EXPECT_EQ(unblocked.load(), 0);
+  sigset_t mine;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+  EXPECT_EQ(sigismember(&mine, SIGTERM), 0) << "making the helpers left the caller's signals blocked";
+}
+
+TEST_F(WorkThreadsTest, ACallFromInsideAPartRunsOnThatThread) {
+  setWorkThreadLimit(4);
+  std::atomic<int> inner{0};
+  std::atomic<int> moved{0};
+  runParts(4, [&](uint32_t) {
+    const std::thread::id here = std::this_thread::get_id();
+    runParts(3, [&](uint32_t) {
+      inner.fetch_add(1);
+      if (std::this_thread::get_id() != here) moved.fetch_add(1);
+    });
+  });
+  EXPECT_EQ(inner.load(), 12);
+  EXPECT_EQ(moved.load(), 0);
+}
+
+}  // namespace
+}  // namespace kinlex
