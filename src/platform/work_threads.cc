@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
@@ -17,20 +18,31 @@ namespace {
 // the waking costs, and the machine is shared with the user's other work.
 constexpr uint32_t kMostThreads = 4;
 
+// Waking a thread asleep costs about a tenth of a millisecond here, as
+// much as a short part. So a helper that finished a call looks for the
+// next one for a while before it sleeps (a phase often makes its calls
+// in quick succession), and the caller looks for the helpers' end for a
+// while before it sleeps.
+constexpr auto kLookBeforeSleeping = std::chrono::microseconds(250);
+
 // The helpers and the call they work on. Made once and never destroyed:
 // helpers still wait on it while the process exits.
 struct Pool {
   std::mutex lock;
   std::condition_variable wake;      // a call was begun
   std::condition_variable finished;  // the last helper left the call
-  uint64_t call = 0;                 // counts the calls begun
+  std::atomic<uint64_t> call{0};     // counts the calls begun
+  // Set before `call` is counted up, read after it is seen changed.
   const std::function<void(uint32_t)>* part = nullptr;
   uint32_t parts = 0;
-  std::atomic<uint32_t> nextPart{0};
   uint32_t helpersWanted = 0;  // helpers 0..helpersWanted-1 take parts of the call
-  uint32_t helpersInCall = 0;  // of those, the ones that have not yet left it
-  uint32_t helpers = 0;        // helpers made
-  bool made = false;           // making them was tried
+  std::atomic<uint32_t> nextPart{0};
+  // The helpers that have not yet left the call. Every helper, wanted or
+  // not, leaves each call before the next is begun, so none can read the
+  // next call's settings as the last one's.
+  std::atomic<uint32_t> helpersInCall{0};
+  uint32_t helpers = 0;  // helpers made
+  bool made = false;     // making them was tried
 };
 
 Pool& pool() {
@@ -49,21 +61,33 @@ void takeParts(Pool& p, const std::function<void(uint32_t)>& part, uint32_t part
   insidePart = false;
 }
 
+// Looks for `done` to hold for a while, then sleeps on `signal` until it
+// does.
+template <typename Done>
+void awaitCondition(Pool& p, std::condition_variable& signal, Done done) {
+  const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) {
+      std::unique_lock<std::mutex> held(p.lock);
+      signal.wait(held, done);
+      return;
+    }
+    std::this_thread::yield();
+  }
+}
+
 void* helperMain(void* number) {
   const auto helper = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(number));
   Pool& p = pool();
   uint64_t seen = 0;
-  std::unique_lock<std::mutex> held(p.lock);
   for (;;) {
-    p.wake.wait(held, [&] { return p.call != seen; });
-    seen = p.call;
-    if (helper >= p.helpersWanted) continue;
-    const std::function<void(uint32_t)>* part = p.part;
-    const uint32_t parts = p.parts;
-    held.unlock();
-    takeParts(p, *part, parts);
-    held.lock();
-    if (--p.helpersInCall == 0) p.finished.notify_one();
+    awaitCondition(p, p.wake, [&] { return p.call.load(std::memory_order_acquire) != seen; });
+    seen = p.call.load(std::memory_order_acquire);
+    if (helper < p.helpersWanted) takeParts(p, *p.part, p.parts);
+    if (p.helpersInCall.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      const std::lock_guard<std::mutex> held(p.lock);
+      p.finished.notify_one();
+    }
   }
   return nullptr;
 }
@@ -104,24 +128,25 @@ void runParts(uint32_t parts, const std::function<void(uint32_t)>& part) {
     return;
   }
   Pool& p = pool();
-  std::unique_lock<std::mutex> held(p.lock);
   if (!p.made) makeHelpers(p);
   if (p.helpers == 0) {
-    held.unlock();
     for (uint32_t k = 0; k < parts; ++k) part(k);
     return;
   }
+  // Every helper has left the last call, so none reads these while they
+  // are set; counting up `call` publishes them.
   p.part = &part;
   p.parts = parts;
-  p.nextPart.store(0, std::memory_order_relaxed);
   p.helpersWanted = std::min(p.helpers, std::min(threads, parts) - 1);
-  p.helpersInCall = p.helpersWanted;
-  ++p.call;
+  p.nextPart.store(0, std::memory_order_relaxed);
+  p.helpersInCall.store(p.helpers, std::memory_order_relaxed);
+  {
+    const std::lock_guard<std::mutex> held(p.lock);
+    p.call.fetch_add(1, std::memory_order_release);
+  }
   p.wake.notify_all();
-  held.unlock();
   takeParts(p, part, parts);
-  held.lock();
-  p.finished.wait(held, [&] { return p.helpersInCall == 0; });
+  awaitCondition(p, p.finished, [&] { return p.helpersInCall.load(std::memory_order_acquire) == 0; });
   p.part = nullptr;
 }
 

@@ -41,6 +41,22 @@ TEST_F(WorkThreadsTest, EveryPartRunsOnceWhateverThePartsAndThreads) {
   }
 }
 
+// Calls that want fewer helpers than there are, between calls that want
+// them all: a helper left out of one call must not take the next call for
+// it, or the caller would return while a part still runs.
+TEST_F(WorkThreadsTest, CallsOfFewAndOfManyPartsInTurnEachEndAfterAllTheirParts) {
+  setWorkThreadLimit(4);
+  for (int call = 0; call < 3000; ++call) {
+    const uint32_t parts = call % 3 == 0 ? 2 : 9;
+    std::atomic<uint32_t> done{0};
+    runParts(parts, [&](uint32_t) {
+      if (call % 5 == 0) std::this_thread::yield();
+      done.fetch_add(1);
+    });
+    ASSERT_EQ(done.load(), parts) << "call " << call;
+  }
+}
+
 TEST_F(WorkThreadsTest, PartsRunAtOnceOnHelpers) {
   if (!enoughProcessors()) GTEST_SKIP() << "one processor";
   setWorkThreadLimit(2);
