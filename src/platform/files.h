@@ -20,6 +20,16 @@ class ByteStream {
   // Reads exactly n bytes into out; a short read (end of file) fails with
   // the reason "unexpected end of file".
   int read(size_t n, uint8_t* out);
+  // When the next n bytes are already read ahead: takes them, as read would
+  // without calling the file layer, and returns where they lie (valid until
+  // the next read or close). Otherwise takes nothing and returns nullptr:
+  // read then fetches what is missing.
+  const uint8_t* takeBuffered(size_t n) {
+    if (buffer_.size() - bufferPos_ < n) return nullptr;
+    const uint8_t* bytes = buffer_.data() + bufferPos_;
+    bufferPos_ += n;
+    return bytes;
+  }
   int close();
   bool isOpen() const { return file_ != nullptr; }
 

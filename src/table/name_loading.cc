@@ -6,16 +6,20 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "layout/formats.h"
 #include "platform/console.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
+#include "platform/work_threads.h"
 #include "run/end_run.h"
+#include "run/name_entries.h"
 #include "run/phase_message.h"
 #include "run/progress.h"
 #include "run/progress_steps.h"
+#include "store/array_slots.h"
 #include "store/virtual_array.h"
 #include "styling/capitalize.h"
 
@@ -52,6 +56,76 @@ void setPaddedName(char* name, const uint8_t* text, size_t length) {
   }
 }
 
+// The parts the entries are made in: a few for each work thread, so that
+// the threads that begin first take the parts of those that wake later;
+// none shorter than kFewestPerPart, which would cost more in waking a
+// helper than it saves.
+constexpr uint32_t kMostParts = 16;
+constexpr uint32_t kFewestPerPart = 2048;
+
+// Each record is read into its own entry's place, behind the name field,
+// until the entry is made from it: no buffer beside the table is needed,
+// and making an entry touches no other entry's bytes.
+constexpr size_t kRecordPlace = offsetof(NameEntry, upperName);
+static_assert(kRecordPlace >= kNameLength && kRecordPlace + kNameRecordLength <= sizeof(NameEntry));
+
+// Makes the entry of name `number` in its place from the record read
+// there: the creation fill with the old number, the counts and links
+// cleared and the restyled name; its fingerprint is that of the text as
+// the file holds it (cut to the table's 16 characters, or padded with
+// blanks).
+void makeEntry(uint8_t* place, int32_t number, const NameEntry& fill, const CapitalizationRules& rules,
+               uint64_t* fingerprint) {
+  uint8_t record[kNameRecordLength];
+  std::memcpy(record, place + kRecordPlace, sizeof record);
+  NameEntry entry = fill;
+  entry.useCount = 0;
+  entry.oldNumber = number;
+  entry.newNumber = 0;
+  entry.leftLink = 0;
+  entry.rightLink = 0;
+  uint8_t text[kNameTextLength];
+  const size_t length = nameRecordTextLength(record);
+  std::memcpy(text, record + kNameTextOffset, kNameTextLength);
+  setPaddedName(entry.name, text, length);
+  *fingerprint = nameTextFingerprint(entry.name);
+  const size_t styled = capitalizeName(reinterpret_cast<char*>(text), length, rules);
+  setPaddedName(entry.name, text, styled);
+  std::memcpy(place, &entry, sizeof entry);
+}
+
+// Makes the entries 1..last (read into their places) and notes their
+// fingerprints, in parts on the work threads: each part makes a range of
+// entries of its own and touches nothing else, so the table is the same
+// whatever the number of threads.
+void makeEntries(RunState& state, const ArrayView& table, const NameEntry& fill, int32_t last) {
+  if (last < 1) return;
+  std::vector<uint64_t>& fingerprints = state.edits.loadedNameFingerprints;
+  fingerprints.resize(static_cast<size_t>(last) + 1);
+  const auto count = static_cast<uint32_t>(last);
+  const uint32_t parts = std::clamp<uint32_t>(count / kFewestPerPart, 1, kMostParts);
+  uint64_t* const noted = fingerprints.data();
+  const CapitalizationRules rules = state.rules;
+  runParts(parts, [&](uint32_t part) {
+    const auto from = 1 + static_cast<uint32_t>(uint64_t{count} * part / parts);
+    const auto to = 1 + static_cast<uint32_t>(uint64_t{count} * (part + 1) / parts);
+    for (uint32_t i = from; i < to; ++i) makeEntry(table.element(i), static_cast<int32_t>(i), fill, rules, noted + i);
+  });
+}
+
+// workEntry as storing each entry from it left it: the last entry made,
+// or, when the read of name `failed` failed, its number set on the entry
+// before it (or on the creation fill when it was the first).
+void leaveWorkEntry(const ArrayView& table, int32_t last, int32_t failed) {
+  if (last >= 1) std::memcpy(&workEntry, table.element(static_cast<uint32_t>(last)), sizeof workEntry);
+  if (failed == 0) return;
+  workEntry.useCount = 0;
+  workEntry.oldNumber = failed;
+  workEntry.newNumber = 0;
+  workEntry.leftLink = 0;
+  workEntry.rightLink = 0;
+}
+
 }  // namespace
 
 void loadNames(RunState& state) {
@@ -72,8 +146,9 @@ void loadNames(RunState& state) {
   if (created < 0) reportCreationFailure(created);
   state.tableHandle = created;
 
-  // Grown record by record, so a damaged count costs no memory ahead: room
-  // is made at once only for the records the file, as fingerprinted, holds.
+  // Grown to the records read once they are read, so a damaged count costs
+  // no memory ahead: room is made at once only for the records the file, as
+  // fingerprinted, holds.
   state.edits.loadedNameFingerprints.assign(1, 0);
   if (state.loadedFiles[0].taken && state.nameCount > 0) {
     const uint64_t records = state.loadedFiles[0].size / kNameRecordLength;
@@ -81,27 +156,32 @@ void loadNames(RunState& state) {
         static_cast<size_t>(std::min<uint64_t>(records, static_cast<uint64_t>(state.nameCount) + 1)));
   }
   startProgress();
-  // The display is called only at the steps where it draws something new
-  // (and every 64th, the last): the others would leave the same screen.
-  ProgressSteps steps(state.nameCount);
-  uint8_t text[kNameTextLength];
-  for (int32_t i = 1; i <= state.nameCount; ++i) {
-    steps.showIfDue(i);
-    workEntry.useCount = 0;
-    workEntry.oldNumber = i;
-    workEntry.newNumber = 0;
-    workEntry.leftLink = 0;
-    workEntry.rightLink = 0;
-    if (stream.read(kNameRecordLength, record) != 0) stopWithFileError(fs.lastError());
-    // The text as the file holds it (cut to the table's 16 characters, or
-    // padded with blanks) for the fingerprint, then restyled in place.
-    const size_t length = nameRecordTextLength(record);
-    std::memcpy(text, record + kNameTextOffset, kNameTextLength);
-    setPaddedName(workEntry.name, text, length);
-    state.edits.loadedNameFingerprints.push_back(nameTextFingerprint(workEntry.name));
-    const size_t styled = capitalizeName(reinterpret_cast<char*>(text), length, state.rules);
-    setPaddedName(workEntry.name, text, styled);
-    storeElement(state.tableHandle, i, &workEntry);
+  if (state.nameCount > 0) {
+    const NameEntry fill = workEntry;
+    ArrayView table;
+    if (!lookupNameEntries(state.tableHandle, state.nameCount, &table)) reportCreationFailure(kArrayBadHandle);
+    // The display is called only at the steps where it draws something new
+    // (and every 64th, the last): the others would leave the same screen.
+    ProgressSteps steps(state.nameCount);
+    for (int32_t i = 1; i <= state.nameCount; ++i) {
+      if (steps.due(i)) steps.showIfDue(i);
+      uint8_t* const place = table.element(static_cast<uint32_t>(i));
+      // Most records are read ahead whole: copied at once, with no call.
+      if (const uint8_t* ahead = stream.takeBuffered(kNameRecordLength)) {
+        std::memcpy(place + kRecordPlace, ahead, kNameRecordLength);
+        continue;
+      }
+      if (stream.read(kNameRecordLength, place + kRecordPlace) != 0) {
+        // The entries before this name are made as if stored one by one;
+        // this one keeps the creation fill, whatever the read left there.
+        std::memcpy(place, &fill, sizeof fill);
+        makeEntries(state, table, fill, i - 1);
+        leaveWorkEntry(table, i - 1, i);
+        stopWithFileError(fs.lastError());
+      }
+    }
+    makeEntries(state, table, fill, state.nameCount);
+    leaveWorkEntry(table, state.nameCount, 0);
   }
   if (stream.close() != 0) stopWithFileError(fs.lastError());
 }

@@ -10,7 +10,10 @@ namespace kinlex {
 // and entries 1..nameCount (entry i = name number i); entry 0 keeps the
 // creation fill. Keeps a fingerprint of each name's text as read in
 // state.edits.loadedNameFingerprints (for the count of restyled names).
-// Uses the shared workEntry and arrayRequest. Ends the run
+// The records are read on the calling thread and the entries made from
+// them on the work threads (platform/work_threads.h), with the same result
+// whatever their number. Uses the shared workEntry and arrayRequest (left
+// as storing the entries one by one from it would leave it). Ends the run
 // when the table cannot be created or the file cannot be read.
 void loadNames(RunState& state);
 

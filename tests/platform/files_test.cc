@@ -45,6 +45,43 @@ TEST_F(FilesTest, ByteStreamReadsOnFromWhereItStopped) {
   EXPECT_FALSE(stream.isOpen());
 }
 
+// Bytes already read ahead are taken where they lie, in the same order as
+// read gives them; the bytes not yet read ahead are left to read, and a
+// read after the buffered ones goes on from where they stopped.
+TEST_F(FilesTest, ByteStreamTakesOnlyBytesAlreadyReadAhead) {
+  std::string bytes;
+  for (int i = 0; i < 70000; ++i) bytes += static_cast<char>('a' + i % 23);
+  put("NAME2.DAT", bytes);
+  FaultyFileSystem faulty(*fs_);
+  ByteStream stream;
+  ASSERT_EQ(stream.open(faulty, dos("NAME2.DAT")), 0);
+  EXPECT_EQ(stream.takeBuffered(1), nullptr);  // nothing read ahead yet
+  EXPECT_EQ(faulty.count("read", "NAME2.DAT"), 0);
+  uint8_t first[5];
+  ASSERT_EQ(stream.read(sizeof first, first), 0);
+  EXPECT_EQ(std::string(first, first + 5), bytes.substr(0, 5));
+  const int readsAhead = faulty.count("read", "NAME2.DAT");
+  EXPECT_EQ(readsAhead, 1);
+  std::string taken;
+  size_t at = 5;
+  while (const uint8_t* piece = stream.takeBuffered(21)) {
+    taken.append(reinterpret_cast<const char*>(piece), 21);
+    at += 21;
+  }
+  EXPECT_EQ(taken, bytes.substr(5, at - 5));
+  EXPECT_GT(at, 60000u);
+  EXPECT_LT(at, bytes.size());
+  EXPECT_EQ(faulty.count("read", "NAME2.DAT"), readsAhead);  // all of it from memory
+  // The bytes behind the read-ahead come from read, the first ones of them
+  // still in the buffer.
+  std::vector<uint8_t> rest(bytes.size() - at);
+  ASSERT_EQ(stream.read(rest.size(), rest.data()), 0);
+  EXPECT_EQ(std::string(rest.begin(), rest.end()), bytes.substr(at));
+  EXPECT_GT(faulty.count("read", "NAME2.DAT"), readsAhead);
+  EXPECT_EQ(stream.takeBuffered(1), nullptr);
+  EXPECT_EQ(stream.close(), 0);
+}
+
 TEST_F(FilesTest, ByteStreamShortReadFailsNamingTheFile) {
   put("NAME2.DAT", "0123456789");
   ByteStream stream;

@@ -13,6 +13,9 @@
 #include "platform/faulty_file_system.h"
 #include "platform/file_system.h"
 #include "platform/host_file_system.h"
+#include "platform/work_threads.h"
+#include "run/name_entries.h"
+#include "store/array_slots.h"
 #include "store/virtual_array.h"
 #include "styling/capitalize.h"
 #include "support/headless_console.h"
@@ -114,6 +117,170 @@ TEST_F(NameLoadingTest, TextsOfEveryLengthArePaddedAndFingerprintedAsTheFileHold
     styled = styled.substr(0, 16);
     styled.resize(16, ' ');
     EXPECT_EQ(entryName(entry(static_cast<int32_t>(i + 1))), styled);
+  }
+}
+
+// Name texts for the loads on several threads: every length from none to
+// all 17 bytes, names the rules restyle (prefixes, particles, joining
+// words, apostrophes, marks), bytes above 127 and a zero inside.
+std::vector<std::string> variedNames(int count) {
+  static const std::vector<std::string> kKinds = {"",
+                                                  "A",
+                                                  "IV",
+                                                  "MCDONALD",
+                                                  "macintosh",
+                                                  "o'brien's farm",
+                                                  "DE LA CRUZ",
+                                                  "SMITH AND JONES",
+                                                  "of the VALE",
+                                                  "ann-marie/rose",
+                                                  "\xC9MILE (JR.)",
+                                                  std::string("AB\0CD", 5),
+                                                  "ABCDEFGHIJKLMNOPQ",
+                                                  "usa",
+                                                  "x y z w v u t s"};
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    std::string name = kKinds[static_cast<size_t>(i) % kKinds.size()];
+    // A number behind makes the names differ; each kind is cut to every
+    // length in turn.
+    name += " " + std::to_string(i);
+    name.resize(std::min<size_t>(name.size(), static_cast<size_t>(i * 7) % 18));
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The name texts' entries as a load must make them, one by one: the
+// restyled text cut to 16 and padded, the old number, the rest zeros.
+std::string expectedTable(const std::vector<std::string>& names, const CapitalizationRules& rules) {
+  std::string bytes(sizeof(NameEntry), '\0');
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string text = names[i].substr(0, names[i].find('\0'));
+    capitalizeName(text, rules);
+    NameEntry e{};
+    setEntryName(e, text);
+    e.oldNumber = static_cast<int32_t>(i + 1);
+    bytes.append(reinterpret_cast<const char*>(&e), sizeof e);
+  }
+  return bytes;
+}
+
+// Sets the work threads' limit for a test and gives back the usual one.
+struct ThreadLimit {
+  explicit ThreadLimit(uint32_t threads) { setWorkThreadLimit(threads); }
+  ~ThreadLimit() { setWorkThreadLimit(4); }
+};
+
+// What a load left: every byte of the table's entries, the fingerprints
+// and workEntry.
+struct LoadResult {
+  int status = 0;
+  std::string table;
+  std::vector<uint64_t> fingerprints;
+  std::string workEntryBytes;
+  std::string screen;
+};
+
+// Loads on one thread and on four the same table, the same fingerprints and
+// the same workEntry as making each entry in turn would, for counts of none,
+// one and around the sizes the work is split at.
+TEST_F(NameLoadingTest, LoadingOnSeveralThreadsMakesWhatOneThreadMakes) {
+  state.rules.alwaysCapitalizeFirst = true;
+  state.rules.capitalizeAfterMc = true;
+  state.rules.capitalizeAfterMac = true;
+  for (const int count : {0, 1, 2, 17, 2047, 4095, 4096, 4097, 16383, 16384, 32769, 65535}) {
+    SCOPED_TRACE(count);
+    const std::vector<std::string> names = variedNames(count);
+    writeNameFile(std::to_string(count), names);
+    std::vector<LoadResult> results;
+    for (const uint32_t threads : {1u, 4u}) {
+      SCOPED_TRACE(threads);
+      const ThreadLimit limit(threads);
+      releaseAllArrays();
+      workEntry = NameEntry{};
+      LoadResult r;
+      ASSERT_EQ(runUntilExit([&] { loadNames(state); }), -1);
+      ArrayReadView table;
+      ASSERT_TRUE(readNameEntries(state.tableHandle, count, &table));
+      ASSERT_EQ(table.elementCount, static_cast<uint32_t>(count) + 1);
+      r.table.assign(reinterpret_cast<const char*>(table.base), table.elementCount * sizeof(NameEntry));
+      r.fingerprints = state.edits.loadedNameFingerprints;
+      r.workEntryBytes.assign(reinterpret_cast<const char*>(&workEntry), sizeof workEntry);
+      r.screen = testing::screenDump();
+      results.push_back(r);
+    }
+    EXPECT_TRUE(results[0].table == results[1].table);
+    EXPECT_EQ(results[0].fingerprints, results[1].fingerprints);
+    EXPECT_EQ(results[0].workEntryBytes, results[1].workEntryBytes);
+    EXPECT_EQ(results[0].screen, results[1].screen);
+    const std::string expected = expectedTable(names, state.rules);
+    EXPECT_TRUE(results[1].table == expected);
+    ASSERT_EQ(results[1].fingerprints.size(), names.size() + 1);
+    EXPECT_EQ(results[1].fingerprints[0], 0u);
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::string asLoaded = names[i].substr(0, std::min<size_t>(names[i].find('\0'), 16));
+      asLoaded.resize(16, ' ');
+      if (results[1].fingerprints[i + 1] != nameTextFingerprint(asLoaded.c_str())) {
+        ADD_FAILURE() << "fingerprint of name " << i + 1;
+        break;
+      }
+    }
+    // workEntry as the last entry stored left it.
+    EXPECT_EQ(results[1].workEntryBytes, expected.substr(expected.size() - sizeof(NameEntry)));
+  }
+}
+
+// A read that fails behind the first ones, on one thread and on four: the
+// same screen, the entries before the failed name made, it and those
+// behind it as the table was created, and a fingerprint for each name made.
+TEST_F(NameLoadingTest, FailedReadOnSeveralThreadsLeavesWhatOneThreadLeaves) {
+  const int count = 20000;
+  const std::vector<std::string> names = variedNames(count);
+  writeNameFile(std::to_string(count), names);
+  const std::string expected = expectedTable(names, state.rules);
+  for (const int failing : {2, 4, 7}) {
+    SCOPED_TRACE(failing);
+    std::vector<LoadResult> results;
+    for (const uint32_t threads : {1u, 4u}) {
+      SCOPED_TRACE(threads);
+      const ThreadLimit limit(threads);
+      releaseAllArrays();
+      workEntry = NameEntry{};
+      FaultyFileSystem faulty(*files);
+      faulty.addFault(Fault{"read", "NAME2.DAT", failing, EIO});
+      state.files = &faulty;
+      console.keys({'x'});
+      LoadResult r;
+      r.status = runUntilExit([&] { loadNames(state); });
+      state.files = files.get();
+      ArrayReadView table;
+      ASSERT_TRUE(readNameEntries(state.tableHandle, count, &table));
+      r.table.assign(reinterpret_cast<const char*>(table.base), table.elementCount * sizeof(NameEntry));
+      r.fingerprints = state.edits.loadedNameFingerprints;
+      r.workEntryBytes.assign(reinterpret_cast<const char*>(&workEntry), sizeof workEntry);
+      r.screen = testing::screenDump();
+      results.push_back(r);
+    }
+    EXPECT_EQ(results[1].status, kExitStopped);
+    EXPECT_EQ(results[0].status, results[1].status);
+    EXPECT_TRUE(results[0].table == results[1].table);
+    EXPECT_EQ(results[0].fingerprints, results[1].fingerprints);
+    EXPECT_EQ(results[0].workEntryBytes, results[1].workEntryBytes);
+    EXPECT_EQ(results[0].screen, results[1].screen);
+    EXPECT_NE(results[1].screen.find("Input/output error"), std::string::npos) << results[1].screen;
+    // Names 1..made were read; the rest hold the creation fill (zeros).
+    const size_t made = results[1].fingerprints.size() - 1;
+    ASSERT_GT(made, 0u);
+    ASSERT_LT(made, names.size());
+    const size_t madeBytes = (made + 1) * sizeof(NameEntry);
+    EXPECT_TRUE(results[1].table.substr(0, madeBytes) == expected.substr(0, madeBytes));
+    EXPECT_TRUE(results[1].table.substr(madeBytes) == std::string(results[1].table.size() - madeBytes, '\0'));
+    // workEntry: the last entry made, with the failed name's number.
+    NameEntry left{};
+    std::memcpy(&left, expected.data() + made * sizeof(NameEntry), sizeof left);
+    left.oldNumber = static_cast<int32_t>(made + 1);
+    EXPECT_EQ(results[1].workEntryBytes, std::string(reinterpret_cast<const char*>(&left), sizeof left));
   }
 }
 
