@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/host_file_system.h"
 #include "platform/terminal_startup.h"
+#include "platform/work_threads.h"
 
 int main(int argc, char** argv) {
   // Large buffers (sort keys, the name file's image, the run's record) come
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Before anything of the run is allocated: see startWorkThreads (about
+  // 0.9 MB less at the peak than when the loading makes them).
+  kinlex::startWorkThreads();
   std::string error;
   if (kinlex::startTerminalConsole(&error) != 0) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -121,6 +121,11 @@ uint32_t workThreadCount() {
 
 void setWorkThreadLimit(uint32_t threads) { threadLimit.store(threads < 1 ? 1 : threads, std::memory_order_relaxed); }
 
+void startWorkThreads() {
+  Pool& p = pool();
+  if (!p.made) makeHelpers(p);
+}
+
 void runParts(uint32_t parts, const std::function<void(uint32_t)>& part) {
   const uint32_t threads = workThreadCount();
   if (parts <= 1 || threads <= 1 || insidePart) {

@@ -6,8 +6,8 @@
 // owns. Then the result is the same whatever the number of threads, and a
 // run of the program is as repeatable as on one thread.
 //
-// The helper threads are made at the first call that can use them and live
-// as long as the process, waiting between calls. They block every signal,
+// The helper threads are made by startWorkThreads or else at the first call
+// that can use them, and live as long as the process, waiting between calls. They block every signal,
 // so that a signal always reaches the program's own thread (a key read it
 // interrupts, a termination it must act on). When a helper cannot be made,
 // the calling thread does the parts alone.
@@ -25,6 +25,13 @@ uint32_t workThreadCount();
 // Sets that limit (at least 1). Tests run the same work on one thread and
 // on several, to compare.
 void setWorkThreadLimit(uint32_t threads);
+
+// Makes the helpers now when they are not made yet. The program calls it
+// at its start, so that the little memory making them takes from the heap
+// (their records, each thread's own variables) lies below everything the
+// phases allocate: made in the middle of a run, it would stay on top of the
+// heap and keep the memory freed under it from going back to the system.
+void startWorkThreads();
 
 // Calls part(k) once for every k of 0..parts-1, the calling thread taking
 // parts too, and returns when all of them have returned. Called from the

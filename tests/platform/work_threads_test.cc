@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -107,6 +110,38 @@ TEST_F(WorkThreadsTest, HelpersBlockEverySignal) {
   sigset_t mine;
   pthread_sigmask(SIG_BLOCK, nullptr, &mine);
   EXPECT_EQ(sigismember(&mine, SIGTERM), 0) << "making the helpers left the caller's signals blocked";
+}
+
+// The threads of this process, as the system counts them.
+int threadsOfTheProcess() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
+}
+
+// Made once, however often asked for, with the caller's signals as they
+// were; the calls after them use them.
+TEST_F(WorkThreadsTest, StartingTheHelpersMakesThemOnce) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor";
+  startWorkThreads();
+  const int threads = threadsOfTheProcess();
+  startWorkThreads();
+  runParts(8, [](uint32_t) {});
+  EXPECT_EQ(threadsOfTheProcess(), threads);
+  EXPECT_EQ(threads, static_cast<int>(std::min(std::thread::hardware_concurrency(), 4u)));
+  sigset_t mine;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+  EXPECT_EQ(sigismember(&mine, SIGTERM), 0);
+  setWorkThreadLimit(2);
+  std::atomic<bool> begun[2] = {false, false};
+  std::atomic<bool> metTheOther[2] = {false, false};
+  runParts(2, [&](uint32_t k) {
+    begun[k] = true;
+    metTheOther[k] = waitFor(begun[1 - k]);
+  });
+  EXPECT_TRUE(metTheOther[0] && metTheOther[1]);
 }
 
 TEST_F(WorkThreadsTest, ACallFromInsideAPartRunsOnThatThread) {
