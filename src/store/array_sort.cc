@@ -4,17 +4,20 @@
 // the order the exchanges left. When that copy cannot be had, the same
 // steps exchange the elements where they lie. When the stack fills up, or
 // is not available, or the range is very large, the comb sort finishes the
-// range instead.
+// range instead. A large range's quicksort is shared out among the work
+// threads (store/sort_tasks.h), to the same order.
 #include "store/array_sort.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 
+#include "platform/work_threads.h"
 #include "store/array_keys.h"
 #include "store/inline_keys.h"
 #include "store/packed_keys.h"
 #include "store/sort_steps.h"
+#include "store/sort_tasks.h"
 #include "store/virtual_array.h"
 
 namespace kinlex {
@@ -22,6 +25,10 @@ namespace {
 
 constexpr int64_t kCombSortRange = 262144;  // hi - lo at or above this: comb sort only
 constexpr int64_t kMinimumStackBasis = 2080;
+
+SortThreading sortThreading;
+
+int64_t stackCapacity(int64_t lo, int64_t hi) { return std::max(kMinimumStackBasis, hi - lo) / 4; }
 
 // The elements themselves, compared where they lie and exchanged whole.
 struct ElementSequence {
@@ -55,7 +62,7 @@ void sortSequence(Sequence& sequence, int64_t lo, int64_t hi) {
     steps.combSort(lo, hi);
     return;
   }
-  const int64_t capacity = std::max(kMinimumStackBasis, hi - lo) / 4;
+  const int64_t capacity = stackCapacity(lo, hi);
   using StackEntry = typename SortSteps<Sequence>::StackEntry;
   std::unique_ptr<StackEntry[]> stack(new (std::nothrow) StackEntry[static_cast<size_t>(capacity)]);
   if (!stack || !steps.quickSort(lo, hi, stack.get(), capacity)) steps.combSort(lo, hi);
@@ -67,12 +74,36 @@ template <typename Copy>
 bool sortCopied(const ArrayView& view, const KeyRule& rule, int64_t lo, int64_t hi) {
   Copy copy;
   if (!copy.build(view, rule, lo, hi)) return false;
+  const uint32_t threads = workThreadCount();
+  if (threads > 1 && hi - lo + 1 >= sortThreading.leastRange && hi - lo < kCombSortRange) {
+    SortTasks<Copy> tasks(copy, stackCapacity(lo, hi), sortThreading.leastTask);
+    const TaskSortOutcome outcome = tasks.sort(lo, hi, threads);
+    if (outcome == TaskSortOutcome::kStackFullInOrder) SortSteps<Copy>(copy).combSort(lo, hi);
+    if (outcome == TaskSortOutcome::kSorted || outcome == TaskSortOutcome::kStackFullInOrder) {
+      copy.apply(view);
+      return true;
+    }
+    // Otherwise the comb sort that follows a full stack starts from what
+    // the quicksort alone had done by then: the keys are copied again and
+    // sorted on this thread (the first copy let go first, so that no more
+    // memory is held than for one).
+    if (outcome == TaskSortOutcome::kStackFull) {
+      copy = Copy();
+      if (!copy.build(view, rule, lo, hi)) return false;
+    }
+  }
   sortSequence(copy, lo, hi);
   copy.apply(view);
   return true;
 }
 
 }  // namespace
+
+SortThreading setSortThreading(const SortThreading& settings) {
+  const SortThreading before = sortThreading;
+  sortThreading = settings;
+  return before;
+}
 
 int16_t sortRange(const ArrayRequest& request) {
   ArrayView view;

@@ -86,12 +86,20 @@ class SortSteps {
   // Returns false when the stack of `capacity` entries was full and the
   // quicksort was abandoned (the caller then comb-sorts the range).
   constexpr bool quickSort(int64_t lo, int64_t hi, StackEntry* stack, int64_t capacity) {
+    return quickSortPart(lo, hi + 1, Sequence::noBound(), Sequence::noBound(), stack, capacity);
+  }
+
+  // The steps on the part left..end-1 alone, as the quicksort takes them
+  // when it comes to the part with these key bounds and with `capacity`
+  // entries of its stack free, the one that marks the part's end among
+  // them. They touch no position outside the part, so the parts a
+  // partition leaves can be sorted apart: the left part with one entry
+  // fewer free than the partition had (the right part's mark lies under
+  // it), the right part with as many. False when the stack was full.
+  constexpr bool quickSortPart(int64_t left, int64_t end, Bound lowerKey, Bound upperKey, StackEntry* stack,
+                               int64_t capacity) {
     int64_t depth = 0;
-    stack[depth++] = StackEntry{hi + 1, Sequence::noBound(), Sequence::noBound()};
-    int64_t left = lo;
-    int64_t end = hi + 1;  // exclusive end of the current part
-    Bound lowerKey = Sequence::noBound();  // bounds of the current part's keys
-    Bound upperKey = Sequence::noBound();
+    stack[depth++] = StackEntry{end, Sequence::noBound(), Sequence::noBound()};
     for (;;) {
       const int64_t n = end - left;
       // A part small enough for the sequence to finish by its pattern
@@ -101,40 +109,7 @@ class SortSteps {
         tiny = n >= Sequence::kLeastTiny && n <= Sequence::kMostTiny && depth + n <= capacity;
       }
       if (n >= 3 && !tiny) {
-        const int64_t pivot = (left - 1 + end) / 2;
-        const bool noneGreater = s_.sameKey(upperKey, pivot);
-        const bool noneLess = s_.sameKey(lowerKey, pivot);
-        int64_t i = left - 1;
-        int64_t j = end;
-        bool met = false;
-        if constexpr (Sequence::kBlockScans) {
-          if (!noneGreater && !noneLess) {
-            blockExchanges(pivot, i, j);
-            met = lastExchanges(pivot, i, j);
-          }
-        }
-        while (!met) {
-          if (noneGreater) {
-            i = j;
-          } else {
-            do {
-              ++i;
-            } while (i != j && s_.compare(i, pivot) <= 0);
-          }
-          if (i == j) break;
-          if (noneLess) {
-            j = i;
-          } else {
-            do {
-              --j;
-            } while (i != j && s_.compare(j, pivot) >= 0);
-          }
-          if (i == j) break;
-          s_.exchange(i, j);
-        }
-        const int64_t meet = i;
-        const int64_t place = pivot < meet ? meet - 1 : meet;
-        if (pivot != meet) s_.exchange(place, pivot);
+        const int64_t place = partition(left, end, lowerKey, upperKey);
         if (depth == capacity) return false;
         const Bound pivotKey = s_.bound(place);
         stack[depth++] = StackEntry{place, pivotKey, upperKey};
@@ -153,6 +128,49 @@ class SortSteps {
       if (depth == 0) return true;
       end = stack[depth - 1].end;
     }
+  }
+
+  // One partition of the part left..end-1 (three positions or more, keys
+  // between the bounds) around the key in its middle; returns the place
+  // the pivot ends in, the left part before it and the right part after.
+  // (Inlined, as the scans' loops are the quicksort's inner loop.)
+  [[gnu::always_inline]] constexpr int64_t partition(int64_t left, int64_t end, const Bound& lowerKey,
+                                                     const Bound& upperKey) {
+    const int64_t pivot = (left - 1 + end) / 2;
+    const bool noneGreater = s_.sameKey(upperKey, pivot);
+    const bool noneLess = s_.sameKey(lowerKey, pivot);
+    int64_t i = left - 1;
+    int64_t j = end;
+    bool met = false;
+    if constexpr (Sequence::kBlockScans) {
+      if (!noneGreater && !noneLess) {
+        blockExchanges(pivot, i, j);
+        met = lastExchanges(pivot, i, j);
+      }
+    }
+    while (!met) {
+      if (noneGreater) {
+        i = j;
+      } else {
+        do {
+          ++i;
+        } while (i != j && s_.compare(i, pivot) <= 0);
+      }
+      if (i == j) break;
+      if (noneLess) {
+        j = i;
+      } else {
+        do {
+          --j;
+        } while (i != j && s_.compare(j, pivot) >= 0);
+      }
+      if (i == j) break;
+      s_.exchange(i, j);
+    }
+    const int64_t meet = i;
+    const int64_t place = pivot < meet ? meet - 1 : meet;
+    if (pivot != meet) s_.exchange(place, pivot);
+    return place;
   }
 
  private:

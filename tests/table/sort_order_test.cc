@@ -13,8 +13,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/work_threads.h"
 #include "run/name_entry.h"
 #include "store/array_sort.h"
 #include "store/virtual_array.h"
@@ -271,31 +273,83 @@ void expectSameAsLiteral(const Table& table, const Key& key) {
   ASSERT_TRUE(actual == expected);
 }
 
-class SortOrderTest : public ::testing::TestWithParam<Shape> {
- protected:
-  void TearDown() override { releaseAllArrays(); }
-};
-
-// Small and middle-sized tables of every shape on every key: sizes up to
+// Small and middle-sized tables of one shape on every key: sizes up to
 // past the point where the sort's stack of 520 entries fills up.
-TEST_P(SortOrderTest, EveryTableEndsAsTheStepsLeaveIt) {
-  std::mt19937 random(1000 + static_cast<uint32_t>(GetParam()));
+void everyTableOfTheShape(Shape shape) {
+  std::mt19937 random(1000 + static_cast<uint32_t>(shape));
   int tables = 0;
   for (const Key& key : kKeys) {
     SCOPED_TRACE(key.label);
     for (int round = 0; round < 60; ++round) {
       const int32_t n = round < 40 ? 2 + static_cast<int32_t>(random() % 60)
                                    : 60 + static_cast<int32_t>(random() % 1200);
-      const Table table = makeTable(GetParam(), n, random);
+      const Table table = makeTable(shape, n, random);
       SCOPED_TRACE("n=" + std::to_string(n) + " first=" + std::to_string(table.first) +
                    " last=" + std::to_string(table.last));
       expectSameAsLiteral(table, key);
-      if (HasFatalFailure()) return;
+      if (::testing::Test::HasFatalFailure()) return;
       ++tables;
     }
   }
   EXPECT_EQ(tables, 60 * static_cast<int>(std::size(kKeys)));
 }
+
+// Large tables where the steps' cost matters: many equal names (the stack
+// fills and the comb sort finishes), a few distinct ones, case variants.
+void largeTablesOfEqualAndFewKeys() {
+  std::mt19937 random(77);
+  for (Shape shape : {Shape::AllEqual, Shape::FewDistinct, Shape::CaseVariants, Shape::OrganPipe}) {
+    for (const Key& key : {kKeys[0], kKeys[1], kKeys[2]}) {
+      SCOPED_TRACE(std::string(key.label) + " shape " + std::to_string(static_cast<int>(shape)));
+      Table table = makeTable(shape, 6000, random);
+      table.first = 1;
+      table.last = 5999;
+      expectSameAsLiteral(table, key);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+// Tables as large as the name table gets: random keys (a third of them
+// equal to another) and nearly sorted ones. (Few distinct keys at this size would
+// take the literal steps minutes.)
+void tablesOfTheLargestSize() {
+  std::mt19937 random(65535);
+  for (Shape shape : {Shape::Random, Shape::NearlySorted}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    Table table = makeTable(shape, 65535, random);
+    table.first = 1;
+    table.last = 65534;
+    expectSameAsLiteral(table, kKeys[0]);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Tables whose partitions fill the stack of 520 entries about where their
+// parts become small enough to be finished by their pattern: all keys
+// equal (each partition leaves a part one shorter, one entry deeper) and
+// two keys, over every size around the point where the last partition
+// finds the stack full.
+void tablesWhoseStackFillsAmongTheirSmallestParts() {
+  std::mt19937 random(91);
+  for (Shape shape : {Shape::AllEqual, Shape::FewDistinct}) {
+    for (int32_t n = 512; n <= 532; ++n) {
+      SCOPED_TRACE("shape " + std::to_string(static_cast<int>(shape)) + " n=" + std::to_string(n));
+      Table table = makeTable(shape, n, random);
+      table.first = 0;
+      table.last = n - 1;
+      expectSameAsLiteral(table, kKeys[0]);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+class SortOrderTest : public ::testing::TestWithParam<Shape> {
+ protected:
+  void TearDown() override { releaseAllArrays(); }
+};
+
+TEST_P(SortOrderTest, EveryTableEndsAsTheStepsLeaveIt) { everyTableOfTheShape(GetParam()); }
 
 std::string shapeName(const ::testing::TestParamInfo<Shape>& info) {
   static const char* kNames[] = {"allEqual", "fewDistinct", "caseVariants", "sorted",
@@ -305,52 +359,143 @@ std::string shapeName(const ::testing::TestParamInfo<Shape>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SortOrderTest, ::testing::ValuesIn(kShapes), shapeName);
 
-// Large tables where the steps' cost matters: many equal names (the stack
-// fills and the comb sort finishes), a few distinct ones, case variants.
-TEST(SortOrderLargeTest, LargeTablesOfEqualAndFewKeys) {
-  std::mt19937 random(77);
-  for (Shape shape : {Shape::AllEqual, Shape::FewDistinct, Shape::CaseVariants, Shape::OrganPipe}) {
-    for (const Key& key : {kKeys[0], kKeys[1], kKeys[2]}) {
-      SCOPED_TRACE(std::string(key.label) + " shape " + std::to_string(static_cast<int>(shape)));
-      Table table = makeTable(shape, 6000, random);
-      table.first = 1;
-      table.last = 5999;
-      expectSameAsLiteral(table, key);
-      if (HasFatalFailure()) return;
+TEST(SortOrderLargeTest, LargeTablesOfEqualAndFewKeys) { largeTablesOfEqualAndFewKeys(); }
+TEST(SortOrderLargeTest, TablesOfTheLargestSize) { tablesOfTheLargestSize(); }
+TEST(SortOrderLargeTest, TablesWhoseStackFillsAmongTheirSmallestParts) {
+  tablesWhoseStackFillsAmongTheirSmallestParts();
+}
+
+// The same tables with the range's quicksort shared out among threads:
+// from three elements up, with the shortest tasks (many handed out, parts
+// of every length among them, the stack found full inside tasks and before
+// any is handed out), and for the large tables at the lengths the program
+// uses. A full stack sends the range back to the sort on one thread, or to
+// the comb sort where the first task left it.
+class SortingOnThreads {
+ public:
+  SortingOnThreads(const SortThreading& settings, uint32_t threads) : before_(setSortThreading(settings)) {
+    setWorkThreadLimit(threads);
+  }
+  ~SortingOnThreads() {
+    setSortThreading(before_);
+    setWorkThreadLimit(4);
+  }
+  SortingOnThreads(const SortingOnThreads&) = delete;
+  SortingOnThreads& operator=(const SortingOnThreads&) = delete;
+
+ private:
+  SortThreading before_;
+};
+
+constexpr SortThreading kShortestTasks{3, 8};
+
+std::string threadsName(const ::testing::TestParamInfo<std::tuple<Shape, uint32_t>>& param) {
+  return shapeName({std::get<0>(param.param), param.index}) + "_" + std::to_string(std::get<1>(param.param)) +
+         "threads";
+}
+
+class SortOrderOnThreadsTest : public ::testing::TestWithParam<std::tuple<Shape, uint32_t>> {
+ protected:
+  void TearDown() override { releaseAllArrays(); }
+};
+
+TEST_P(SortOrderOnThreadsTest, EveryTableEndsAsTheStepsLeaveIt) {
+  const SortingOnThreads onThreads(kShortestTasks, std::get<1>(GetParam()));
+  everyTableOfTheShape(std::get<0>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SortOrderOnThreadsTest,
+                         ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::Values(2u, 4u)), threadsName);
+
+TEST(SortOrderOnThreadsLargeTest, LargeTablesOfEqualAndFewKeys) {
+  for (uint32_t threads : {2u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const SortingOnThreads onThreads({3, 64}, threads);
+    largeTablesOfEqualAndFewKeys();
+  }
+}
+
+TEST(SortOrderOnThreadsLargeTest, TablesOfTheLargestSize) {
+  for (uint32_t threads : {2u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const SortingOnThreads onThreads(SortThreading{}, threads);
+    tablesOfTheLargestSize();
+  }
+}
+
+TEST(SortOrderOnThreadsLargeTest, TablesWhoseStackFillsAmongTheirSmallestParts) {
+  for (uint32_t threads : {2u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const SortingOnThreads onThreads(kShortestTasks, threads);
+    tablesWhoseStackFillsAmongTheirSmallestParts();
+  }
+}
+
+// Tables sorted on one thread and on four, at the program's own lengths
+// (ranges and tasks around the least that go to the threads, up to the
+// largest table), must end byte for byte the same: every shape, both
+// kinds of key and a key too long to be kept in two words, whole tables
+// and ranges inside them. (The literal steps would take minutes on some.)
+void expectSameOnOneThreadAndFour(const Table& table, const Key& key, const SortThreading& settings) {
+  std::vector<Element> alone;
+  {
+    const SortingOnThreads oneThread(settings, 1);
+    alone = storeSorted(table.elements, key, table.first, table.last);
+  }
+  const SortingOnThreads fourThreads(settings, 4);
+  const std::vector<Element> shared = storeSorted(table.elements, key, table.first, table.last);
+  ASSERT_EQ(serials(shared), serials(alone));
+  ASSERT_TRUE(shared == alone);
+}
+
+TEST(SortOrderOnThreadsLargeTest, OneThreadAndFourLeaveTheSameBytes) {
+  setWorkThreadLimit(4);
+  if (workThreadCount() < 2) GTEST_SKIP() << "one processor: nothing to compare";
+  std::mt19937 random(404);
+  struct Size {
+    int32_t n;
+    int32_t first;
+    int32_t last;
+  };
+  // Whole tables at the least range and around it, the largest table, and
+  // ranges inside a table.
+  const Size sizes[] = {{16383, 0, 16382}, {16384, 0, 16383}, {16385, 1, 16384},
+                        {65535, 1, 65534}, {65535, 100, 30000}, {40000, 20000, 36384}};
+  int tables = 0;
+  for (const Shape shape : kShapes) {
+    for (const Key& key : {kKeys[0], kKeys[1], kKeys[2], kKeys[6]}) {
+      for (const Size& size : sizes) {
+        SCOPED_TRACE(std::string(key.label) + " shape " + std::to_string(static_cast<int>(shape)) +
+                     " n=" + std::to_string(size.n) + " range " + std::to_string(size.first) + ".." +
+                     std::to_string(size.last));
+        Table table = makeTable(shape, size.n, random);
+        table.first = size.first;
+        table.last = size.last;
+        expectSameOnOneThreadAndFour(table, key, SortThreading{});
+        if (::testing::Test::HasFatalFailure()) return;
+        ++tables;
+      }
     }
   }
+  EXPECT_EQ(tables, static_cast<int>(std::size(kShapes)) * 4 * static_cast<int>(std::size(sizes)));
 }
 
-// Tables as large as the name table gets: random keys (a third of them
-// equal to another) and nearly sorted ones. (Few distinct keys at this size would
-// take the literal steps minutes.)
-TEST(SortOrderLargeTest, TablesOfTheLargestSize) {
-  std::mt19937 random(65535);
-  for (Shape shape : {Shape::Random, Shape::NearlySorted}) {
-    SCOPED_TRACE(static_cast<int>(shape));
-    Table table = makeTable(shape, 65535, random);
-    table.first = 1;
-    table.last = 65534;
-    expectSameAsLiteral(table, kKeys[0]);
-    if (HasFatalFailure()) return;
-  }
-}
-
-// Tables whose partitions fill the stack of 520 entries about where their
-// parts become small enough to be finished by their pattern: all keys
-// equal (each partition leaves a part one shorter, one entry deeper) and
-// two keys, over every size around the point where the last partition
-// finds the stack full.
-TEST(SortOrderLargeTest, TablesWhoseStackFillsAmongTheirSmallestParts) {
-  std::mt19937 random(91);
-  for (Shape shape : {Shape::AllEqual, Shape::FewDistinct}) {
-    for (int32_t n = 512; n <= 532; ++n) {
+// Tasks around the least length handed out: the range to the threads from
+// any length, tables a little shorter and longer than one, two and three
+// tasks.
+TEST(SortOrderOnThreadsLargeTest, TablesAroundTheLeastTask) {
+  setWorkThreadLimit(4);
+  if (workThreadCount() < 2) GTEST_SKIP() << "one processor: nothing to compare";
+  std::mt19937 random(2048);
+  const int64_t least = SortThreading{}.leastTask;
+  for (const Shape shape : kShapes) {
+    for (const int64_t n : {least - 1, least, least + 1, 2 * least + 1, 2 * least + 2, 3 * least + 3}) {
       SCOPED_TRACE("shape " + std::to_string(static_cast<int>(shape)) + " n=" + std::to_string(n));
-      Table table = makeTable(shape, n, random);
+      Table table = makeTable(shape, static_cast<int32_t>(n), random);
       table.first = 0;
-      table.last = n - 1;
-      expectSameAsLiteral(table, kKeys[0]);
-      if (HasFatalFailure()) return;
+      table.last = static_cast<int32_t>(n - 1);
+      expectSameOnOneThreadAndFour(table, kKeys[0], {3, least});
+      if (::testing::Test::HasFatalFailure()) return;
     }
   }
 }
