@@ -55,17 +55,18 @@ struct ElementSequence {
   bool sameKey(const Bound&, int64_t) const { return false; }
 };
 
+// The quicksort, or the comb sort alone when the range is very large or
+// the quicksort already found its stack full (`stackFull`).
 template <typename Sequence>
-void sortSequence(Sequence& sequence, int64_t lo, int64_t hi) {
+void sortSequence(Sequence& sequence, int64_t lo, int64_t hi, bool stackFull = false) {
   SortSteps<Sequence> steps(sequence);
-  if (hi - lo >= kCombSortRange) {
-    steps.combSort(lo, hi);
-    return;
+  if (!stackFull && hi - lo < kCombSortRange) {
+    const int64_t capacity = stackCapacity(lo, hi);
+    using StackEntry = typename SortSteps<Sequence>::StackEntry;
+    std::unique_ptr<StackEntry[]> stack(new (std::nothrow) StackEntry[static_cast<size_t>(capacity)]);
+    if (stack && steps.quickSort(lo, hi, stack.get(), capacity)) return;
   }
-  const int64_t capacity = stackCapacity(lo, hi);
-  using StackEntry = typename SortSteps<Sequence>::StackEntry;
-  std::unique_ptr<StackEntry[]> stack(new (std::nothrow) StackEntry[static_cast<size_t>(capacity)]);
-  if (!stack || !steps.quickSort(lo, hi, stack.get(), capacity)) steps.combSort(lo, hi);
+  steps.combSort(lo, hi);
 }
 
 // The steps on a copy of the keys, then the elements moved; false (nothing
@@ -74,17 +75,20 @@ template <typename Copy>
 bool sortCopied(const ArrayView& view, const KeyRule& rule, int64_t lo, int64_t hi) {
   Copy copy;
   if (!copy.build(view, rule, lo, hi)) return false;
+  bool stackFull = false;
   const uint32_t threads = workThreadCount();
   if (threads > 1 && hi - lo + 1 >= sortThreading.leastRange && hi - lo < kCombSortRange) {
     SortTasks<Copy> tasks(copy, stackCapacity(lo, hi), sortThreading.leastTask);
     const TaskSortOutcome outcome = tasks.sort(lo, hi, threads);
-    if (outcome == TaskSortOutcome::kStackFullInOrder) SortSteps<Copy>(copy).combSort(lo, hi);
-    if (outcome == TaskSortOutcome::kSorted || outcome == TaskSortOutcome::kStackFullInOrder) {
+    if (outcome == TaskSortOutcome::kSorted) {
       copy.apply(view);
       return true;
     }
-    // Otherwise the comb sort that follows a full stack starts from what
-    // the quicksort alone had done by then: the keys are copied again and
+    // The copy as the quicksort alone leaves it when it finds the stack
+    // full: the comb sort goes on from there.
+    stackFull = outcome == TaskSortOutcome::kStackFullInOrder;
+    // Else the comb sort must start from what the quicksort alone had done
+    // by then, which the tasks did not keep: the keys are copied again and
     // sorted on this thread (the first copy let go first, so that no more
     // memory is held than for one).
     if (outcome == TaskSortOutcome::kStackFull) {
@@ -92,7 +96,7 @@ bool sortCopied(const ArrayView& view, const KeyRule& rule, int64_t lo, int64_t 
       if (!copy.build(view, rule, lo, hi)) return false;
     }
   }
-  sortSequence(copy, lo, hi);
+  sortSequence(copy, lo, hi, stackFull);
   copy.apply(view);
   return true;
 }

@@ -65,15 +65,16 @@ class SortTasks {
     // Everything the threads use is had first, so that none of them asks
     // for memory. The tasks waiting at any moment are parts no thread has
     // begun, none inside another, each at least leastTask long.
+    // The ordinary steps only ever sort parts shorter than leastTask, and
+    // a part of n positions never takes more than n - 1 entries (each
+    // partition leaves parts shorter than the one it splits), so each
+    // thread's stack holds fewer than leastTask entries.
     threads = std::max<uint32_t>(threads, 1);
     queueSize_ = static_cast<size_t>((hi - lo + 1) / leastTask_ + 2);
     queue_.reset(new (std::nothrow) Task[queueSize_]);
-    stacks_.reset(new (std::nothrow) std::unique_ptr<StackEntry[]>[threads]);
+    stackSize_ = static_cast<size_t>(std::min(capacity_, leastTask_));
+    stacks_.reset(new (std::nothrow) StackEntry[stackSize_ * threads]);
     if (!queue_ || !stacks_) return TaskSortOutcome::kNoMemory;
-    for (uint32_t k = 0; k < threads; ++k) {
-      stacks_[k].reset(new (std::nothrow) StackEntry[static_cast<size_t>(capacity_)]);
-      if (!stacks_[k]) return TaskSortOutcome::kNoMemory;
-    }
     head_ = 0;
     tail_ = 0;
     unfinished_.store(0, std::memory_order_relaxed);
@@ -86,8 +87,8 @@ class SortTasks {
     // than on one thread, and its keys stay with this thread's caches.
     Steps steps(sequence_);
     const Task range{lo, hi + 1, Sequence::noBound(), Sequence::noBound(), 1};
-    if (sortTask(steps, range, true, stacks_[0].get())) {
-      runParts(threads, [this](uint32_t k) { work(stacks_[k].get()); });
+    if (sortTask(steps, range, true, stacks_.get())) {
+      runParts(threads, [this](uint32_t k) { work(stacks_.get() + k * stackSize_); });
     }
     if (!full_.load(std::memory_order_relaxed)) return TaskSortOutcome::kSorted;
     return fullInOrder_ ? TaskSortOutcome::kStackFullInOrder : TaskSortOutcome::kStackFull;
@@ -217,7 +218,8 @@ class SortTasks {
   std::atomic<int64_t> waiting_{0};
   std::atomic<bool> full_{false};
   bool fullInOrder_ = false;  // written only before the other threads are woken
-  std::unique_ptr<std::unique_ptr<StackEntry[]>[]> stacks_;  // one for each thread
+  std::unique_ptr<StackEntry[]> stacks_;  // stackSize_ entries for each thread
+  size_t stackSize_ = 0;
 };
 
 }  // namespace kinlex
