@@ -7,18 +7,20 @@
 // bound. So a right part can be sorted by any thread, at any time, to
 // exactly the order the quicksort alone leaves it in.
 //
-// Each thread takes a task (a part with its bounds and depth), partitions
-// it while it is long, and hands each long right part to the queue as a
-// new task instead of keeping it, carrying on with the left part; short
-// parts it sorts itself by the ordinary steps (SortSteps::quickSortPart).
-// Threads stop when the queue is empty and no task is being worked on.
+// The calling thread partitions the range until two long parts are left
+// and queues both; then each thread takes a task (a part with its bounds
+// and depth) and partitions it while it is long: when both parts a
+// partition leaves are long it queues the right one, else it sorts the
+// short one at once by the ordinary steps (SortSteps::quickSortPart), and
+// it carries on with the other. Threads stop when the queue is empty and
+// no task is being worked on.
 //
 // The one moment the tasks cannot reproduce in general is the quicksort
 // finding its stack full: it then gives the whole range, in the state it
 // has at that moment, to the comb sort. A task that finds its stack full
 // makes sort() report kStackFull; the copy is then of no use, and the
 // caller copies the keys again and sorts them on one thread. When the
-// stack fills while the first task is still the only one and every step
+// stack fills while the range is still the only task and every step
 // so far was taken in the quicksort's own order (as with many equal keys,
 // where each partition leaves a part one shorter and the stack grows by
 // one), the copy is in that very state, and sort() reports
@@ -39,10 +41,10 @@
 namespace kinlex {
 
 enum class TaskSortOutcome {
-  kSorted,     // the range is as the quicksort alone leaves it
-  kStackFull,  // the quicksort would have found its stack full: the keys are in no useful order
+  kSorted,            // the range is as the quicksort alone leaves it
+  kStackFull,         // the quicksort would have found its stack full: the keys are in no useful order
   kStackFullInOrder,  // the same, the keys as the quicksort alone leaves them when it finds it full
-  kNoMemory,   // nothing was done: the keys are as they were
+  kNoMemory,          // nothing was done: the keys are as they were
 };
 
 template <typename Sequence>
@@ -217,7 +219,7 @@ class SortTasks {
   std::atomic<int64_t> unfinished_{0};  // tasks waiting or being worked on
   std::atomic<int64_t> waiting_{0};
   std::atomic<bool> full_{false};
-  bool fullInOrder_ = false;  // written only before the other threads are woken
+  bool fullInOrder_ = false;              // written only before the other threads are woken
   std::unique_ptr<StackEntry[]> stacks_;  // stackSize_ entries for each thread
   size_t stackSize_ = 0;
 };

@@ -96,10 +96,9 @@ TEST_F(SortTasksTest, OutcomeAndOrderAreThoseOfTheQuicksortAlone) {
       for (const uint32_t threads : {1u, 4u}) {
         setWorkThreadLimit(threads);
         for (const int64_t leastTask : {8, 16, 64}) {
-          SCOPED_TRACE("shape " + std::to_string(static_cast<int>(shape)) + " n=" + std::to_string(n) +
-                       " lo=" + std::to_string(lo) + " hi=" + std::to_string(hi) +
-                       " capacity=" + std::to_string(capacity) + " threads=" + std::to_string(threads) +
-                       " least task=" + std::to_string(leastTask));
+          SCOPED_TRACE("shape " + std::to_string(static_cast<int>(shape)) + " n=" + std::to_string(n) + " lo=" +
+                       std::to_string(lo) + " hi=" + std::to_string(hi) + " capacity=" + std::to_string(capacity) +
+                       " threads=" + std::to_string(threads) + " least task=" + std::to_string(leastTask));
           std::vector<Item> inTasks = original;
           ItemSequence tasksSequence{inTasks};
           const TaskSortOutcome outcome =
