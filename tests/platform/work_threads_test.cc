@@ -32,6 +32,18 @@ bool waitFor(const std::atomic<bool>& flag) {
   return true;
 }
 
+// Two parts, each waiting for the other to begin: true when they met,
+// which they cannot when both run on one thread.
+bool twoPartsMeet() {
+  std::atomic<bool> begun[2] = {false, false};
+  std::atomic<bool> metTheOther[2] = {false, false};
+  runParts(2, [&](uint32_t k) {
+    begun[k] = true;
+    metTheOther[k] = waitFor(begun[1 - k]);
+  });
+  return metTheOther[0] && metTheOther[1];
+}
+
 TEST_F(WorkThreadsTest, EveryPartRunsOnceWhateverThePartsAndThreads) {
   for (uint32_t limit : {1u, 2u, 4u}) {
     setWorkThreadLimit(limit);
@@ -64,15 +76,7 @@ TEST_F(WorkThreadsTest, PartsRunAtOnceOnHelpers) {
   if (!enoughProcessors()) GTEST_SKIP() << "one processor";
   setWorkThreadLimit(2);
   ASSERT_EQ(workThreadCount(), 2u);
-  // Each of the two parts waits for the other to begin: done on one
-  // thread, the first would wait in vain.
-  std::atomic<bool> begun[2] = {false, false};
-  std::atomic<bool> metTheOther[2] = {false, false};
-  runParts(2, [&](uint32_t k) {
-    begun[k] = true;
-    metTheOther[k] = waitFor(begun[1 - k]);
-  });
-  EXPECT_TRUE(metTheOther[0] && metTheOther[1]);
+  EXPECT_TRUE(twoPartsMeet());
 }
 
 TEST_F(WorkThreadsTest, ALimitOfOneRunsEveryPartOnTheCallingThread) {
@@ -135,13 +139,7 @@ TEST_F(WorkThreadsTest, StartingTheHelpersMakesThemOnce) {
   pthread_sigmask(SIG_BLOCK, nullptr, &mine);
   EXPECT_EQ(sigismember(&mine, SIGTERM), 0);
   setWorkThreadLimit(2);
-  std::atomic<bool> begun[2] = {false, false};
-  std::atomic<bool> metTheOther[2] = {false, false};
-  runParts(2, [&](uint32_t k) {
-    begun[k] = true;
-    metTheOther[k] = waitFor(begun[1 - k]);
-  });
-  EXPECT_TRUE(metTheOther[0] && metTheOther[1]);
+  EXPECT_TRUE(twoPartsMeet());
 }
 
 TEST_F(WorkThreadsTest, ACallFromInsideAPartRunsOnThatThread) {

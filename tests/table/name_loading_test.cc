@@ -172,6 +172,15 @@ struct ThreadLimit {
   ~ThreadLimit() { setWorkThreadLimit(4); }
 };
 
+// A load begun afresh on `threads` threads: no arrays, workEntry cleared.
+struct FreshLoadOnThreads {
+  explicit FreshLoadOnThreads(uint32_t threads) : limit(threads) {
+    releaseAllArrays();
+    workEntry = NameEntry{};
+  }
+  ThreadLimit limit;
+};
+
 // What a load left: every byte of the table's entries, the fingerprints
 // and workEntry.
 struct LoadResult {
@@ -196,9 +205,7 @@ TEST_F(NameLoadingTest, LoadingOnSeveralThreadsMakesWhatOneThreadMakes) {
     std::vector<LoadResult> results;
     for (const uint32_t threads : {1u, 4u}) {
       SCOPED_TRACE(threads);
-      const ThreadLimit limit(threads);
-      releaseAllArrays();
-      workEntry = NameEntry{};
+      const FreshLoadOnThreads fresh(threads);
       LoadResult r;
       ASSERT_EQ(runUntilExit([&] { loadNames(state); }), -1);
       ArrayReadView table;
@@ -244,9 +251,7 @@ TEST_F(NameLoadingTest, FailedReadOnSeveralThreadsLeavesWhatOneThreadLeaves) {
     std::vector<LoadResult> results;
     for (const uint32_t threads : {1u, 4u}) {
       SCOPED_TRACE(threads);
-      const ThreadLimit limit(threads);
-      releaseAllArrays();
-      workEntry = NameEntry{};
+      const FreshLoadOnThreads fresh(threads);
       FaultyFileSystem faulty(*files);
       faulty.addFault(Fault{"read", "NAME2.DAT", failing, EIO});
       state.files = &faulty;
