@@ -1,6 +1,7 @@
 #include "platform/work_threads.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,10 +51,29 @@ Pool& pool() {
   return *shared;
 }
 
+// A helper's stack: parts are plain loops over buffers, with a few
+// kilobytes of their own at most; the default 8 MiB a thread would take
+// that much more of the address space a limit may hold the program to.
+constexpr size_t kHelperStack = 256 * 1024;
+
 std::atomic<uint32_t> threadLimit{kMostThreads};
 thread_local bool insidePart = false;
 
-void takeParts(Pool& p, const std::function<void(uint32_t)>& part, uint32_t parts) {
+// The processors this process may run on (its affinity mask, which a user
+// may have narrowed with taskset), at most kMostThreads, at least one.
+uint32_t usableProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  int processors = 0;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = CPU_COUNT(&allowed);
+  if (processors <= 0) processors = static_cast<int>(std::thread::hardware_concurrency());
+  return processors <= 0 ? 1 : std::min<uint32_t>(static_cast<uint32_t>(processors), kMostThreads);
+}
+
+// noexcept: a part must not throw (it is plain computing); should one, the
+// program ends at once instead of the caller returning while parts still
+// run on the helpers over its frame.
+void takeParts(Pool& p, const std::function<void(uint32_t)>& part, uint32_t parts) noexcept {
   insidePart = true;
   for (uint32_t k = p.nextPart.fetch_add(1, std::memory_order_relaxed); k < parts;
        k = p.nextPart.fetch_add(1, std::memory_order_relaxed))
@@ -96,28 +116,29 @@ void* helperMain(void* number) {
 // with its maker's mask), and gives the calling thread its mask back.
 void makeHelpers(Pool& p) {
   p.made = true;
-  const unsigned processors = std::thread::hardware_concurrency();
-  const uint32_t wanted = (processors == 0 ? 1 : std::min<uint32_t>(processors, kMostThreads)) - 1;
+  const uint32_t wanted = usableProcessors() - 1;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return;
+  pthread_attr_setstacksize(&attributes, kHelperStack);  // the default stays when refused
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
-  if (pthread_sigmask(SIG_BLOCK, &all, &before) != 0) return;
-  for (uint32_t k = 0; k < wanted; ++k) {
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, helperMain, reinterpret_cast<void*>(static_cast<uintptr_t>(k))) != 0) break;
-    pthread_detach(thread);
-    ++p.helpers;
+  if (pthread_sigmask(SIG_BLOCK, &all, &before) == 0) {
+    for (uint32_t k = 0; k < wanted; ++k) {
+      pthread_t thread;
+      if (pthread_create(&thread, &attributes, helperMain, reinterpret_cast<void*>(static_cast<uintptr_t>(k))) != 0)
+        break;
+      pthread_detach(thread);
+      ++p.helpers;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_attr_destroy(&attributes);
 }
 
 }  // namespace
 
-uint32_t workThreadCount() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  const uint32_t machine = processors == 0 ? 1 : std::min<uint32_t>(processors, kMostThreads);
-  return std::min(machine, threadLimit.load(std::memory_order_relaxed));
-}
+uint32_t workThreadCount() { return std::min(usableProcessors(), threadLimit.load(std::memory_order_relaxed)); }
 
 void setWorkThreadLimit(uint32_t threads) { threadLimit.store(threads < 1 ? 1 : threads, std::memory_order_relaxed); }
 

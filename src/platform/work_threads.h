@@ -19,7 +19,8 @@
 namespace kinlex {
 
 // The threads runParts uses at most, the caller's included: a few, never
-// more than the machine has processors, and never more than the limit set.
+// more than the processors the process may run on (its affinity mask), and
+// never more than the limit set.
 uint32_t workThreadCount();
 
 // Sets that limit (at least 1). Tests run the same work on one thread and

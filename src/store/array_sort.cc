@@ -69,6 +69,17 @@ void sortSequence(Sequence& sequence, int64_t lo, int64_t hi, bool stackFull = f
   steps.combSort(lo, hi);
 }
 
+// Whether the stack the quicksort on one thread asks for can be had now.
+// When it cannot, that sort comb-sorts the range instead, so the range
+// does not go to the threads (which need less): the order stays the one
+// thread's, equal keys included, however short memory is.
+template <typename Sequence>
+bool quickSortStackCanBeHad(int64_t lo, int64_t hi) {
+  using StackEntry = typename SortSteps<Sequence>::StackEntry;
+  const std::unique_ptr<StackEntry[]> stack(new (std::nothrow) StackEntry[static_cast<size_t>(stackCapacity(lo, hi))]);
+  return stack != nullptr;
+}
+
 // The steps on a copy of the keys, then the elements moved; false (nothing
 // moved) when the copy cannot be had.
 template <typename Copy>
@@ -77,7 +88,8 @@ bool sortCopied(const ArrayView& view, const KeyRule& rule, int64_t lo, int64_t 
   if (!copy.build(view, rule, lo, hi)) return false;
   bool stackFull = false;
   const uint32_t threads = workThreadCount();
-  if (threads > 1 && hi - lo + 1 >= sortThreading.leastRange && hi - lo < kCombSortRange) {
+  if (threads > 1 && hi - lo + 1 >= sortThreading.leastRange && hi - lo < kCombSortRange &&
+      quickSortStackCanBeHad<Copy>(lo, hi)) {
     SortTasks<Copy> tasks(copy, stackCapacity(lo, hi), sortThreading.leastTask);
     const TaskSortOutcome outcome = tasks.sort(lo, hi, threads);
     if (outcome == TaskSortOutcome::kSorted) {

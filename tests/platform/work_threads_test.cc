@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,11 +21,16 @@ class WorkThreadsTest : public ::testing::Test {
   void TearDown() override { setWorkThreadLimit(4); }
 };
 
-bool enoughProcessors() { return std::thread::hardware_concurrency() >= 2; }
+bool enoughProcessors() {
+  setWorkThreadLimit(4);
+  return workThreadCount() >= 2;
+}
 
-// Waits up to a few seconds for the flag; a stalled machine is not a fault.
+// Waits for the flag, false after a minute: a part that waits for another
+// one to begin never sees it when both are on one thread. A minute, so that
+// a loaded machine that is slow to run a helper is not taken for that.
 bool waitFor(const std::atomic<bool>& flag) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!flag.load()) {
     if (std::chrono::steady_clock::now() > giveUp) return false;
     std::this_thread::yield();
@@ -134,12 +140,30 @@ TEST_F(WorkThreadsTest, StartingTheHelpersMakesThemOnce) {
   startWorkThreads();
   runParts(8, [](uint32_t) {});
   EXPECT_EQ(threadsOfTheProcess(), threads);
-  EXPECT_EQ(threads, static_cast<int>(std::min(std::thread::hardware_concurrency(), 4u)));
+  // The caller and its helpers (a sanitizer may run a thread of its own).
+  EXPECT_GE(threads, static_cast<int>(workThreadCount()));
   sigset_t mine;
   pthread_sigmask(SIG_BLOCK, nullptr, &mine);
   EXPECT_EQ(sigismember(&mine, SIGTERM), 0);
   setWorkThreadLimit(2);
   EXPECT_TRUE(twoPartsMeet());
+}
+
+// A process held to one processor (taskset) does its parts on its own
+// thread, however many processors the machine has. In a child process, so
+// that this one keeps its processors.
+TEST_F(WorkThreadsTest, AProcessHeldToOneProcessorUsesOneThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the helpers run here already
+  EXPECT_EXIT(
+      {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) std::_Exit(2);
+        setWorkThreadLimit(4);
+        std::_Exit(workThreadCount() == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WorkThreadsTest, ACallFromInsideAPartRunsOnThatThread) {

@@ -394,8 +394,17 @@ std::string threadsName(const ::testing::TestParamInfo<std::tuple<Shape, uint32_
          "threads";
 }
 
+// On one processor the sort never goes to the threads: nothing to test.
+bool sortsOnThreads() {
+  setWorkThreadLimit(4);
+  return workThreadCount() >= 2;
+}
+
 class SortOrderOnThreadsTest : public ::testing::TestWithParam<std::tuple<Shape, uint32_t>> {
  protected:
+  void SetUp() override {
+    if (!sortsOnThreads()) GTEST_SKIP() << "one processor";
+  }
   void TearDown() override { releaseAllArrays(); }
 };
 
@@ -408,6 +417,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SortOrderOnThreadsTest,
                          ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::Values(2u, 4u)), threadsName);
 
 TEST(SortOrderOnThreadsLargeTest, LargeTablesOfEqualAndFewKeys) {
+  if (!sortsOnThreads()) GTEST_SKIP() << "one processor";
   for (uint32_t threads : {2u, 4u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     const SortingOnThreads onThreads({3, 64}, threads);
@@ -416,6 +426,7 @@ TEST(SortOrderOnThreadsLargeTest, LargeTablesOfEqualAndFewKeys) {
 }
 
 TEST(SortOrderOnThreadsLargeTest, TablesOfTheLargestSize) {
+  if (!sortsOnThreads()) GTEST_SKIP() << "one processor";
   for (uint32_t threads : {2u, 4u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     const SortingOnThreads onThreads(SortThreading{}, threads);
@@ -424,6 +435,7 @@ TEST(SortOrderOnThreadsLargeTest, TablesOfTheLargestSize) {
 }
 
 TEST(SortOrderOnThreadsLargeTest, TablesWhoseStackFillsAmongTheirSmallestParts) {
+  if (!sortsOnThreads()) GTEST_SKIP() << "one processor";
   for (uint32_t threads : {2u, 4u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     const SortingOnThreads onThreads(kShortestTasks, threads);
