@@ -33,8 +33,7 @@ void ProgressSteps::shown(int64_t step) {
   next_ = low;
 }
 
-void ProgressSteps::showIfDue(int64_t step, bool ruler) {
-  if (!due(step)) return;
+void ProgressSteps::show(int64_t step, bool ruler) {
   if (ruler) startProgress();
   showProgress(static_cast<int32_t>(step), total_);
   shown(step);

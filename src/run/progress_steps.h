@@ -19,10 +19,15 @@ class ProgressSteps {
   // The next step to show.
   int64_t nextDue() const { return next_; }
   // When step is due: the progress display called for it (with the ruler
-  // first where every step draws it) and the step told shown.
-  void showIfDue(int64_t step, bool ruler = false);
+  // first where every step draws it) and the step told shown. Inline, so
+  // that a loop's steps between those due cost a comparison, not a call.
+  void showIfDue(int64_t step, bool ruler = false) {
+    if (due(step)) show(step, ruler);
+  }
 
  private:
+  void show(int64_t step, bool ruler);
+
   int32_t total_;
   int64_t next_ = 1;
 };

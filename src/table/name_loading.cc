@@ -164,7 +164,7 @@ void loadNames(RunState& state) {
     // (and every 64th, the last): the others would leave the same screen.
     ProgressSteps steps(state.nameCount);
     for (int32_t i = 1; i <= state.nameCount; ++i) {
-      if (steps.due(i)) steps.showIfDue(i);
+      steps.showIfDue(i);
       uint8_t* const place = table.element(static_cast<uint32_t>(i));
       // Most records are read ahead whole: copied at once, with no call.
       if (const uint8_t* ahead = stream.takeBuffered(kNameRecordLength)) {
