@@ -30,6 +30,7 @@
 #include "database/validation.h"
 #include "editing/dictionary.h"
 #include "layout/formats.h"
+#include "platform/file_fingerprint.h"
 #include "table/name_loading.h"
 
 namespace kinlex::bench {
@@ -302,6 +303,65 @@ void BM_CopyDatabaseFiles(benchmark::State& bench) {
   bench.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_CopyDatabaseFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One of the run's three looks at the database files (takeFileFingerprint
+// of each: every byte read and checksummed) against reading the same
+// files through the file layer in the same 128 KiB pieces without the
+// checksum, in turn in every iteration: "ratio" is the look's time over
+// the plain read's, the checksum's share. With "cold" 1 the processor's
+// caches are filled with other memory before each, as the phases between
+// the looks leave them.
+void BM_FingerprintLooks(benchmark::State& bench) {
+  const bool cold = bench.range(0) != 0;
+  PipelineWorld& w = world();
+  w.restore();
+  FileSystem& fs = hostFiles();
+  std::vector<unsigned char> other(cold ? 64u << 20 : 0);
+  std::vector<unsigned char> piece(1 << 17);
+  auto evict = [&] {
+    for (size_t at = 0; at < other.size(); at += 64) other[at] = static_cast<unsigned char>(other[at] + 1);
+    benchmark::DoNotOptimize(other.data());
+  };
+  auto since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double looks = 0;
+  double reads = 0;
+  for (auto _ : bench) {
+    evict();
+    auto start = std::chrono::steady_clock::now();
+    for (const char* name : {kNameFile, kIndividualFile, kMarriageFile}) {
+      FileFingerprint fingerprint;
+      if (takeFileFingerprint(fs, w.dir.file(name), &fingerprint) != 0) fileFailure(fs);
+      benchmark::DoNotOptimize(fingerprint.checksum);
+    }
+    const double look = since(start);
+    evict();
+    start = std::chrono::steady_clock::now();
+    for (const char* name : {kNameFile, kIndividualFile, kMarriageFile}) {
+      std::unique_ptr<FileHandle> file = fs.open(w.dir.file(name), OpenMode::Read);
+      if (!file) fileFailure(fs);
+      for (uint64_t offset = 0;;) {
+        size_t got = 0;
+        if (file->readAt(offset, piece.data(), piece.size(), &got) != 0) fileFailure(fs);
+        offset += got;
+        if (got < piece.size()) break;
+      }
+      if (file->close() != 0) fileFailure(fs);
+    }
+    reads += since(start);
+    looks += look;
+    bench.SetIterationTime(look);
+  }
+  bench.counters["readMs"] = benchmark::Counter(reads * 1000.0, benchmark::Counter::kAvgIterations);
+  bench.counters["ratio"] = reads > 0 ? looks / reads : 0;
+}
+BENCHMARK(BM_FingerprintLooks)
+    ->ArgNames({"cold"})
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 
 // ---- Ratios within one run ----
