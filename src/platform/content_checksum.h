@@ -9,12 +9,18 @@
 
 namespace kinlex {
 
-// A 64-bit checksum that takes the bytes 64 at a time in four independent
-// lanes, each folding 16 bytes into its state with one 64 x 64 -> 128-bit
-// multiply (the state mixed into one factor, so the lane's history and the
-// bytes' places count), so it runs at several times the speed the bytes
-// come from the page cache; every byte and its place change the result,
-// and the pieces the bytes come in do not.
+// A 64-bit checksum that takes the bytes 64 at a time into eight 64-bit
+// lanes, one word of 8 bytes to a lane. Each word, mixed with a key that
+// depends on its lane and on the stripe's place in a round of 16 stripes,
+// adds the product of its two 32-bit halves to its own lane and itself to
+// the lane beside it; after every round each lane is stirred on its own (a
+// shift, a key, a multiply, none of which loses a bit). So a byte changed
+// always changes a lane, no later stripe or stirring can undo that, and
+// the stripes' places count; the lanes, what is left of the bytes and
+// their number are mixed into the result at the end. Several lanes go at
+// once in the processor's vector instructions where it has them (the same
+// value either way), faster than the bytes come from the page cache; the
+// pieces the bytes come in do not change it.
 class ContentChecksum {
  public:
   void add(const unsigned char* bytes, size_t n) {
@@ -26,10 +32,10 @@ class ContentChecksum {
       bytes += take;
       n -= take;
       if (pending_ < kStripe) return;
-      addStripes(stripe_, 1);
+      round_ = addStripes(lanes_, round_, stripe_, 1);
       pending_ = 0;
     }
-    addStripes(bytes, n / kStripe);
+    round_ = addStripes(lanes_, round_, bytes, n / kStripe);
     bytes += n / kStripe * kStripe;
     n %= kStripe;
     std::memcpy(stripe_, bytes, n);
@@ -38,14 +44,8 @@ class ContentChecksum {
 
   // Of the bytes added so far; more may be added after.
   uint64_t value() const {
-    uint64_t h;
-    if (total_ >= kStripe) {
-      h = rotate(lanes_[0], 1) + rotate(lanes_[1], 7) + rotate(lanes_[2], 12) + rotate(lanes_[3], 18);
-      for (uint64_t lane : lanes_) h = (h ^ step(0, lane)) * kPrime1 + kPrime4;
-    } else {
-      h = kPrime5;
-    }
-    h += total_;
+    uint64_t h = total_ * kPrime1;
+    for (size_t k = 0; k < kLanes; k += 2) h += fold(lanes_[k] ^ kFinalKeys[k], lanes_[k + 1] ^ kFinalKeys[k + 1]);
     size_t i = 0;
     for (; i + 8 <= pending_; i += 8) h = rotate(h ^ step(0, word(stripe_ + i)), 27) * kPrime1 + kPrime4;
     for (; i < pending_; ++i) h = rotate(h ^ (stripe_[i] * kPrime5), 11) * kPrime1;
@@ -59,18 +59,38 @@ class ContentChecksum {
 
   uint64_t bytesAdded() const { return total_; }
 
- private:
+  // The lanes taken at once at most: 4 (the default) in the widest vector
+  // instructions the processor has, 2 in those every 64-bit x86 processor
+  // has, 1 without them. Tests run each to compare. Returns whether the
+  // processor has instructions for that many.
+  static bool limitLanesAtOnce(size_t lanes);
+
   static constexpr size_t kStripe = 64;
+  static constexpr size_t kLanes = kStripe / 8;
+  static constexpr size_t kRound = 16;  // stripes between two stirrings
+  // The key of lane j in the stripe at place r of its round is
+  // kStripeKeys[r + j]; the stirring's of lane j kStirKeys[j].
+  static constexpr uint64_t kStripeKeys[kRound + kLanes - 1] = {
+      0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull, 0xDB979083E96DD4DEull, 0x1F67B3B7A4A44072ull,
+      0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull, 0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull,
+      0xCB00C391BB52283Cull, 0xA32E531B8B65D088ull, 0x4EF90DA297486471ull, 0xD8ACDEA946EF1938ull,
+      0x3F349CE33F76FAA8ull, 0x1D4F0BC7C7BBDCF9ull, 0x3159B4CD4BE0518Aull, 0x647378D9C97E9FC8ull,
+      0xC3EBD33483ACC5EAull, 0xEB6313FAFFA081C5ull, 0x49DAF0B751DD0D17ull, 0x9E68D429265516D3ull,
+      0xFCA1477D58BE162Bull, 0xCE31D07AD1B8F88Full, 0x280416958F3ACB45ull};
+  static constexpr uint64_t kStirKeys[kLanes] = {0x7E404BBBCAB67D68ull, 0xB3CCCAF1A1DBBC7Cull, 0x6FFD8CE2C3ED1A5Dull,
+                                                  0x06D9C1E1D44D1C4Bull, 0x11A8913C7A33C0BFull, 0x32A90C3C26BF0F23ull,
+                                                  0x8E7F8AC6D08A1E2Bull, 0x5C8ADFDC0AE1F2DDull};
+  static constexpr uint64_t kStirFactor = 0x9E3779B1ull;  // odd, 32 bits: the vector multiply takes it
+
+ private:
   static constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
   static constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
   static constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
   static constexpr uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
   static constexpr uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
-  // The constants mixed into the two factors, the same for every lane
-  // (the lanes start apart): with a pair per lane the compiler runs out of
-  // registers and each multiply's result goes through memory.
-  static constexpr uint64_t kFirstKey = 0xA0761D6478BD642Full;
-  static constexpr uint64_t kSecondKey = 0xE7037ED1A0B428DBull;
+  static constexpr uint64_t kFinalKeys[kLanes] = {0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull, 0x8EBC6AF09C88C6E3ull,
+                                                   0x589965CC75374CC3ull, 0x1D8E4E27C47D124Full, 0xD6E8FEB86659FD93ull,
+                                                   0xA0B428DBE7037ED1ull, 0x78BD642FA0761D64ull};
 
   static uint64_t rotate(uint64_t v, int bits) { return (v << bits) | (v >> (64 - bits)); }
   static uint64_t step(uint64_t lane, uint64_t input) { return rotate(lane + input * kPrime2, 31) * kPrime1; }
@@ -80,40 +100,20 @@ class ContentChecksum {
     for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
     return v;
   }
-
-  // 16 bytes into one lane: the product of the state with the first word
-  // and the second word, folded to 64 bits. The first factor is added back,
-  // so a second factor of 0 or 1 still leaves the history in the state.
-  static uint64_t fold(uint64_t state, const unsigned char* p) {
+  // The 128-bit product of two words, folded to 64 bits.
+  static uint64_t fold(uint64_t a, uint64_t b) {
     __extension__ using Wide = unsigned __int128;
-    const uint64_t x = state ^ word(p) ^ kFirstKey;
-    const Wide product = Wide{x} * (word(p + 8) ^ kSecondKey);
-    return (static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64)) + x;
+    const Wide product = Wide{a} * b;
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
   }
 
-  // The lanes are held in locals while the stripes go in: stored in the
-  // object, each would be written back and read again after every stripe
-  // (the bytes might be the object's own, for all the compiler knows). Out
-  // of line, because inlined into the reading loop the compiler has too few
-  // registers left and sends each product through memory.
-  [[gnu::noinline]] void addStripes(const unsigned char* p, size_t count) {
-    uint64_t lane0 = lanes_[0];
-    uint64_t lane1 = lanes_[1];
-    uint64_t lane2 = lanes_[2];
-    uint64_t lane3 = lanes_[3];
-    for (; count > 0; --count, p += kStripe) {
-      lane0 = fold(lane0, p);
-      lane1 = fold(lane1, p + 16);
-      lane2 = fold(lane2, p + 32);
-      lane3 = fold(lane3, p + 48);
-    }
-    lanes_[0] = lane0;
-    lanes_[1] = lane1;
-    lanes_[2] = lane2;
-    lanes_[3] = lane3;
-  }
+  // `count` stripes into the lanes, the first at place `round` of its
+  // round; returns the place of the stripe after the last.
+  static size_t addStripes(uint64_t* lanes, size_t round, const unsigned char* p, size_t count);
 
-  uint64_t lanes_[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+  uint64_t lanes_[kLanes] = {kPrime3, kPrime1, kPrime2, kPrime3 ^ kPrime4, kPrime4, kPrime2 ^ kPrime5,
+                             kPrime5, kPrime1 ^ kPrime4};
+  size_t round_ = 0;
   unsigned char stripe_[kStripe] = {};
   size_t pending_ = 0;
   uint64_t total_ = 0;

@@ -124,8 +124,8 @@ bool samePermissions(const FileInfo& a, const FileInfo& b) {
 // a write soon after the copy's last can leave the time as it was, and any
 // program may set a time back. The copies become the only ones of the
 // first originals, kept for good, so the bytes are read once more, as the
-// database files themselves are at each look: about 1.5 ms at the largest
-// size in a real run, against about 6 ms for making the copies and forcing
+// database files themselves are at each look: about 1 ms at the largest size
+// in a real run, against about 6 ms for making the copies and forcing
 // them to disk. The times and identity still tell that nothing wrote to the
 // copy after it was forced to disk.
 bool stillAsMade(RunState& state, size_t i) {
