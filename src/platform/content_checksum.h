@@ -44,8 +44,10 @@ class ContentChecksum {
 
   // Of the bytes added so far; more may be added after.
   uint64_t value() const {
+    // Each step a one-to-one map of the lane for a given h, and of h for a
+    // given lane: a change to one lane always changes h.
     uint64_t h = total_ * kPrime1;
-    for (size_t k = 0; k < kLanes; k += 2) h += fold(lanes_[k] ^ kFinalKeys[k], lanes_[k + 1] ^ kFinalKeys[k + 1]);
+    for (size_t k = 0; k < kLanes; ++k) h = rotate(h ^ step(0, lanes_[k] ^ kFinalKeys[k]), 27) * kPrime1 + kPrime4;
     size_t i = 0;
     for (; i + 8 <= pending_; i += 8) h = rotate(h ^ step(0, word(stripe_ + i)), 27) * kPrime1 + kPrime4;
     for (; i < pending_; ++i) h = rotate(h ^ (stripe_[i] * kPrime5), 11) * kPrime1;
@@ -99,12 +101,6 @@ class ContentChecksum {
     uint64_t v = 0;
     for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
     return v;
-  }
-  // The 128-bit product of two words, folded to 64 bits.
-  static uint64_t fold(uint64_t a, uint64_t b) {
-    __extension__ using Wide = unsigned __int128;
-    const Wide product = Wide{a} * b;
-    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
   }
 
   // `count` stripes into the lanes, the first at place `round` of its
