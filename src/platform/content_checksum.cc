@@ -1,7 +1,6 @@
 #include "platform/content_checksum.h"
 
 #include <atomic>
-#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -14,14 +13,6 @@ namespace {
 
 using Checksum = ContentChecksum;
 
-// Little-endian, whatever the host's order.
-uint64_t wordAt(const unsigned char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-  return v;
-}
-
 // One lane at a time: what the vector instructions compute, for a
 // processor without them. The lanes are held in locals while the stripes
 // go in: left in memory, each would be written back and read again after
@@ -33,8 +24,8 @@ size_t addStripesOneLaneAtATime(uint64_t* lanes, size_t round, const unsigned ch
   for (; count > 0; --count, p += Checksum::kStripe) {
     const uint64_t* keys = Checksum::kStripeKeys + round;
     for (size_t j = 0; j < Checksum::kLanes; j += 2) {
-      const uint64_t first = wordAt(p + 8 * j);
-      const uint64_t second = wordAt(p + 8 * j + 8);
+      const uint64_t first = Checksum::wordAt(p + 8 * j);
+      const uint64_t second = Checksum::wordAt(p + 8 * j + 8);
       const uint64_t mixedFirst = first ^ keys[j];
       const uint64_t mixedSecond = second ^ keys[j + 1];
       lane[j] += (mixedFirst & 0xFFFFFFFFu) * (mixedFirst >> 32) + second;

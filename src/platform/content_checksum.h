@@ -3,6 +3,7 @@
 // in pieces can be checked against a fingerprint taken earlier.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,7 +50,7 @@ class ContentChecksum {
     uint64_t h = total_ * kPrime1;
     for (size_t k = 0; k < kLanes; ++k) h = rotate(h ^ step(0, lanes_[k] ^ kFinalKeys[k]), 27) * kPrime1 + kPrime4;
     size_t i = 0;
-    for (; i + 8 <= pending_; i += 8) h = rotate(h ^ step(0, word(stripe_ + i)), 27) * kPrime1 + kPrime4;
+    for (; i + 8 <= pending_; i += 8) h = rotate(h ^ step(0, wordAt(stripe_ + i)), 27) * kPrime1 + kPrime4;
     for (; i < pending_; ++i) h = rotate(h ^ (stripe_[i] * kPrime5), 11) * kPrime1;
     h ^= h >> 33;
     h *= kPrime2;
@@ -84,6 +85,16 @@ class ContentChecksum {
                                                   0x8E7F8AC6D08A1E2Bull, 0x5C8ADFDC0AE1F2DDull};
   static constexpr uint64_t kStirFactor = 0x9E3779B1ull;  // odd, 32 bits: the vector multiply takes it
 
+  // The 8 bytes at p as a word, little-endian whatever the host's order, so
+  // that a file has one checksum; the stripes' words and the last bytes'
+  // are read so alike.
+  static uint64_t wordAt(const unsigned char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+  }
+
  private:
   static constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
   static constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
@@ -96,12 +107,6 @@ class ContentChecksum {
 
   static uint64_t rotate(uint64_t v, int bits) { return (v << bits) | (v >> (64 - bits)); }
   static uint64_t step(uint64_t lane, uint64_t input) { return rotate(lane + input * kPrime2, 31) * kPrime1; }
-  // Little-endian, whatever the host's order, so a file has one checksum.
-  static uint64_t word(const unsigned char* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-  }
 
   // `count` stripes into the lanes, the first at place `round` of its
   // round; returns the place of the stripe after the last.
