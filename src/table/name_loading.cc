@@ -69,6 +69,16 @@ constexpr uint32_t kFewestPerPart = 2048;
 constexpr size_t kRecordPlace = offsetof(NameEntry, upperName);
 static_assert(kRecordPlace >= kNameLength && kRecordPlace + kNameRecordLength <= sizeof(NameEntry));
 
+// The numbers the loading gives the entry of name `number`: its old
+// number, no uses, no new number and no links.
+void setLoadingNumbers(NameEntry& entry, int32_t number) {
+  entry.useCount = 0;
+  entry.oldNumber = number;
+  entry.newNumber = 0;
+  entry.leftLink = 0;
+  entry.rightLink = 0;
+}
+
 // Makes the entry of name `number` in its place from the record read
 // there: the creation fill with the old number, the counts and links
 // cleared and the restyled name; its fingerprint is that of the text as
@@ -79,11 +89,7 @@ void makeEntry(uint8_t* place, int32_t number, const NameEntry& fill, const Capi
   uint8_t record[kNameRecordLength];
   std::memcpy(record, place + kRecordPlace, sizeof record);
   NameEntry entry = fill;
-  entry.useCount = 0;
-  entry.oldNumber = number;
-  entry.newNumber = 0;
-  entry.leftLink = 0;
-  entry.rightLink = 0;
+  setLoadingNumbers(entry, number);
   uint8_t text[kNameTextLength];
   const size_t length = nameRecordTextLength(record);
   std::memcpy(text, record + kNameTextOffset, kNameTextLength);
@@ -118,12 +124,7 @@ void makeEntries(RunState& state, const ArrayView& table, const NameEntry& fill,
 // before it (or on the creation fill when it was the first).
 void leaveWorkEntry(const ArrayView& table, int32_t last, int32_t failed) {
   if (last >= 1) std::memcpy(&workEntry, table.element(static_cast<uint32_t>(last)), sizeof workEntry);
-  if (failed == 0) return;
-  workEntry.useCount = 0;
-  workEntry.oldNumber = failed;
-  workEntry.newNumber = 0;
-  workEntry.leftLink = 0;
-  workEntry.rightLink = 0;
+  if (failed != 0) setLoadingNumbers(workEntry, failed);
 }
 
 }  // namespace
