@@ -13,7 +13,17 @@
 #include "database/loaded_files.h"
 #include "database/name_clearing.h"
 #include "database/new_numbers.h"
+// A tree whose phases run work beside each other runs
+// them as its driver does; the byte-identity runner builds this header
+// against older trees too, which run them in turn.
+#if __has_include("platform/background_work.h")
+#define KINLEX_PIPELINE_BESIDE 1
+#include "database/renumbering.h"
+#else
+#define KINLEX_PIPELINE_BESIDE 0
 #include "database/rewrite.h"
+#include "table/alphabetize.h"
+#endif
 #include "database/validation.h"
 #include "editing/change_list.h"
 #include "editing/dictionary.h"
@@ -21,7 +31,6 @@
 #include "rebuild/tree_links.h"
 #include "run/run_state.h"
 #include "store/virtual_array.h"
-#include "table/alphabetize.h"
 #include "table/name_loading.h"
 
 namespace kinlex::bench {
@@ -66,9 +75,13 @@ void runPhases(RunState& state, int32_t edits, PhaseRunner&& phase) {
   phase("02_checkDatabaseFiles", [&] { checkDatabaseFiles(state); });
   phase("03_loadNames", [&] { loadNames(state); });
   phase("04_readRecordCounts", [&] { readRecordCounts(state); });
+#if KINLEX_PIPELINE_BESIDE
+  phase("05_countAndAlphabetizeNames", [&] { countAndAlphabetizeNames(state); });
+#else
   phase("05_countIndividualNames", [&] { countIndividualNames(state); });
   phase("06_countMarriageNames", [&] { countMarriageNames(state); });
   phase("07_alphabetizeNames", [&] { alphabetizeNames(state); });
+#endif
   phase("08_applyDictionary", [&] { applyDictionary(state); });
   phase("09_openChangeList", [&] { openChangeList(state); });
   if (edits > 0) {
@@ -79,10 +92,14 @@ void runPhases(RunState& state, int32_t edits, PhaseRunner&& phase) {
   phase("12_checkLoadedFilesUnchanged", [&] { checkLoadedFilesUnchanged(state); });
   phase("13_reorderNames", [&] { reorderNames(state); });
   phase("14_assignNewNumbers", [&] { assignNewNumbers(state); });
+#if KINLEX_PIPELINE_BESIDE
+  phase("15_rewriteAndSortKeptNames", [&] { rewriteAndSortKeptNames(state); });
+#else
   phase("15_rewriteIndividuals", [&] { rewriteIndividuals(state); });
   phase("16_rewriteMarriages", [&] { rewriteMarriages(state); });
   phase("17_clearUnusedNames", [&] { clearUnusedNames(state); });
   phase("18_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
+#endif
   int linked = 0;
   phase("19_buildTreeLinks", [&] { linked = buildTreeLinks(state); });
   if (linked == 1) {

@@ -271,10 +271,8 @@ void BM_LoadPhases(benchmark::State& bench) {
     timed("01_checkDatabaseFiles", [&] { checkDatabaseFiles(state); });
     timed("02_loadNames", [&] { loadNames(state); });
     timed("03_readRecordCounts", [&] { readRecordCounts(state); });
-    timed("04_countIndividualNames", [&] { countIndividualNames(state); });
-    timed("05_countMarriageNames", [&] { countMarriageNames(state); });
-    timed("06_alphabetizeNames", [&] { alphabetizeNames(state); });
-    timed("07_applyDictionary", [&] { applyDictionary(state); });
+    timed("04_countAndAlphabetizeNames", [&] { countAndAlphabetizeNames(state); });
+    timed("05_applyDictionary", [&] { applyDictionary(state); });
   }
   for (const auto& [phase, seconds] : clock.seconds)
     bench.counters[phase] = benchmark::Counter(seconds * 1000.0, benchmark::Counter::kAvgIterations);

@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "database/header_count.h"
 #include "layout/formats.h"
+#include "platform/background_work.h"
 #include "platform/files.h"
 #include "run/end_run.h"
+#include "run/name_entries.h"
 #include "run/phase_message.h"
 #include "run/progress.h"
 #include "run/progress_steps.h"
 #include "store/array_field_add.h"
 #include "store/virtual_array.h"
+#include "table/alphabetize.h"
 
 namespace kinlex {
 namespace {
@@ -52,6 +56,15 @@ class UseCounts {
     countFields<Offsets>(record, std::make_index_sequence<Offsets.size()>{});
   }
 
+  // The highest reference counted that names a name, or 0.
+  size_t highestCounted() const {
+    for (size_t r = used_; r >= 1; --r)
+      if (counts_[r] != 0) return r;
+    return 0;
+  }
+  // The uses of the name whose old number is r (1..65535).
+  int32_t usesOf(size_t r) const { return r <= used_ ? counts_[r] : 0; }
+
   void addToTable(RunState& state) const {
     addToElementField(state.tableHandle, offsetof(NameEntry, useCount), 1, counts_.data() + 1, used_);
     // workEntry is left holding the highest-numbered entry this file gave a
@@ -60,11 +73,7 @@ class UseCounts {
     // reference counted). Nothing after the counting reads workEntry before
     // it fetches or sets what it needs; the shared record is left holding
     // an entry the phase counted all the same, and a test pins which.
-    for (size_t r = used_; r >= 1; --r) {
-      if (counts_[r] == 0) continue;
-      fetchElement(state.tableHandle, static_cast<int32_t>(r), &workEntry);
-      break;
-    }
+    if (const size_t r = highestCounted(); r != 0) fetchElement(state.tableHandle, static_cast<int32_t>(r), &workEntry);
   }
 
  private:
@@ -99,7 +108,7 @@ namespace {
 // where they lie in the read-ahead window, with the progress of each record
 // shown before it is read.
 template <bool (*Deleted)(const uint8_t*), const auto& RefOffsets>
-void countFile(RunState& state, const char* name, int recordLength, int32_t count, bool rulerPerRecord) {
+UseCounts countFile(RunState& state, const char* name, int recordLength, int32_t count, bool rulerPerRecord) {
   RecordFile file;
   openForReading(state, file, name, recordLength);
   if (!rulerPerRecord) startProgress();
@@ -121,21 +130,61 @@ void countFile(RunState& state, const char* name, int recordLength, int32_t coun
     i += seen;
   }
   closeFile(state, file);
-  uses.addToTable(state);
+  return uses;
+}
+
+UseCounts individualUses(RunState& state) {
+  showPhaseMessage(state, "Search each individual and count the names");
+  return countFile<isDeletedIndividual, individualRefOffsets>(state, kIndividualFile, kIndividualRecordLength,
+                                                              state.individualCount, false);
+}
+
+UseCounts marriageUses(RunState& state) {
+  showPhaseMessage(state, "Search the marriages and count the names");
+  return countFile<isDeletedMarriage, marriageRefOffsets>(state, kMarriageFile, kMarriageRecordLength,
+                                                          state.marriageCount, true);
+}
+
+// The uses of both files added to the sorted table, each entry's by its old
+// number; workEntry is left as the two counting phases in turn leave it:
+// the entry of the highest reference the marriages counted, or else the
+// individuals, with all its uses. A table the store cannot show holds no
+// entry to add to.
+void addUsesByOldNumber(RunState& state, const UseCounts& individuals, const UseCounts& marriages) {
+  ArrayView table;
+  if (state.nameCount < 1 || !lookupNameEntries(state.tableHandle, state.nameCount, &table)) return;
+  const size_t lastCounted = marriages.highestCounted() != 0 ? marriages.highestCounted() : individuals.highestCounted();
+  for (int32_t k = 1; k <= state.nameCount; ++k) {
+    uint8_t* entry = table.element(static_cast<uint32_t>(k));
+    const int32_t old = entryInt(entry, offsetof(NameEntry, oldNumber));
+    if (old < 1) continue;
+    const auto r = static_cast<size_t>(old);
+    const int32_t uses = individuals.usesOf(r) + marriages.usesOf(r);
+    if (uses != 0) setEntryInt(entry, offsetof(NameEntry, useCount), entryInt(entry, offsetof(NameEntry, useCount)) + uses);
+    if (r == lastCounted) std::memcpy(&workEntry, entry, sizeof workEntry);
+  }
 }
 
 }  // namespace
 
-void countIndividualNames(RunState& state) {
-  showPhaseMessage(state, "Search each individual and count the names");
-  countFile<isDeletedIndividual, individualRefOffsets>(state, kIndividualFile, kIndividualRecordLength,
-                                                       state.individualCount, false);
-}
+void countIndividualNames(RunState& state) { individualUses(state).addToTable(state); }
 
-void countMarriageNames(RunState& state) {
-  showPhaseMessage(state, "Search the marriages and count the names");
-  countFile<isDeletedMarriage, marriageRefOffsets>(state, kMarriageFile, kMarriageRecordLength, state.marriageCount,
-                                                   true);
+void countMarriageNames(RunState& state) { marriageUses(state).addToTable(state); }
+
+void countAndAlphabetizeNames(RunState& state) {
+  // The sort orders the entries by their texts alone, so it runs beside
+  // the counting, whose file work and screens stay on this thread; the
+  // uses wait aside until the sort is done and go to the entries by their
+  // old numbers, which the sort carries along.
+  int16_t sortCode = 0;
+  BackgroundWork sorting;
+  sorting.start([&state, &sortCode] { sortCode = sortNamesAlphabetically(state); });
+  const UseCounts individuals = individualUses(state);
+  const UseCounts marriages = marriageUses(state);
+  showPhaseMessage(state, kAlphabetizingMessage);
+  sorting.wait();
+  if (sortCode < 0) reportSortFailure(sortCode, true);
+  addUsesByOldNumber(state, individuals, marriages);
 }
 
 }  // namespace kinlex

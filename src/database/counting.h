@@ -21,6 +21,12 @@ void countIndividualNames(RunState& state);
 // so with no marriages none is drawn.
 void countMarriageNames(RunState& state);
 
+// countIndividualNames, countMarriageNames and alphabetizeNames, with the
+// same screens, table and workEntry as when they run in turn: the sort
+// runs beside the counting (platform/background_work.h), and the uses
+// counted go to the sorted entries by their old numbers.
+void countAndAlphabetizeNames(RunState& state);
+
 // Adds 1 to the useCount of entry r when 1 <= r <= nameCount; other values
 // name no known name and are skipped.
 void countReference(RunState& state, uint32_t r);

@@ -18,7 +18,11 @@
 namespace kinlex {
 
 void clearUnusedNames(RunState& state) {
-  showPhaseMessage(state, "Clearing names no longer required");
+  showPhaseMessage(state, kClearingMessage);
+  dropUnusedNames(state);
+}
+
+void dropUnusedNames(RunState& state) {
   // One compaction pass: each kept entry is moved once to its new place,
   // so n names cost n reads and at most n moves, whatever is dropped. The
   // entries are read and moved where they lie in the table.
@@ -152,7 +156,12 @@ void checkPass(const ArrayView& table, int32_t kept) {
 }  // namespace
 
 void alphabetizeKeptNames(RunState& state) {
-  showPhaseMessage(state, "Alphabetizing the names");
+  showPhaseMessage(state, kAlphabetizingMessage);
+  const int16_t code = sortKeptNames(state);
+  if (code < 0) reportSortFailure(code, true);
+}
+
+int16_t sortKeptNames(RunState& state) {
   const int32_t kept = state.keptNameCount;
   // The kept entries the table holds (all of them, unless a root entry
   // was added past its end), filled and compared where they lie.
@@ -167,14 +176,15 @@ void alphabetizeKeptNames(RunState& state) {
     if (!from.empty()) {
       releaseKeys(keys);
       placeEntriesFrom(state.tableHandle, from);
-      return;
+      return 0;
     }
   }
   releaseKeys(keys);
   requestUpperNameKey(state.tableHandle, kept);
   const int16_t code = sortRange(arrayRequest);
-  if (code < 0) reportSortFailure(code, true);
+  if (code < 0) return code;
   checkPass(table, held);
+  return code;
 }
 
 }  // namespace kinlex

@@ -48,36 +48,30 @@ int32_t buildRecord(int32_t nameCount, const NewNumberOf newNumberOf, const uint
   return cleared;
 }
 
-// mapReference for every possible reference, worked out once for a whole
-// file: the table does not change while a file is rewritten.
-class NewNumberTable {
- public:
-  explicit NewNumberTable(RunState& state) : numbers_(65536, 0) {
-    const int64_t last = std::min<int64_t>(state.nameCount, kMaxNameNumber);
-    ArrayReadView table;
-    const bool direct = last >= 0 && readNameEntries(state.tableHandle, last, &table);
-    if (!direct) {
-      for (int64_t r = 0; r <= last; ++r)
-        numbers_[static_cast<size_t>(r)] = mapReference(state, static_cast<uint32_t>(r));
-      return;
-    }
-    // The numbers read where the entries lie, without copying each entry;
-    // then workEntry is left holding entry `last`, as the loop of
-    // mapReference above leaves it. Nothing after the rewrite reads
-    // workEntry before it fetches what it needs, but it is shared state:
-    // both ways leave it the same, and a test pins it.
-    for (int64_t r = 0; r <= last; ++r) {
-      const int32_t number = entryInt(table.element(static_cast<uint32_t>(r)), offsetof(NameEntry, newNumber));
-      numbers_[static_cast<size_t>(r)] = static_cast<uint16_t>(number);
-    }
-    fetchElement(state.tableHandle, static_cast<int32_t>(last), &workEntry);
-  }
-  // The new value of every reference 0..65535, by reference.
-  const uint16_t* numbers() const { return numbers_.data(); }
+}  // namespace
 
- private:
-  std::vector<uint16_t> numbers_;
-};
+NewNumberTable::NewNumberTable(RunState& state) : numbers_(65536, 0) {
+  const int64_t last = std::min<int64_t>(state.nameCount, kMaxNameNumber);
+  ArrayReadView table;
+  const bool direct = last >= 0 && readNameEntries(state.tableHandle, last, &table);
+  if (!direct) {
+    for (int64_t r = 0; r <= last; ++r)
+      numbers_[static_cast<size_t>(r)] = mapReference(state, static_cast<uint32_t>(r));
+    return;
+  }
+  // The numbers read where the entries lie, without copying each entry;
+  // then workEntry is left holding entry `last`, as the loop of
+  // mapReference above leaves it. Nothing after the rewrite reads
+  // workEntry before it fetches what it needs, but it is shared state:
+  // both ways leave it the same, and a test pins it.
+  for (int64_t r = 0; r <= last; ++r) {
+    const int32_t number = entryInt(table.element(static_cast<uint32_t>(r)), offsetof(NameEntry, newNumber));
+    numbers_[static_cast<size_t>(r)] = static_cast<uint16_t>(number);
+  }
+  fetchElement(state.tableHandle, static_cast<int32_t>(last), &workEntry);
+}
+
+namespace {
 
 template <size_t RefCount, size_t FieldCount>
 void buildRecordMapped(RunState& state, const uint8_t* oldRecord, uint8_t* newRecord, int length, bool deleted,
@@ -134,7 +128,7 @@ void checkWritten(RunState& state, const std::string& name, int recordLength, in
   }
 }
 
-void rewriteFile(RunState& state, const RewriteJob& job) {
+void rewriteFile(RunState& state, const RewriteJob& job, const NewNumberTable& newNumbers) {
   showPhaseMessage(state, job.phaseMessage);
   const std::string oldName = state.dataPath + job.oldName;
   const std::string newName = state.dataPath + job.newName;
@@ -151,7 +145,6 @@ void rewriteFile(RunState& state, const RewriteJob& job) {
   beginNewFile(state, oldName, newName);
   if (newFile.writeRecord(1, header.data()) != 0) failWriting(state);
 
-  const NewNumberTable newNumbers(state);
   if (!job.rulerPerRecord) startProgress();
   // The old records are taken where they lie in the read-ahead window and
   // the new ones built where they are gathered for writing, a run at a
@@ -199,18 +192,26 @@ void buildMarriageRecord(RunState& state, const uint8_t* oldRecord, uint8_t* new
               marriageValueFields);
 }
 
-void rewriteIndividuals(RunState& state) {
-  rewriteFile(state, {"Establishing the new INDIV2.DAT", kIndividualFile, kNewIndividualFile, kIndividualRecordLength,
-                      state.individualCount, false,
-                      buildRunFromTable<kIndividualRecordLength, isDeletedIndividual, individualRefOffsets,
-                                        individualValueFields>});
+void rewriteIndividuals(RunState& state, const NewNumberTable& numbers) {
+  rewriteFile(state,
+              {"Establishing the new INDIV2.DAT", kIndividualFile, kNewIndividualFile, kIndividualRecordLength,
+               state.individualCount, false,
+               buildRunFromTable<kIndividualRecordLength, isDeletedIndividual, individualRefOffsets,
+                                 individualValueFields>},
+              numbers);
 }
 
-void rewriteMarriages(RunState& state) {
-  rewriteFile(state, {"Establishing the new MARR2.DAT", kMarriageFile, kNewMarriageFile, kMarriageRecordLength,
-                      state.marriageCount, true,
-                      buildRunFromTable<kMarriageRecordLength, isDeletedMarriage, marriageRefOffsets,
-                                        marriageValueFields>});
+void rewriteMarriages(RunState& state, const NewNumberTable& numbers) {
+  rewriteFile(state,
+              {"Establishing the new MARR2.DAT", kMarriageFile, kNewMarriageFile, kMarriageRecordLength,
+               state.marriageCount, true,
+               buildRunFromTable<kMarriageRecordLength, isDeletedMarriage, marriageRefOffsets,
+                                 marriageValueFields>},
+              numbers);
 }
+
+void rewriteIndividuals(RunState& state) { rewriteIndividuals(state, NewNumberTable(state)); }
+
+void rewriteMarriages(RunState& state) { rewriteMarriages(state, NewNumberTable(state)); }
 
 }  // namespace kinlex

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "run/run_state.h"
 
@@ -30,5 +31,24 @@ void buildMarriageRecord(RunState& state, const uint8_t* oldRecord, uint8_t* new
 // are only read.
 void rewriteIndividuals(RunState& state);
 void rewriteMarriages(RunState& state);
+
+// mapReference for every reference 0..65535, worked out once from the
+// table, which does not change while the files are rewritten: made, it
+// leaves workEntry holding entry nameCount (or entry 65,535), as mapping
+// every reference in turn leaves it.
+class NewNumberTable {
+ public:
+  explicit NewNumberTable(RunState& state);
+  // The new value of every reference 0..65535, by reference.
+  const uint16_t* numbers() const { return numbers_.data(); }
+
+ private:
+  std::vector<uint16_t> numbers_;
+};
+
+// The same phases with the new numbers worked out beforehand: they read
+// nothing of the table, which may then change while they run.
+void rewriteIndividuals(RunState& state, const NewNumberTable& numbers);
+void rewriteMarriages(RunState& state, const NewNumberTable& numbers);
 
 }  // namespace kinlex

@@ -9,6 +9,7 @@
 #include "driver/help_text.h"
 #include "driver/restore_command.h"
 #include "driver/run.h"
+#include "platform/background_work.h"
 #include "platform/cp437.h"
 #include "platform/exit_status.h"
 #include "platform/file_system.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   // Before anything of the run is allocated: see startWorkThreads (about
   // 0.9 MB less at the peak than when the loading makes them).
   kinlex::startWorkThreads();
+  kinlex::startBackgroundThread();
   std::string error;
   if (kinlex::startTerminalConsole(&error) != 0) {
     std::fprintf(stderr, "%s\n", error.c_str());

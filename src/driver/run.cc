@@ -28,7 +28,6 @@
 #include "run/phase_message.h"
 #include "screen/display_setup.h"
 #include "store/virtual_array.h"
-#include "table/alphabetize.h"
 #include "table/name_loading.h"
 
 namespace kinlex {
@@ -82,9 +81,7 @@ void run(RunState& state) {
   checkDatabaseFiles(state);
   loadNames(state);
   readRecordCounts(state);
-  countIndividualNames(state);
-  countMarriageNames(state);
-  alphabetizeNames(state);
+  countAndAlphabetizeNames(state);
 
   applyDictionary(state);
   openChangeList(state);

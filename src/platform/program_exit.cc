@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/background_work.h"
 #include "platform/console.h"
 
 namespace kinlex {
@@ -32,6 +33,9 @@ std::string runExitCleanup() {
 }
 
 void exitProgram(int status) {
+  // Work still running beside the program's thread is over the run's
+  // records, which the end frees: it finishes first.
+  awaitBackgroundWork();
   // Nothing is left to show its failures: the next start tidies up.
   runExitCleanup();
   if (ConsoleBackend* backend = consoleBackend()) {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/background_work.h"
 #include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/exit_status.h"
@@ -21,6 +22,8 @@ std::string removeFilesMadeAhead() {
 }  // namespace
 
 void endRun(ExitStatus status) {
+  // Nothing of the end runs beside work over the run's records.
+  awaitBackgroundWork();
   const std::string trouble = removeFilesMadeAhead();
   // A run that ends quietly tells the failure as a stop does.
   if (!trouble.empty())
@@ -77,6 +80,7 @@ int showMessageForKey(const std::string& lines, const std::string& prompt) {
 }
 
 void stopWithMessage(const std::string& lines, ExitStatus status) {
+  awaitBackgroundWork();
   const std::string trouble = removeFilesMadeAhead();
   showMessageForKey(trouble.empty() ? lines : lines + "\n\n" + trouble, "Hit any key to continue.");
   endRun(status);

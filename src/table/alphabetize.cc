@@ -39,10 +39,14 @@ void reportSortFailure(int code, bool clearScreenFirst) {
   endRun(kExitStopped);
 }
 
-void alphabetizeNames(RunState& state) {
-  showPhaseMessage(state, "Alphabetizing the names");
+int16_t sortNamesAlphabetically(RunState& state) {
   requestNameKey(state.tableHandle, state.nameCount);
-  const int16_t code = sortRange(arrayRequest);
+  return sortRange(arrayRequest);
+}
+
+void alphabetizeNames(RunState& state) {
+  showPhaseMessage(state, kAlphabetizingMessage);
+  const int16_t code = sortNamesAlphabetically(state);
   if (code < 0) reportSortFailure(code, true);
 }
 

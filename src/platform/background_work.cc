@@ -1,0 +1,124 @@
+#include "platform/background_work.h"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+#include "platform/work_threads.h"
+
+namespace kinlex {
+namespace {
+
+// The work is computing over buffers, the sorts of the name table among
+// it, whose recursion is shallow; the stack is address space, only the
+// pages touched take memory.
+constexpr size_t kBackgroundStack = 1024 * 1024;
+
+// The thread and the work handed to it. Made once and never destroyed: the
+// thread still waits on it while the process exits.
+struct Worker {
+  std::mutex lock;
+  std::condition_variable handedOver;  // work was handed over
+  std::condition_variable returned;    // the work handed over has returned
+  // Set from handing over until the work has returned; read by the thread
+  // only while busy, when nothing else changes it.
+  std::function<void()> work;
+  bool busy = false;
+  bool made = false;     // making the thread was tried
+  bool running = false;  // the thread was made
+};
+
+Worker& worker() {
+  static Worker* const shared = new Worker;
+  return *shared;
+}
+
+// noexcept: work that throws ends the program at once, instead of the
+// program's thread going on while the work's records are left half made.
+void doWork(const std::function<void()>& work) noexcept { work(); }
+
+void* backgroundMain(void*) {
+  Worker& w = worker();
+  // The allocator's own records for this thread are made now, at the
+  // program's start, below everything the run allocates (see
+  // startWorkThreads), not at the first work over the run's heap.
+  std::free(std::malloc(1));
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> held(w.lock);
+      w.handedOver.wait(held, [&] { return w.busy; });
+    }
+    doWork(w.work);
+    {
+      const std::lock_guard<std::mutex> held(w.lock);
+      w.work = nullptr;
+      w.busy = false;
+    }
+    w.returned.notify_all();
+  }
+  return nullptr;
+}
+
+// Makes the thread once, with every signal blocked (a new thread starts with
+// its maker's mask: a signal must reach the program's thread, whose key read
+// it interrupts), and gives the calling thread its mask back.
+void makeThread(Worker& w) {
+  w.made = true;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return;
+  pthread_attr_setstacksize(&attributes, kBackgroundStack);  // the default stays when refused
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  if (pthread_sigmask(SIG_BLOCK, &all, &before) == 0) {
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, backgroundMain, nullptr) == 0) {
+      pthread_detach(thread);
+      w.running = true;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  pthread_attr_destroy(&attributes);
+}
+
+}  // namespace
+
+void startBackgroundThread() {
+  Worker& w = worker();
+  if (!w.made) makeThread(w);
+}
+
+void awaitBackgroundWork() {
+  Worker& w = worker();
+  std::unique_lock<std::mutex> held(w.lock);
+  w.returned.wait(held, [&] { return !w.busy; });
+}
+
+void BackgroundWork::start(std::function<void()> work) {
+  awaitBackgroundWork();
+  Worker& w = worker();
+  if (workThreadCount() >= 2 && !w.made) makeThread(w);
+  if (workThreadCount() < 2 || !w.running) {
+    work();
+    return;
+  }
+  {
+    const std::lock_guard<std::mutex> held(w.lock);
+    w.work = std::move(work);
+    w.busy = true;
+  }
+  begun_ = true;
+  w.handedOver.notify_one();
+}
+
+void BackgroundWork::wait() {
+  if (!begun_) return;
+  begun_ = false;
+  awaitBackgroundWork();
+}
+
+}  // namespace kinlex

@@ -1,0 +1,53 @@
+// One piece of plain computing run on a thread of its own while the
+// program's thread goes on with work of its own: a phase's file work and
+// its screens on the program's thread, the computing over the name table
+// that comes after it on the other.
+//
+// The work follows the rules of a part of runParts (platform/work_threads.h):
+// it never calls the file layer or the console, never ends the program and
+// reports a failure by what it leaves for its caller, who shows it after
+// waiting. The program's thread must leave the memory the work uses alone
+// until it has waited for it. So every file call, screen and failure stays
+// on the program's thread, in its order, and a run gives the same files and
+// the same screens whether the work ran beside it or before it.
+//
+// When no thread can be had (one processor, a limit of one thread set by
+// setWorkThreadLimit, a thread the system refuses), start does the work at
+// once on the calling thread.
+#pragma once
+
+#include <functional>
+
+namespace kinlex {
+
+// At most one piece at a time, begun and waited for by one thread (the
+// program's). The object waits for its work when it goes, so that a phase
+// left by an exception (a test's end of the run, a crash the fault-injecting
+// file system throws) never leaves work running over its records.
+class BackgroundWork {
+ public:
+  BackgroundWork() = default;
+  ~BackgroundWork() { wait(); }
+  BackgroundWork(const BackgroundWork&) = delete;
+  BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+  // Begins the work on the background thread, or does it now (see above).
+  // Work begun by another object and not yet waited for is waited for first.
+  void start(std::function<void()> work);
+  // Returns when the work begun by start has returned; at once when there
+  // is none.
+  void wait();
+
+ private:
+  bool begun_ = false;
+};
+
+// Makes the background thread now when it is not made yet, for the reason
+// startWorkThreads gives: the program calls it at its start.
+void startBackgroundThread();
+
+// Returns when no work runs on the background thread. Every end of the
+// program calls it before anything of the run is freed or shown.
+void awaitBackgroundWork();
+
+}  // namespace kinlex
