@@ -29,6 +29,12 @@ int main(int argc, char** argv) {
   // whose every page must be faulted in again (about 1,800 faults a run
   // fewer than at 128 KiB, for 0.1 MB more at the peak).
   mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  // The buffers the background work allocates (platform/background_work.h)
+  // come from the same heap as the rest of the run's: a heap of its own,
+  // which the C library gives each thread by default, keeps what that work
+  // frees away from the phases after it (0.4-0.5 MB more at the peak). The
+  // threads allocate little and seldom, so they rarely wait on each other.
+  mallopt(M_ARENA_MAX, 1);
   for (const auto& [option, kind] : {std::pair{"--restore", kinlex::RestoreKind::PreviousSet},
                                      std::pair{"--restore-original", kinlex::RestoreKind::OriginalSet}}) {
     if (argc < 2 || std::string(argv[1]) != option) continue;
