@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "beside_run.h"
+#include "database/validation.h"
 #include "database_fixture.h"
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
+#include "platform/work_threads.h"
+#include "table/alphabetize.h"
+#include "table/name_loading.h"
 
 namespace kinlex {
 namespace {
@@ -245,6 +250,44 @@ TEST_F(CountingTest, ShortMarriagesFileStopsInsteadOfCountingGarbage) {
   console.keys({'x'});
   EXPECT_EQ(runUntilExit([&] { countMarriageNames(state); }), kExitStopped);
   EXPECT_NE(screenDump().find("MARR2.DAT"), std::string::npos);
+}
+
+// The counting and the first alphabetizing with the sort beside the
+// counting end as the three phases in turn do: the same table, uses,
+// workEntry (the entry the marriages counted last, or else the
+// individuals, or what the loading left) and screens, on one thread and
+// on four, whether the sort meets equal keys or not.
+TEST(CountAndAlphabetizeTest, EndsAsTheCountingAndTheSortInTurn) {
+  const auto loaded = [](RunState& state) {
+    checkDatabaseFiles(state);
+    loadNames(state);
+    readRecordCounts(state);
+  };
+  const auto inTurn = [&loaded](RunState& state) {
+    loaded(state);
+    countIndividualNames(state);
+    countMarriageNames(state);
+    alphabetizeNames(state);
+  };
+  const auto beside = [&loaded](RunState& state) {
+    loaded(state);
+    countAndAlphabetizeNames(state);
+  };
+  using testing::Uses;
+  for (const bool caseVariants : {false, true}) {
+    for (const Uses uses : {Uses::Everywhere, Uses::NotInMarriages, Uses::Nowhere}) {
+      const testing::MixedDatabase db = testing::mixedDatabase(500, caseVariants, uses, 5);
+      for (const uint32_t threads : {1u, 4u}) {
+        SCOPED_TRACE("case variants " + std::to_string(caseVariants) + ", uses " +
+                     std::to_string(static_cast<int>(uses)) + ", threads " + std::to_string(threads));
+        setWorkThreadLimit(threads);
+        const testing::RunOutcome expected = testing::runOn(db, inTurn);
+        ASSERT_EQ(expected.status, -1) << expected;
+        EXPECT_EQ(testing::runOn(db, beside), expected);
+      }
+    }
+  }
+  setWorkThreadLimit(4);
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+#include "platform/background_work.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "platform/program_exit.h"
+#include "platform/work_threads.h"
+
+namespace kinlex {
+namespace {
+
+class BackgroundWorkTest : public ::testing::Test {
+ protected:
+  void TearDown() override { setWorkThreadLimit(4); }
+};
+
+bool enoughProcessors() {
+  setWorkThreadLimit(4);
+  return workThreadCount() >= 2;
+}
+
+// Waits for the flag, false after a minute (a loaded machine may be slow to
+// run the other thread; work done on the caller's thread never sets it).
+bool waitFor(const std::atomic<bool>& flag) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!flag.load()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST_F(BackgroundWorkTest, WorkRunsBesideTheCallerOnAThreadOfItsOwn) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor: the work runs on the caller's thread";
+  std::atomic<bool> begun{false};
+  std::atomic<bool> callerWent{false};
+  std::atomic<bool> sawTheCaller{false};
+  std::thread::id workThread;
+  BackgroundWork work;
+  work.start([&] {
+    workThread = std::this_thread::get_id();
+    begun = true;
+    sawTheCaller = waitFor(callerWent);
+  });
+  // start returned while the work still waits for the caller.
+  EXPECT_TRUE(waitFor(begun));
+  callerWent = true;
+  work.wait();
+  EXPECT_TRUE(sawTheCaller);
+  EXPECT_NE(workThread, std::this_thread::get_id());
+}
+
+TEST_F(BackgroundWorkTest, OnOneThreadTheWorkIsDoneBeforeStartReturns) {
+  setWorkThreadLimit(1);
+  std::thread::id workThread;
+  bool done = false;
+  BackgroundWork work;
+  work.start([&] {
+    workThread = std::this_thread::get_id();
+    done = true;
+  });
+  EXPECT_TRUE(done);
+  EXPECT_EQ(workThread, std::this_thread::get_id());
+  work.wait();  // nothing to wait for
+}
+
+// Work that takes a while and only then marks itself done: whoever waited
+// for it must find the mark.
+void startSlowWork(BackgroundWork& work, std::atomic<bool>& done) {
+  work.start([&done] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    done = true;
+  });
+}
+
+TEST_F(BackgroundWorkTest, WaitingReturnsOnlyOnceTheWorkHasReturned) {
+  for (uint32_t limit : {1u, 4u}) {
+    setWorkThreadLimit(limit);
+    std::atomic<bool> done{false};
+    BackgroundWork work;
+    startSlowWork(work, done);
+    work.wait();
+    EXPECT_TRUE(done) << "limit " << limit;
+    work.wait();  // a second wait returns at once
+  }
+}
+
+TEST_F(BackgroundWorkTest, TheObjectWaitsForItsWorkWhenItGoes) {
+  std::atomic<bool> done{false};
+  {
+    BackgroundWork work;
+    startSlowWork(work, done);
+  }
+  EXPECT_TRUE(done);
+}
+
+TEST_F(BackgroundWorkTest, NewWorkWaitsForTheWorkBefore) {
+  std::atomic<bool> firstDone{false};
+  std::atomic<bool> firstDoneWhenSecondBegan{false};
+  BackgroundWork first;
+  BackgroundWork second;
+  startSlowWork(first, firstDone);
+  second.start([&] { firstDoneWhenSecondBegan = firstDone.load(); });
+  second.wait();
+  first.wait();
+  EXPECT_TRUE(firstDoneWhenSecondBegan);
+}
+
+TEST_F(BackgroundWorkTest, TheEndOfTheProgramWaitsForTheWork) {
+  struct Ended {};
+  const ExitHandler previous = setExitHandler([](int) { throw Ended{}; });
+  std::atomic<bool> done{false};
+  BackgroundWork work;
+  startSlowWork(work, done);
+  EXPECT_THROW(exitProgram(0), Ended);
+  setExitHandler(previous);
+  EXPECT_TRUE(done);
+}
+
+TEST_F(BackgroundWorkTest, TheThreadBlocksTheSignalsTheProgramActsOn) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor: the work runs on the caller's thread";
+  startBackgroundThread();
+  sigset_t mask;
+  sigemptyset(&mask);
+  BackgroundWork work;
+  work.start([&mask] { pthread_sigmask(SIG_BLOCK, nullptr, &mask); });
+  work.wait();
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH})
+    EXPECT_EQ(sigismember(&mask, signal), 1) << "signal " << signal;
+}
+
+}  // namespace
+}  // namespace kinlex
