@@ -86,19 +86,15 @@ UpperKey upperKeyOf(const uint8_t* entry) {
                   __builtin_bswap64(loadWord(entry + offsetof(NameEntry, upperName) + 8))};
 }
 
-// Fills every kept entry's upper-case copy where the entries lie; returns
-// the copies by index.
-std::vector<UpperKey> fillUpperNames(const ArrayView& table, int32_t kept) {
-  std::vector<UpperKey> keys(static_cast<size_t>(kept) + 1, UpperKey{0, 0});
+// Fills every kept entry's upper-case copy where the entries lie.
+void fillUpperNames(const ArrayView& table, int32_t kept) {
   for (int32_t k = 1; k <= kept; ++k) {
     uint8_t* entry = table.element(static_cast<uint32_t>(k));
     for (size_t half = 0; half < 16; half += 8) {
       const uint64_t upper = upperCased(loadWord(entry + offsetof(NameEntry, name) + half));
       std::memcpy(entry + offsetof(NameEntry, upperName) + half, &upper, sizeof upper);
     }
-    keys[static_cast<size_t>(k)] = upperKeyOf(entry);
   }
-  return keys;
 }
 
 // For each place p, the kept entry that belongs there in the order of the
@@ -106,32 +102,39 @@ std::vector<UpperKey> fillUpperNames(const ArrayView& table, int32_t kept) {
 // only one there is, whatever sort makes it. Empty when two are equal (the
 // range sort decides their order) or the range is not one the sort takes.
 // The entries are counted out by their first two bytes, then each group is
-// sorted on its own.
-std::vector<uint32_t> orderOfDistinctKeys(int32_t n, const std::vector<UpperKey>& keys) {
+// sorted on its own. The copies are read where they lie in the entries:
+// this runs beside the rewrite, and a copy of them all would add 16 bytes
+// a name to the memory the rewrite holds meanwhile.
+std::vector<uint32_t> orderOfDistinctKeys(const ArrayView& table, int32_t n) {
   if (n < 1) return {};
-  std::vector<int32_t> groupStart(65537, 0);
-  for (int32_t k = 1; k <= n; ++k) ++groupStart[(keys[static_cast<size_t>(k)].high >> 48) + 1];
-  for (size_t g = 1; g < groupStart.size(); ++g) groupStart[g] += groupStart[g - 1];
+  const auto keyOf = [&table](uint32_t k) { return upperKeyOf(table.element(k)); };
+  const auto groupOf = [&keyOf](int32_t k) { return static_cast<size_t>(keyOf(static_cast<uint32_t>(k)).high >> 48); };
+  // One count per group, made the group's start, then moved on as its
+  // entries are placed: each ends as the end of its group. One array, not
+  // a second for the places, since this runs beside the rewrite and its
+  // memory adds to the rewrite's.
+  std::vector<uint32_t> groupEnd(65536, 0);
+  for (int32_t k = 1; k <= n; ++k) ++groupEnd[groupOf(k)];
+  uint32_t start = 0;
+  for (uint32_t& group : groupEnd) {
+    const uint32_t size = group;
+    group = start;
+    start += size;
+  }
   std::vector<uint32_t> from(static_cast<size_t>(n), 0);
-  std::vector<int32_t> next(groupStart.begin(), groupStart.end() - 1);
-  for (int32_t k = 1; k <= n; ++k)
-    from[static_cast<size_t>(next[keys[static_cast<size_t>(k)].high >> 48]++)] = static_cast<uint32_t>(k - 1);
+  for (int32_t k = 1; k <= n; ++k) from[groupEnd[groupOf(k)]++] = static_cast<uint32_t>(k - 1);
   // Compared from 0, as the places are counted.
-  const auto byKey = [&keys](uint32_t a, uint32_t b) { return keys[a + 1] < keys[b + 1]; };
-  for (size_t g = 0; g + 1 < groupStart.size(); ++g) {
-    const auto first = from.begin() + groupStart[g];
-    const auto last = from.begin() + groupStart[g + 1];
+  const auto byKey = [&keyOf](uint32_t a, uint32_t b) { return keyOf(a + 1) < keyOf(b + 1); };
+  for (size_t g = 0; g < groupEnd.size(); ++g) {
+    const auto first = from.begin() + (g == 0 ? 0 : groupEnd[g - 1]);
+    const auto last = from.begin() + groupEnd[g];
     if (last - first < 2) continue;
     std::sort(first, last, byKey);
     for (auto it = first + 1; it != last; ++it)
-      if (keys[*(it - 1) + 1] == keys[*it + 1]) return {};
+      if (keyOf(*(it - 1) + 1) == keyOf(*it + 1)) return {};
   }
   return from;
 }
-
-// Gives the keys' memory back before the sort or the mover needs its own:
-// assigning {} would only empty the vector and keep its memory.
-void releaseKeys(std::vector<UpperKey>& keys) { std::vector<UpperKey>().swap(keys); }
 
 // Swaps neighbours still out of order (by the bytes of their upper-case
 // copies) until a pass finds none; after a correct sort that is the first
@@ -168,18 +171,16 @@ int16_t sortKeptNames(RunState& state) {
   ArrayView table;
   const bool shown = kept >= 1 && lookupNameEntries(state.tableHandle, 0, &table);
   const int32_t held = shown ? static_cast<int32_t>(std::min<int64_t>(kept, int64_t{table.elementCount} - 1)) : 0;
-  std::vector<UpperKey> keys = fillUpperNames(table, held);
+  fillUpperNames(table, held);
   if (held == kept) {
     // Distinct keys have one order; the check pass would find nothing in
-    // it. The keys are let go before the sort, which makes copies of its own.
-    std::vector<uint32_t> from = orderOfDistinctKeys(kept, keys);
+    // it.
+    std::vector<uint32_t> from = orderOfDistinctKeys(table, kept);
     if (!from.empty()) {
-      releaseKeys(keys);
       placeEntriesFrom(state.tableHandle, from);
       return 0;
     }
   }
-  releaseKeys(keys);
   requestUpperNameKey(state.tableHandle, kept);
   const int16_t code = sortRange(arrayRequest);
   if (code < 0) return code;
