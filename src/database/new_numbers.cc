@@ -71,7 +71,6 @@ class NumberedEntries {
 struct Numbering {
   std::vector<int32_t> ownNumber;  // newNumber given in file order, by old number
   std::vector<bool> rootNamed;     // entries that pass isRootName
-  size_t unnumbered = 0;           // entries given 0
 };
 
 // Numbers in file order: the root 1, every other used name the next number
@@ -108,7 +107,6 @@ Numbering numberNamesInFileOrder(RunState& state, const NumberedEntries& entries
       number = nextNumber++;
     }
     numbering.ownNumber[static_cast<size_t>(k)] = number;
-    if (number == 0) ++numbering.unnumbered;
   }
   return numbering;
 }
@@ -163,16 +161,24 @@ void assignNewNumbers(RunState& state) {
   std::vector<int32_t>& number = numbering.ownNumber;
   resolveReplacementsInPlace(replacedBy, number);
 
-  // Had at its length once: left to grow, the list (13,682 texts at the
+  // Had at its size once: left to grow, the list (13,682 texts at the
   // largest size) doubles its room as it fills, and old and new room held
-  // together raise the run's peak memory by about 0.4 MB.
-  state.edits.droppedUnused.reserve(numbering.unnumbered);
+  // together raise the run's peak memory.
+  const auto dropped = [&replacedBy, &number](size_t at) { return replacedBy[at] == kNotReplaced && number[at] == 0; };
+  size_t droppedTexts = 0;
+  size_t droppedBytes = 0;
+  for (int32_t k = 1; k <= n; ++k) {
+    if (!dropped(static_cast<size_t>(k))) continue;
+    ++droppedTexts;
+    droppedBytes += trimmedNameLength(entries.text(k));
+  }
+  state.edits.droppedUnused.reserve(droppedTexts, droppedBytes);
   for (int32_t k = 1; k <= n; ++k) {
     const auto at = static_cast<size_t>(k);
     if (replacedBy[at] == kNotReplaced) {
-      if (number[at] == 0) {
+      if (dropped(at)) {
         ++state.summary.droppedUnused;
-        state.edits.droppedUnused.push_back(trimmedName(entries.text(k)));
+        state.edits.droppedUnused.push_back(std::string_view(entries.text(k), trimmedNameLength(entries.text(k))));
       }
     } else {
       if (merging[at]) {

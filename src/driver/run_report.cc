@@ -27,7 +27,7 @@ void appendUses(std::string& text, int32_t count) {
 }
 
 // "<head><name>\n".
-void appendTextLine(std::string& text, std::string_view head, const std::string& name) {
+void appendTextLine(std::string& text, std::string_view head, std::string_view name) {
   text += head;
   appendLogText(text, name);
   text += "\n";
@@ -64,7 +64,7 @@ size_t expectedReportSize(const RunState& state) {
     for (const NameEdit& edit : *edits) size += 48 + edit.text.size() + edit.newText.size();
   }
   for (const std::string& spelling : state.edits.spellingsAdded) size += 28 + spelling.size();
-  for (const std::string& name : state.edits.droppedUnused) size += 20 + name.size();
+  for (const std::string_view name : state.edits.droppedUnused) size += 20 + name.size();
   return size;
 }
 
@@ -85,7 +85,7 @@ std::string composeRunReport(const RunState& state, const std::string& timestamp
   for (const NameEdit& edit : state.edits.identicalMerges) appendEditLine(text, "Merged as identical: ", edit, true);
   for (const std::string& spelling : state.edits.spellingsAdded)
     appendTextLine(text, "Dictionary spelling added: ", spelling);
-  for (const std::string& name : state.edits.droppedUnused) appendTextLine(text, "Dropped as unused: ", name);
+  for (const std::string_view name : state.edits.droppedUnused) appendTextLine(text, "Dropped as unused: ", name);
   return text;
 }
 

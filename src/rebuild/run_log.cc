@@ -32,7 +32,7 @@ std::string logText(const std::string& pcText) {
   return text;
 }
 
-void appendLogText(std::string& text, const std::string& pcText) {
+void appendLogText(std::string& text, std::string_view pcText) {
   // Printable ASCII is its own glyph and its own UTF-8, as most names are.
   for (char c : pcText) {
     if (c < 0x20 || c > 0x7E) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -20,7 +21,7 @@ int appendToRunLog(FileSystem& fs, const std::string& dataPath, const std::strin
 std::string logText(const std::string& pcText);
 // The same appended to `text`: a text of printable ASCII (as most names
 // are) goes in without a copy of its own.
-void appendLogText(std::string& text, const std::string& pcText);
+void appendLogText(std::string& text, std::string_view pcText);
 
 // A host path for the log: its bytes as they are, with control bytes (below
 // 0x20 and 0x7F) and backslashes written as \ooo escapes.

@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "run/name_entry.h"
+#include "run/text_list.h"
 #include "screen/window.h"
 #include "store/virtual_array.h"
 #include "styling/capitalization_rules.h"
@@ -90,7 +91,7 @@ struct EditRecord {
   std::vector<NameEdit> replacements;       // in file order
   std::vector<NameEdit> deletions;          // in file order
   std::vector<NameEdit> identicalMerges;    // merged name -> the identical one kept, by the merged one's number
-  std::vector<std::string> droppedUnused;   // in file order
+  TextList droppedUnused;                   // in file order
 };
 
 // The set of first originals (NAME2.ORG, ...) as the replacement left it.

@@ -108,7 +108,7 @@ class IdenticalNamesReuseTest : public DatabaseFixture {
     outcome.summary = {s.replaced, s.deleted, s.droppedUnused, s.merged};
     for (const auto* list : {&state.edits.replacements, &state.edits.deletions, &state.edits.identicalMerges})
       for (const NameEdit& edit : *list) outcome.edits.emplace_back(edit.text, edit.count, edit.newText);
-    for (const std::string& text : state.edits.droppedUnused) outcome.edits.emplace_back(text, 0, "");
+    for (const std::string_view text : state.edits.droppedUnused) outcome.edits.emplace_back(std::string(text), 0, "");
     return outcome;
   }
 
