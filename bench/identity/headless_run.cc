@@ -39,6 +39,17 @@
 #endif
 #include "platform/program_exit.h"
 #include "platform/screen_buffer.h"
+// A tree with background work sets the heap up and makes its threads at the
+// start, as its program does (older trees, built by the byte-identity
+// runner, did neither here).
+#if __has_include("platform/background_work.h")
+#define KINLEX_STARTS_AS_THE_PROGRAM 1
+#include "platform/background_work.h"
+#include "platform/freed_memory.h"
+#include "platform/work_threads.h"
+#else
+#define KINLEX_STARTS_AS_THE_PROGRAM 0
+#endif
 
 namespace {
 
@@ -169,6 +180,10 @@ int fileWork(const std::string& directory, bool firstRun) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if KINLEX_STARTS_AS_THE_PROGRAM
+  // Timed as a process, a run must use the heap as the program does.
+  kinlex::configureHeap();
+#endif
   if (argc == 4 && std::string(argv[1]) == "--copy") return copyDatabase(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "--file-work") return fileWork(argv[2], std::string(argv[3]) == "first");
   if (argc != 3) {
@@ -177,6 +192,10 @@ int main(int argc, char** argv) {
                  " | headless_run --file-work DIR first|later\n");
     return 2;
   }
+#if KINLEX_STARTS_AS_THE_PROGRAM
+  kinlex::startWorkThreads();
+  kinlex::startBackgroundThread();
+#endif
   static kinlex::HeadlessBackend backend;
   kinlex::setConsoleBackend(&backend);
   kinlex::setExitHandler(stopped);

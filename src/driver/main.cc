@@ -1,6 +1,4 @@
 // kinlex [directory]: cleans up the names of a genealogy database.
-#include <malloc.h>
-
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -13,28 +11,13 @@
 #include "platform/cp437.h"
 #include "platform/exit_status.h"
 #include "platform/file_system.h"
+#include "platform/freed_memory.h"
 #include "platform/host_file_system.h"
 #include "platform/terminal_startup.h"
 #include "platform/work_threads.h"
 
 int main(int argc, char** argv) {
-  // Large buffers (sort keys, the name file's image, the run's record) come
-  // and go phase after phase. Kept at a fixed size, the C library's
-  // threshold for mapping a buffer on its own hands the largest back to the
-  // system when they are freed; left to rise with the first large buffer
-  // freed, as it does by default, it keeps later ones in the heap, which
-  // never shrinks below what is in use at its top (about 1.5 MB more at the
-  // peak). At 1 MiB the many buffers of a few hundred kilobytes still reuse
-  // heap memory whose pages are there already, instead of a fresh mapping
-  // whose every page must be faulted in again (about 1,800 faults a run
-  // fewer than at 128 KiB, for 0.1 MB more at the peak).
-  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-  // The buffers the background work allocates (platform/background_work.h)
-  // come from the same heap as the rest of the run's: a heap of its own,
-  // which the C library gives each thread by default, keeps what that work
-  // frees away from the phases after it (0.4-0.5 MB more at the peak). The
-  // threads allocate little and seldom, so they rarely wait on each other.
-  mallopt(M_ARENA_MAX, 1);
+  kinlex::configureHeap();
   for (const auto& [option, kind] : {std::pair{"--restore", kinlex::RestoreKind::PreviousSet},
                                      std::pair{"--restore-original", kinlex::RestoreKind::OriginalSet}}) {
     if (argc < 2 || std::string(argv[1]) != option) continue;
