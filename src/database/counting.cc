@@ -159,8 +159,12 @@ void addUsesByOldNumber(RunState& state, const UseCounts& individuals, const Use
     const int32_t old = entryInt(entry, offsetof(NameEntry, oldNumber));
     if (old < 1) continue;
     const auto r = static_cast<size_t>(old);
-    const int32_t uses = individuals.usesOf(r) + marriages.usesOf(r);
-    if (uses != 0) setEntryInt(entry, offsetof(NameEntry, useCount), entryInt(entry, offsetof(NameEntry, useCount)) + uses);
+    // Added as the table's own adding does, wrapping round as 32 bits.
+    for (const int32_t uses : {individuals.usesOf(r), marriages.usesOf(r)}) {
+      if (uses == 0) continue;
+      const auto sum = static_cast<uint32_t>(entryInt(entry, offsetof(NameEntry, useCount))) + static_cast<uint32_t>(uses);
+      setEntryInt(entry, offsetof(NameEntry, useCount), static_cast<int32_t>(sum));
+    }
     if (r == lastCounted) std::memcpy(&workEntry, entry, sizeof workEntry);
   }
 }

@@ -32,17 +32,34 @@ struct Worker {
   bool running = false;  // the thread was made
 };
 
+Worker* shared = nullptr;
+
+// A child of fork has none of its parent's threads: it does its work at
+// once on its own thread, on records of its own (the parent's may have
+// been held by a thread the child does not have).
+void forgetTheThreadInAChild() {
+  shared = new Worker;
+  shared->made = true;
+}
+
 Worker& worker() {
-  static Worker* const shared = new Worker;
+  static const bool registered = [] {
+    shared = new Worker;
+    return pthread_atfork(nullptr, nullptr, forgetTheThreadInAChild) == 0;
+  }();
+  static_cast<void>(registered);
   return *shared;
 }
+
+thread_local bool onBackgroundThread = false;
 
 // noexcept: work that throws ends the program at once, instead of the
 // program's thread going on while the work's records are left half made.
 void doWork(const std::function<void()>& work) noexcept { work(); }
 
-void* backgroundMain(void*) {
-  Worker& w = worker();
+void* backgroundMain(void* made) {
+  Worker& w = *static_cast<Worker*>(made);
+  onBackgroundThread = true;
   // The allocator's own records for this thread are made now, at the
   // program's start, below everything the run allocates (see
   // startWorkThreads), not at the first work over the run's heap.
@@ -76,7 +93,7 @@ void makeThread(Worker& w) {
   sigfillset(&all);
   if (pthread_sigmask(SIG_BLOCK, &all, &before) == 0) {
     pthread_t thread;
-    if (pthread_create(&thread, &attributes, backgroundMain, nullptr) == 0) {
+    if (pthread_create(&thread, &attributes, backgroundMain, &w) == 0) {
       pthread_detach(thread);
       w.running = true;
     }
@@ -93,12 +110,17 @@ void startBackgroundThread() {
 }
 
 void awaitBackgroundWork() {
+  if (onBackgroundThread) return;
   Worker& w = worker();
   std::unique_lock<std::mutex> held(w.lock);
   w.returned.wait(held, [&] { return !w.busy; });
 }
 
 void BackgroundWork::start(std::function<void()> work) {
+  if (onBackgroundThread) {
+    work();
+    return;
+  }
   awaitBackgroundWork();
   Worker& w = worker();
   if (workThreadCount() >= 2 && !w.made) makeThread(w);

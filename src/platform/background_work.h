@@ -3,13 +3,15 @@
 // its screens on the program's thread, the computing over the name table
 // that comes after it on the other.
 //
-// The work follows the rules of a part of runParts (platform/work_threads.h):
-// it never calls the file layer or the console, never ends the program and
-// reports a failure by what it leaves for its caller, who shows it after
-// waiting. The program's thread must leave the memory the work uses alone
-// until it has waited for it. So every file call, screen and failure stays
-// on the program's thread, in its order, and a run gives the same files and
-// the same screens whether the work ran beside it or before it.
+// The work never calls the file layer or the console, never ends the
+// program and reports a failure by what it leaves for its caller, who shows
+// it after waiting. It may work on the name table through the array store
+// (which counts its changes), set the array request and workEntry and share
+// its own work out with runParts (platform/work_threads.h): until it has
+// waited, the program's thread touches none of these, nor the records the
+// work writes. So every file call, screen and failure stays on the
+// program's thread, in its order, and a run gives the same files and the
+// same screens whether the work ran beside it or before it.
 //
 // When no thread can be had (one processor, a limit of one thread set by
 // setWorkThreadLimit, a thread the system refuses), start does the work at
@@ -47,7 +49,10 @@ class BackgroundWork {
 void startBackgroundThread();
 
 // Returns when no work runs on the background thread. Every end of the
-// program calls it before anything of the run is freed or shown.
+// program calls it before anything of the run is freed or shown. Called by
+// the work itself (which must not end the program), it returns at once
+// instead of waiting for itself, and work begun from inside the work is
+// done at once.
 void awaitBackgroundWork();
 
 }  // namespace kinlex

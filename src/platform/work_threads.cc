@@ -44,6 +44,8 @@ struct Pool {
   std::atomic<uint32_t> helpersInCall{0};
   uint32_t helpers = 0;  // helpers made
   bool made = false;     // making them was tried
+  // Held by the thread whose call the helpers work on.
+  std::mutex caller;
 };
 
 Pool& pool() {
@@ -154,6 +156,14 @@ void runParts(uint32_t parts, const std::function<void(uint32_t)>& part) {
     return;
   }
   Pool& p = pool();
+  // One call at a time has the helpers: a thread that finds them taken by
+  // another's (the program's thread and background work, should both ever
+  // call at once) does its parts alone, which gives the same result.
+  const std::unique_lock<std::mutex> calling(p.caller, std::try_to_lock);
+  if (!calling.owns_lock()) {
+    for (uint32_t k = 0; k < parts; ++k) part(k);
+    return;
+  }
   if (!p.made) makeHelpers(p);
   if (p.helpers == 0) {
     for (uint32_t k = 0; k < parts; ++k) part(k);

@@ -35,9 +35,11 @@ void setWorkThreadLimit(uint32_t threads);
 void startWorkThreads();
 
 // Calls part(k) once for every k of 0..parts-1, the calling thread taking
-// parts too, and returns when all of them have returned. Called from the
-// program's one thread; a call made from inside a part runs its parts on
-// that part's thread.
+// parts too, and returns when all of them have returned. The program's
+// thread calls it, or background work (platform/background_work.h) does
+// while the program's thread does not; a call made while another thread's
+// call has the helpers, or from inside a part, runs its parts on the
+// calling thread.
 void runParts(uint32_t parts, const std::function<void(uint32_t)>& part);
 
 }  // namespace kinlex

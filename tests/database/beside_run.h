@@ -24,13 +24,36 @@
 #include "platform/headless_backend.h"
 #include "platform/host_file_system.h"
 #include "platform/screen_buffer.h"
+#include "platform/work_threads.h"
 #include "run/run_state.h"
+#include "store/array_sort.h"
 #include "store/virtual_array.h"
 #include "support/headless_console.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
 
 namespace kinlex::testing {
+
+// Sets the work threads' limit and the sorts' sharing out for a test, and
+// gives back the usual ones. With `sharedSorts` the sorts share out ranges
+// of 64 entries and more among the threads, as they do ranges of 16,384
+// and more, so that a small table takes the way of a large one.
+class ThreadLimit {
+ public:
+  explicit ThreadLimit(uint32_t threads, bool sharedSorts = false)
+      : sorts_(setSortThreading(sharedSorts ? SortThreading{64, 16} : SortThreading{})) {
+    setWorkThreadLimit(threads);
+  }
+  ~ThreadLimit() {
+    setWorkThreadLimit(4);
+    setSortThreading(sorts_);
+  }
+  ThreadLimit(const ThreadLimit&) = delete;
+  ThreadLimit& operator=(const ThreadLimit&) = delete;
+
+ private:
+  SortThreading sorts_;
+};
 
 // Where the names are used.
 enum class Uses {
@@ -114,8 +137,8 @@ struct RunOutcome {
   int32_t keptNameCount = 0;
   std::array<int32_t, 6> summary{};
   std::map<std::string, std::string> files;  // every file the directory holds, by name
-  std::vector<std::string> frames;
-  std::string directory;  // where it ran, gone now
+  std::vector<std::string> frames;  // as runOn keeps them
+  std::string directory;            // where it ran, gone now
 };
 
 inline bool operator==(const RunOutcome& a, const RunOutcome& b) {
@@ -177,7 +200,24 @@ RunOutcome runOn(const MixedDatabase& db, Phases&& phases, FileSystem* layer = n
     outcome.files[file.path().filename().string()] = bytes;
   }
   // Each run has a directory of its own: the screens name it "DIR".
-  for (const std::string& frame : log.frames) outcome.frames.push_back(withDirectoryNamed(frame, path));
+  // How many progress steps a phase shows depends on the clock (a showing
+  // of a step is held back until an interval has passed since the last),
+  // so of the screens that differ from the next only in the progress row
+  // (row 25) the last of each such run is kept: the screens every run
+  // shows, in their order.
+  for (size_t k = 0; k < log.frames.size(); ++k) {
+    const auto aboveProgress = [&log](size_t at) {
+      const std::string& frame = log.frames[at];
+      size_t end = 0;  // past the line end of row 24
+      for (int row = 1; row < kScreenRows && end != std::string::npos; ++row) {
+        end = frame.find('\n', end);
+        if (end != std::string::npos) ++end;
+      }
+      return frame.substr(0, end);
+    };
+    if (k + 1 < log.frames.size() && aboveProgress(k) == aboveProgress(k + 1)) continue;
+    outcome.frames.push_back(withDirectoryNamed(log.frames[k], path));
+  }
   outcome.directory = path;
   if (state.changeList.isOpen()) state.changeList.close();
   setConsoleBackend(previous);

@@ -13,6 +13,8 @@
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
 #include "platform/work_threads.h"
+#include "store/array_sort.h"
+#include "support/fault_enumeration.h"
 #include "table/alphabetize.h"
 #include "table/name_loading.h"
 
@@ -274,20 +276,79 @@ TEST(CountAndAlphabetizeTest, EndsAsTheCountingAndTheSortInTurn) {
     countAndAlphabetizeNames(state);
   };
   using testing::Uses;
+  struct Threads {
+    uint32_t limit;
+    bool sharedSorts;  // ranges of 64 entries and more shared out, as the largest are
+  };
   for (const bool caseVariants : {false, true}) {
     for (const Uses uses : {Uses::Everywhere, Uses::NotInMarriages, Uses::Nowhere}) {
       const testing::MixedDatabase db = testing::mixedDatabase(500, caseVariants, uses, 5);
-      for (const uint32_t threads : {1u, 4u}) {
+      for (const Threads threads : {Threads{1, false}, Threads{4, false}, Threads{4, true}}) {
         SCOPED_TRACE("case variants " + std::to_string(caseVariants) + ", uses " +
-                     std::to_string(static_cast<int>(uses)) + ", threads " + std::to_string(threads));
-        setWorkThreadLimit(threads);
+                     std::to_string(static_cast<int>(uses)) + ", threads " + std::to_string(threads.limit) +
+                     (threads.sharedSorts ? ", sorts shared out" : ""));
+        const testing::ThreadLimit limit(threads.limit, threads.sharedSorts);
         const testing::RunOutcome expected = testing::runOn(db, inTurn);
         ASSERT_EQ(expected.status, -1) << expected;
         EXPECT_EQ(testing::runOn(db, beside), expected);
       }
     }
   }
-  setWorkThreadLimit(4);
+}
+
+// A sort that fails (a name file of no names: the bounds report) is
+// reported after the counting's screens, as in turn, and so are failing
+// calls of the counting while the sort runs beside it.
+TEST(CountAndAlphabetizeTest, FailuresEndTheRunAsInTurn) {
+  const auto inTurn = [](RunState& state) {
+    checkDatabaseFiles(state);
+    loadNames(state);
+    readRecordCounts(state);
+    countIndividualNames(state);
+    countMarriageNames(state);
+    alphabetizeNames(state);
+  };
+  const auto beside = [](RunState& state) {
+    checkDatabaseFiles(state);
+    loadNames(state);
+    readRecordCounts(state);
+    countAndAlphabetizeNames(state);
+  };
+  const testing::ThreadLimit limit(4, true);
+  testing::MixedDatabase empty = testing::mixedDatabase(30, false, testing::Uses::Everywhere, 3);
+  empty.names = testing::databaseFile(0, kNameRecordLength, {});
+  const testing::RunOutcome failedSort = testing::runOn(empty, inTurn);
+  ASSERT_EQ(failedSort.status, kExitStopped) << failedSort;
+  ASSERT_NE(failedSort.frames.back().find("Arrary bounds error."), std::string::npos) << failedSort;
+  EXPECT_EQ(testing::runOn(empty, beside), failedSort);
+
+  const testing::MixedDatabase db = testing::mixedDatabase(400, true, testing::Uses::Everywhere, 9);
+  std::unique_ptr<FileSystem> host = makeHostFileSystem();
+  const auto callsOf = [&db, &host](const auto& phases) {
+    FaultyFileSystem logged(*host);
+    const testing::RunOutcome whole = testing::runOn(db, phases, &logged);
+    EXPECT_EQ(whole.status, -1) << whole;
+    std::vector<std::string> calls;
+    for (const std::string& call : logged.log()) calls.push_back(testing::withDirectoryNamed(call, whole.directory));
+    return calls;
+  };
+  const std::vector<std::string> log = callsOf(inTurn);
+  EXPECT_EQ(callsOf(beside), log);  // the same calls in the same order
+  const auto faults = testing::faultForEachCall(log);
+  ASSERT_GT(faults.size(), 10u);
+  for (const auto& [fault, call] : faults) {
+    FaultyFileSystem inTurnFiles(*host);
+    inTurnFiles.addFault(fault);
+    FaultyFileSystem besideFiles(*host);
+    besideFiles.addFault(fault);
+    const testing::RunOutcome expected = testing::runOn(db, inTurn, &inTurnFiles);
+    const testing::RunOutcome got = testing::runOn(db, beside, &besideFiles);
+    // The table is the run's own and goes with it; what the user sees and
+    // what the disk holds must be the same.
+    EXPECT_EQ(got.status, expected.status) << call;
+    EXPECT_EQ(got.frames, expected.frames) << call;
+    EXPECT_EQ(got.files, expected.files) << call;
+  }
 }
 
 }  // namespace

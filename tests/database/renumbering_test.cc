@@ -16,6 +16,7 @@
 #include "editing/change_list.h"
 #include "platform/faulty_file_system.h"
 #include "platform/work_threads.h"
+#include "store/array_sort.h"
 #include "support/fault_enumeration.h"
 #include "table/alphabetize.h"
 #include "table/name_loading.h"
@@ -30,11 +31,7 @@ using testing::RunOutcome;
 using testing::runOn;
 using testing::Uses;
 
-// Sets the work threads' limit for a test and gives back the usual one.
-struct ThreadLimit {
-  explicit ThreadLimit(uint32_t threads) { setWorkThreadLimit(threads); }
-  ~ThreadLimit() { setWorkThreadLimit(4); }
-};
+using testing::ThreadLimit;
 
 void loadAndCountInTurn(RunState& state) {
   checkDatabaseFiles(state);
@@ -87,14 +84,17 @@ struct Case {
   bool caseVariants;
   Uses uses;
   uint32_t threads;
+  bool sharedSorts = false;
+  int32_t names = 400;
 };
 
 class RenumberingTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RenumberingTest, WorkBesideTheRewriteEndsAsEveryPhaseInTurn) {
   const Case& c = GetParam();
-  const MixedDatabase db = mixedDatabase(400, c.caseVariants, c.uses, 7);
-  const ThreadLimit limit(c.threads);
+  const MixedDatabase db = mixedDatabase(c.names, c.caseVariants, c.uses, 7);
+  const ThreadLimit limit(c.threads, c.sharedSorts);
+  if (c.threads > 1 && workThreadCount() < 2) GTEST_SKIP() << "one processor: nothing runs beside";
   const RunOutcome inTurn = runOn(db, everyPhaseInTurn);
   ASSERT_EQ(inTurn.status, -1) << inTurn;
   if (c.caseVariants && c.uses != Uses::Nowhere) {
@@ -113,24 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"caseVariants_1thread", true, Uses::Everywhere, 1},
                       Case{"caseVariants_4threads", true, Uses::Everywhere, 4},
                       Case{"noMarriageUses_4threads", true, Uses::NotInMarriages, 4},
-                      Case{"noUses_4threads", false, Uses::Nowhere, 4}),
+                      Case{"noUses_4threads", false, Uses::Nowhere, 4},
+                      Case{"sharedSorts_4threads", true, Uses::Everywhere, 4, true, 3000}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.label); });
 
-// The rebuild's part of the run, the loading and counting done in turn
-// before it, with its phases in turn or as the driver runs them.
-void rebuildInTurn(RunState& state) {
-  loadAndCountInTurn(state);
-  reorderNames(state);
-  assignNewNumbers(state);
-  rewriteIndividuals(state);
-  rewriteMarriages(state);
-  clearUnusedNames(state);
-  alphabetizeKeptNames(state);
-}
-void rebuildAsTheDriver(RunState& state) {
-  loadAndCountInTurn(state);
-  renumberAndRewrite(state);
-}
 
 // What a failed or interrupted run leaves for the user and on the disk: how
 // it ended, every screen and every file. The table is dropped with the run.
@@ -153,9 +139,10 @@ std::vector<std::string> loggedCalls(const MixedDatabase& db, const std::functio
 }
 
 TEST(RenumberingFaultTest, EveryFailingCallEndsTheRunAsWithEveryPhaseInTurn) {
+  const ThreadLimit limit(4, true);
   const MixedDatabase db = mixedDatabase(300, true, Uses::Everywhere, 11);
-  const std::vector<std::string> log = loggedCalls(db, rebuildInTurn);
-  EXPECT_EQ(loggedCalls(db, rebuildAsTheDriver), log);  // the same calls in the same order
+  const std::vector<std::string> log = loggedCalls(db, everyPhaseInTurn);
+  EXPECT_EQ(loggedCalls(db, asTheDriverRunsThem), log);  // the same calls in the same order
   const auto faults = faultForEachCall(log);
   ASSERT_GT(faults.size(), 20u);
   int stopped = 0;
@@ -165,8 +152,8 @@ TEST(RenumberingFaultTest, EveryFailingCallEndsTheRunAsWithEveryPhaseInTurn) {
     inTurnFiles.addFault(fault);
     FaultyFileSystem driverFiles(*host);
     driverFiles.addFault(fault);
-    const RunOutcome inTurn = runOn(db, rebuildInTurn, &inTurnFiles);
-    const RunOutcome asTheDriver = runOn(db, rebuildAsTheDriver, &driverFiles);
+    const RunOutcome inTurn = runOn(db, everyPhaseInTurn, &inTurnFiles);
+    const RunOutcome asTheDriver = runOn(db, asTheDriverRunsThem, &driverFiles);
     EXPECT_TRUE(leftBy(asTheDriver) == leftBy(inTurn)) << call << "\nas the driver: " << asTheDriver
                                                       << "\nin turn: " << inTurn;
     if (inTurn.status != -1) ++stopped;
@@ -178,10 +165,11 @@ TEST(RenumberingFaultTest, EveryFailingCallEndsTheRunAsWithEveryPhaseInTurn) {
 struct CutOff {};
 
 TEST(RenumberingFaultTest, ARunCutOffAtAnyChangeLeavesWhatEveryPhaseInTurnLeaves) {
+  const ThreadLimit limit(4, true);
   const MixedDatabase db = mixedDatabase(300, false, Uses::Everywhere, 13);
   std::unique_ptr<FileSystem> host = makeHostFileSystem();
   FaultyFileSystem counted(*host);
-  ASSERT_EQ(runOn(db, rebuildInTurn, &counted).status, -1);
+  ASSERT_EQ(runOn(db, everyPhaseInTurn, &counted).status, -1);
   const int changes = counted.changesSoFar();
   ASSERT_GE(changes, 6);  // the change list made, each new file made, written and given its permissions
   const auto cutOffAt = [&db, &host](int change, void (*phases)(RunState&)) {
@@ -202,7 +190,7 @@ TEST(RenumberingFaultTest, ARunCutOffAtAnyChangeLeavesWhatEveryPhaseInTurnLeaves
     return leftBy(outcome);
   };
   for (int change = 1; change < changes; ++change)
-    EXPECT_TRUE(cutOffAt(change, rebuildAsTheDriver) == cutOffAt(change, rebuildInTurn)) << "change " << change;
+    EXPECT_TRUE(cutOffAt(change, asTheDriverRunsThem) == cutOffAt(change, everyPhaseInTurn)) << "change " << change;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -79,6 +81,7 @@ void startSlowWork(BackgroundWork& work, std::atomic<bool>& done) {
 }
 
 TEST_F(BackgroundWorkTest, WaitingReturnsOnlyOnceTheWorkHasReturned) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor: the work is done before start returns";
   for (uint32_t limit : {1u, 4u}) {
     setWorkThreadLimit(limit);
     std::atomic<bool> done{false};
@@ -91,6 +94,7 @@ TEST_F(BackgroundWorkTest, WaitingReturnsOnlyOnceTheWorkHasReturned) {
 }
 
 TEST_F(BackgroundWorkTest, TheObjectWaitsForItsWorkWhenItGoes) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor: the work is done before start returns";
   std::atomic<bool> done{false};
   {
     BackgroundWork work;
@@ -100,6 +104,7 @@ TEST_F(BackgroundWorkTest, TheObjectWaitsForItsWorkWhenItGoes) {
 }
 
 TEST_F(BackgroundWorkTest, NewWorkWaitsForTheWorkBefore) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor: the work is done before start returns";
   std::atomic<bool> firstDone{false};
   std::atomic<bool> firstDoneWhenSecondBegan{false};
   BackgroundWork first;
@@ -112,6 +117,7 @@ TEST_F(BackgroundWorkTest, NewWorkWaitsForTheWorkBefore) {
 }
 
 TEST_F(BackgroundWorkTest, TheEndOfTheProgramWaitsForTheWork) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor: the work is done before start returns";
   struct Ended {};
   const ExitHandler previous = setExitHandler([](int) { throw Ended{}; });
   std::atomic<bool> done{false};
@@ -132,6 +138,48 @@ TEST_F(BackgroundWorkTest, TheThreadBlocksTheSignalsTheProgramActsOn) {
   work.wait();
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH})
     EXPECT_EQ(sigismember(&mask, signal), 1) << "signal " << signal;
+}
+
+// The work waiting for background work, or beginning more, would wait for
+// itself: it goes on at once instead, the new work done there and then.
+TEST_F(BackgroundWorkTest, TheWorkNeverWaitsForItself) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor: the work runs on the caller's thread";
+  bool nestedDone = false;
+  bool nestedDoneAtOnce = false;
+  BackgroundWork work;
+  work.start([&] {
+    awaitBackgroundWork();
+    BackgroundWork nested;
+    nested.start([&] { nestedDone = true; });
+    nestedDoneAtOnce = nestedDone;
+  });
+  work.wait();
+  EXPECT_TRUE(nestedDoneAtOnce);
+}
+
+// A child of fork has no background thread: its work is done all the same
+// (at once, on its own thread), where waiting for the parent's would never
+// end.
+TEST_F(BackgroundWorkTest, AChildOfForkDoesItsWork) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor: the work runs on the caller's thread";
+  startBackgroundThread();
+  BackgroundWork before;
+  before.start([] {});
+  before.wait();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(60);  // a child that hangs ends instead of holding the test
+    std::atomic<bool> done{false};
+    BackgroundWork work;
+    work.start([&done] { done = true; });
+    work.wait();
+    _exit(done ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child did not end by itself: " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
