@@ -181,5 +181,29 @@ TEST_F(WorkThreadsTest, ACallFromInsideAPartRunsOnThatThread) {
   EXPECT_EQ(moved.load(), 0);
 }
 
+// The program's thread and background work each calling at once (which
+// the phases do not do today): each call still has every one of its parts
+// run once, the one that finds the helpers taken running its own alone.
+TEST_F(WorkThreadsTest, TwoCallersAtOnceEachHaveEveryPartRunOnce) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor: no helpers to share";
+  constexpr int kRounds = 300;
+  std::atomic<bool> go{false};
+  const auto callMany = [&go](std::vector<std::atomic<int>>& calls) {
+    while (!go.load()) std::this_thread::yield();
+    for (int round = 0; round < kRounds; ++round)
+      runParts(static_cast<uint32_t>(calls.size()), [&calls](uint32_t k) { calls[k].fetch_add(1); });
+  };
+  std::vector<std::atomic<int>> mine(48);
+  std::vector<std::atomic<int>> theirs(48);
+  std::thread other([&] { callMany(theirs); });
+  go = true;
+  callMany(mine);
+  other.join();
+  for (size_t k = 0; k < mine.size(); ++k) {
+    EXPECT_EQ(mine[k].load(), kRounds) << "part " << k;
+    EXPECT_EQ(theirs[k].load(), kRounds) << "part " << k;
+  }
+}
+
 }  // namespace
 }  // namespace kinlex
