@@ -16,9 +16,9 @@
 // A tree whose phases run work beside each other runs
 // them as its driver does; the byte-identity runner builds this header
 // against older trees too, which run them in turn.
-#if __has_include("platform/background_work.h")
+#if __has_include("rebuild/table_rebuild.h")
 #define KINLEX_PIPELINE_BESIDE 1
-#include "database/renumbering.h"
+#include "rebuild/table_rebuild.h"
 #else
 #define KINLEX_PIPELINE_BESIDE 0
 #include "database/rewrite.h"
@@ -92,16 +92,16 @@ void runPhases(RunState& state, int32_t edits, PhaseRunner&& phase) {
   phase("12_checkLoadedFilesUnchanged", [&] { checkLoadedFilesUnchanged(state); });
   phase("13_reorderNames", [&] { reorderNames(state); });
   phase("14_assignNewNumbers", [&] { assignNewNumbers(state); });
+  int linked = 0;
 #if KINLEX_PIPELINE_BESIDE
-  phase("15_rewriteAndSortKeptNames", [&] { rewriteAndSortKeptNames(state); });
+  phase("15_rewriteSortAndLink", [&] { linked = rewriteSortAndLink(state); });
 #else
   phase("15_rewriteIndividuals", [&] { rewriteIndividuals(state); });
   phase("16_rewriteMarriages", [&] { rewriteMarriages(state); });
   phase("17_clearUnusedNames", [&] { clearUnusedNames(state); });
   phase("18_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
-#endif
-  int linked = 0;
   phase("19_buildTreeLinks", [&] { linked = buildTreeLinks(state); });
+#endif
   if (linked == 1) {
     phase("18_alphabetizeKeptNames", [&] { alphabetizeKeptNames(state); });
     phase("19_buildTreeLinks", [&] { buildTreeLinks(state); });

@@ -11,13 +11,13 @@
 
 namespace kinlex {
 
-void renumberAndRewrite(RunState& state) {
+void renumberAndRewrite(RunState& state, const std::function<void()>& thenBeside) {
   reorderNames(state);
   assignNewNumbers(state);
-  rewriteAndSortKeptNames(state);
+  rewriteAndSortKeptNames(state, thenBeside);
 }
 
-void rewriteAndSortKeptNames(RunState& state) {
+void rewriteAndSortKeptNames(RunState& state, const std::function<void()>& thenBeside) {
   // The rewrite needs nothing of the table but the new numbers, taken
   // here; the clearing and the last alphabetizing change nothing but the
   // table, so they run beside the rewrite, whose file work and screens stay
@@ -27,9 +27,10 @@ void rewriteAndSortKeptNames(RunState& state) {
   const NewNumberTable numbers(state);
   int16_t sortCode = 0;
   BackgroundWork keptNames;
-  keptNames.start([&state, &sortCode] {
+  keptNames.start([&state, &sortCode, &thenBeside] {
     dropUnusedNames(state);
     sortCode = sortKeptNames(state);
+    if (sortCode >= 0 && thenBeside) thenBeside();
   });
   rewriteIndividuals(state, numbers);
   rewriteMarriages(state, numbers);

@@ -5,7 +5,6 @@
 #include "database/counting.h"
 #include "database/loaded_files.h"
 #include "database/name_clearing.h"
-#include "database/renumbering.h"
 #include "database/validation.h"
 #include "driver/closing_screen.h"
 #include "driver/dialogs.h"
@@ -23,6 +22,7 @@
 #include "rebuild/originals_ahead.h"
 #include "rebuild/recovery.h"
 #include "rebuild/replacement.h"
+#include "rebuild/table_rebuild.h"
 #include "rebuild/tree_links.h"
 #include "run/end_run.h"
 #include "run/phase_message.h"
@@ -96,9 +96,8 @@ void run(RunState& state) {
   // The rebuild writes from what was loaded: the files must still be that.
   checkLoadedFilesUnchanged(state);
   // Back in file order, the new numbers, INDIV2.NEW and MARR2.NEW, the
-  // unused names cleared and the kept ones alphabetized.
-  renumberAndRewrite(state);
-  if (buildTreeLinks(state) == 1) {
+  // unused names cleared, the kept ones alphabetized and linked.
+  if (rebuildNameTable(state) == 1) {
     // A root entry was added: alphabetize once more and link again.
     alphabetizeKeptNames(state);
     buildTreeLinks(state);

@@ -155,27 +155,37 @@ void linkSubtree(ArrayHandle table, int32_t m, int32_t lo, int32_t hi) {
 }
 
 int buildTreeLinks(RunState& state) {
-  showPhaseMessage(state, "Developing new left and right links");
-  int32_t rootIndex = searchForRoot(state);
+  showPhaseMessage(state, kTreeLinksMessage);
+  if (linkWhenTheRootIsFound(state)) return 0;
+  return buildTreeLinksWithoutTheRoot(state);
+}
+
+bool linkWhenTheRootIsFound(RunState& state) {
+  const int32_t rootIndex = searchForRoot(state);
+  if (rootIndex == 0) return false;
+  linkSubtree(state.tableHandle, rootIndex, 1, state.keptNameCount);
+  linkLastEntry(state, rootIndex);
+  return true;
+}
+
+int buildTreeLinksWithoutTheRoot(RunState& state) {
+  MessageLines lines;
+  lines.print("The root name was not found.  Initiating a detailed search to verify.");
+  const int32_t rootIndex = scanForRoot(state);
   if (rootIndex == 0) {
-    MessageLines lines;
-    lines.print("The root name was not found.  Initiating a detailed search to verify.");
-    rootIndex = scanForRoot(state);
-    if (rootIndex == 0) {
-      lines.print("");
-      lines.print("Root name verified not present.");
-      lines.print("");
-      // With no name cleared the table has no free element for a root.
-      if (state.keptNameCount >= state.nameCount) showContactBlockAndEnd(lines);
-      addRootEntry(state);
-      presentScreen();
-      return 1;
-    }
     lines.print("");
-    lines.print("Root name found!  Continuing with left and right links.");
+    lines.print("Root name verified not present.");
     lines.print("");
+    // With no name cleared the table has no free element for a root.
+    if (state.keptNameCount >= state.nameCount) showContactBlockAndEnd(lines);
+    addRootEntry(state);
     presentScreen();
+    return 1;
   }
+  lines.print("");
+  lines.print("Root name found!  Continuing with left and right links.");
+  lines.print("");
+  presentScreen();
   linkSubtree(state.tableHandle, rootIndex, 1, state.keptNameCount);
   linkLastEntry(state, rootIndex);
   return 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "beside_run.h"
+#include "support/beside_run.h"
 #include "database/validation.h"
 #include "database_fixture.h"
 #include "platform/exit_status.h"

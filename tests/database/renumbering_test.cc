@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "beside_run.h"
+#include "support/beside_run.h"
 #include "database/counting.h"
 #include "database/name_clearing.h"
 #include "database/new_numbers.h"

@@ -71,11 +71,11 @@ struct MixedDatabase {
 // `count` names: texts of a few kinds, repeated (identical names merge),
 // in letter-case variants when `caseVariants` (the last alphabetizing then
 // meets equal upper-case copies, which its sort orders), the root name
-// among them. Individuals and marriages name them at random, some past the
+// among them unless not `withRoot`. Individuals and marriages name them at random, some past the
 // last name (cleared by the rewrite), some records marked deleted; the
 // marriages only the first half of the names, so that the highest name
 // they count is not the individuals'.
-inline MixedDatabase mixedDatabase(int32_t count, bool caseVariants, Uses uses, uint32_t seed) {
+inline MixedDatabase mixedDatabase(int32_t count, bool caseVariants, Uses uses, uint32_t seed, bool withRoot = true) {
   static const std::array<const char*, 8> kKinds = {"Smith", "jones", "BROWN", "o'neil",
                                                     "van Dyke", "MacLeod", "de la Cruz", "Ng"};
   std::mt19937 random(seed);
@@ -83,7 +83,7 @@ inline MixedDatabase mixedDatabase(int32_t count, bool caseVariants, Uses uses, 
   std::vector<std::string> nameRecords;
   for (int32_t k = 1; k <= count; ++k) {
     std::string text = kKinds[random() % kKinds.size()];
-    if (k == 2) text = "name";  // the root
+    if (k == 2 && withRoot) text = "name";  // the root
     else if (random() % 4 != 0) text += " " + std::to_string(random() % (count / 3 + 1));
     if (caseVariants && random() % 3 == 0)
       for (char& c : text) c = static_cast<char>(random() % 2 ? std::toupper(c) : std::tolower(c));
