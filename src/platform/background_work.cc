@@ -3,11 +3,11 @@
 #include <pthread.h>
 
 #include <condition_variable>
-#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
 
+#include "platform/quiet_thread.h"
 #include "platform/work_threads.h"
 
 namespace kinlex {
@@ -80,26 +80,11 @@ void* backgroundMain(void* made) {
   return nullptr;
 }
 
-// Makes the thread once, with every signal blocked (a new thread starts with
-// its maker's mask: a signal must reach the program's thread, whose key read
-// it interrupts), and gives the calling thread its mask back.
+// Makes the thread once (platform/quiet_thread.h: every signal blocked, so
+// that a signal reaches the program's thread).
 void makeThread(Worker& w) {
   w.made = true;
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return;
-  pthread_attr_setstacksize(&attributes, kBackgroundStack);  // the default stays when refused
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  if (pthread_sigmask(SIG_BLOCK, &all, &before) == 0) {
-    pthread_t thread;
-    if (pthread_create(&thread, &attributes, backgroundMain, &w) == 0) {
-      pthread_detach(thread);
-      w.running = true;
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  }
-  pthread_attr_destroy(&attributes);
+  w.running = startQuietThread(backgroundMain, &w, kBackgroundStack);
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 #include "platform/work_threads.h"
 
-#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdint>
 #include <mutex>
 #include <thread>
+
+#include "platform/quiet_thread.h"
 
 namespace kinlex {
 namespace {
@@ -114,28 +114,10 @@ void* helperMain(void* number) {
   return nullptr;
 }
 
-// Makes the helpers once, with every signal blocked (a new thread starts
-// with its maker's mask), and gives the calling thread its mask back.
+// Makes the helpers once (platform/quiet_thread.h: every signal blocked).
 void makeHelpers(Pool& p) {
   p.made = true;
-  const uint32_t wanted = usableProcessors() - 1;
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return;
-  pthread_attr_setstacksize(&attributes, kHelperStack);  // the default stays when refused
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  if (pthread_sigmask(SIG_BLOCK, &all, &before) == 0) {
-    for (uint32_t k = 0; k < wanted; ++k) {
-      pthread_t thread;
-      if (pthread_create(&thread, &attributes, helperMain, reinterpret_cast<void*>(static_cast<uintptr_t>(k))) != 0)
-        break;
-      pthread_detach(thread);
-      ++p.helpers;
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  }
-  pthread_attr_destroy(&attributes);
+  p.helpers = static_cast<uint32_t>(startQuietThreads(helperMain, usableProcessors() - 1, kHelperStack));
 }
 
 }  // namespace

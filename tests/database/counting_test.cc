@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/beside_run.h"
+#include "support/phases_in_turn.h"
 #include "database/validation.h"
 #include "database_fixture.h"
 #include "platform/exit_status.h"
@@ -259,22 +260,20 @@ TEST_F(CountingTest, ShortMarriagesFileStopsInsteadOfCountingGarbage) {
 // workEntry (the entry the marriages counted last, or else the
 // individuals, or what the loading left) and screens, on one thread and
 // on four, whether the sort meets equal keys or not.
+// The loading, then the counting and the first alphabetizing in turn, or
+// with the sort beside the counting.
+void countedInTurn(RunState& state) {
+  testing::loadInTurn(state);
+  testing::countAndAlphabetizeInTurn(state);
+}
+void countedBesideTheSort(RunState& state) {
+  testing::loadInTurn(state);
+  countAndAlphabetizeNames(state);
+}
+
 TEST(CountAndAlphabetizeTest, EndsAsTheCountingAndTheSortInTurn) {
-  const auto loaded = [](RunState& state) {
-    checkDatabaseFiles(state);
-    loadNames(state);
-    readRecordCounts(state);
-  };
-  const auto inTurn = [&loaded](RunState& state) {
-    loaded(state);
-    countIndividualNames(state);
-    countMarriageNames(state);
-    alphabetizeNames(state);
-  };
-  const auto beside = [&loaded](RunState& state) {
-    loaded(state);
-    countAndAlphabetizeNames(state);
-  };
+  const auto inTurn = countedInTurn;
+  const auto beside = countedBesideTheSort;
   using testing::Uses;
   struct Threads {
     uint32_t limit;
@@ -300,20 +299,8 @@ TEST(CountAndAlphabetizeTest, EndsAsTheCountingAndTheSortInTurn) {
 // reported after the counting's screens, as in turn, and so are failing
 // calls of the counting while the sort runs beside it.
 TEST(CountAndAlphabetizeTest, FailuresEndTheRunAsInTurn) {
-  const auto inTurn = [](RunState& state) {
-    checkDatabaseFiles(state);
-    loadNames(state);
-    readRecordCounts(state);
-    countIndividualNames(state);
-    countMarriageNames(state);
-    alphabetizeNames(state);
-  };
-  const auto beside = [](RunState& state) {
-    checkDatabaseFiles(state);
-    loadNames(state);
-    readRecordCounts(state);
-    countAndAlphabetizeNames(state);
-  };
+  const auto inTurn = countedInTurn;
+  const auto beside = countedBesideTheSort;
   const testing::ThreadLimit limit(4, true);
   testing::MixedDatabase empty = testing::mixedDatabase(30, false, testing::Uses::Everywhere, 3);
   empty.names = testing::databaseFile(0, kNameRecordLength, {});

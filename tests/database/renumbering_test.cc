@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/beside_run.h"
+#include "support/phases_in_turn.h"
 #include "database/counting.h"
 #include "database/name_clearing.h"
 #include "database/new_numbers.h"
@@ -33,33 +34,12 @@ using testing::Uses;
 
 using testing::ThreadLimit;
 
-void loadAndCountInTurn(RunState& state) {
-  checkDatabaseFiles(state);
-  loadNames(state);
-  readRecordCounts(state);
-  countIndividualNames(state);
-  countMarriageNames(state);
-  alphabetizeNames(state);
-  openChangeList(state);
-}
-
-// From the loading to the last alphabetizing, each phase after the one
-// before, as the program ran them before any ran beside another.
-void everyPhaseInTurn(RunState& state) {
-  loadAndCountInTurn(state);
-  reorderNames(state);
-  assignNewNumbers(state);
-  rewriteIndividuals(state);
-  rewriteMarriages(state);
-  clearUnusedNames(state);
-  alphabetizeKeptNames(state);
-}
+using testing::everyPhaseInTurn;
+using testing::loadInTurn;
 
 // The same as the driver runs them now.
 void asTheDriverRunsThem(RunState& state) {
-  checkDatabaseFiles(state);
-  loadNames(state);
-  readRecordCounts(state);
+  loadInTurn(state);
   countAndAlphabetizeNames(state);
   openChangeList(state);
   renumberAndRewrite(state);

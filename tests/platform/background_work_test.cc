@@ -12,6 +12,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/work_threads.h"
+#include "support/thread_waits.h"
 
 namespace kinlex {
 namespace {
@@ -21,21 +22,8 @@ class BackgroundWorkTest : public ::testing::Test {
   void TearDown() override { setWorkThreadLimit(4); }
 };
 
-bool enoughProcessors() {
-  setWorkThreadLimit(4);
-  return workThreadCount() >= 2;
-}
-
-// Waits for the flag, false after a minute (a loaded machine may be slow to
-// run the other thread; work done on the caller's thread never sets it).
-bool waitFor(const std::atomic<bool>& flag) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!flag.load()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+using testing::enoughProcessors;
+using testing::waitFor;
 
 TEST_F(BackgroundWorkTest, WorkRunsBesideTheCallerOnAThreadOfItsOwn) {
   if (!enoughProcessors()) GTEST_SKIP() << "one processor: the work runs on the caller's thread";

@@ -1,4 +1,5 @@
 #include "platform/work_threads.h"
+#include "support/thread_waits.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -21,22 +22,8 @@ class WorkThreadsTest : public ::testing::Test {
   void TearDown() override { setWorkThreadLimit(4); }
 };
 
-bool enoughProcessors() {
-  setWorkThreadLimit(4);
-  return workThreadCount() >= 2;
-}
-
-// Waits for the flag, false after a minute: a part that waits for another
-// one to begin never sees it when both are on one thread. A minute, so that
-// a loaded machine that is slow to run a helper is not taken for that.
-bool waitFor(const std::atomic<bool>& flag) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!flag.load()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+using testing::enoughProcessors;
+using testing::waitFor;
 
 // Two parts, each waiting for the other to begin: true when they met,
 // which they cannot when both run on one thread.

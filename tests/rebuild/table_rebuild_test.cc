@@ -14,6 +14,7 @@
 #include "platform/work_threads.h"
 #include "rebuild/tree_links.h"
 #include "support/beside_run.h"
+#include "support/phases_in_turn.h"
 #include "table/alphabetize.h"
 #include "table/name_loading.h"
 
@@ -34,31 +35,15 @@ void linkedAgainWhenARootWasAdded(RunState& state, int linked) {
   buildTreeLinks(state);
 }
 
-void loaded(RunState& state) {
-  checkDatabaseFiles(state);
-  loadNames(state);
-  readRecordCounts(state);
-}
-
 // From the loading to the tree links, each phase after the one before.
 void everyPhaseInTurn(RunState& state) {
-  loaded(state);
-  countIndividualNames(state);
-  countMarriageNames(state);
-  alphabetizeNames(state);
-  openChangeList(state);
-  reorderNames(state);
-  assignNewNumbers(state);
-  rewriteIndividuals(state);
-  rewriteMarriages(state);
-  clearUnusedNames(state);
-  alphabetizeKeptNames(state);
+  testing::everyPhaseInTurn(state);
   linkedAgainWhenARootWasAdded(state, buildTreeLinks(state));
 }
 
 // The same as the driver runs them, with work beside the file work.
 void asTheDriverRunsThem(RunState& state) {
-  loaded(state);
+  testing::loadInTurn(state);
   countAndAlphabetizeNames(state);
   openChangeList(state);
   linkedAgainWhenARootWasAdded(state, rebuildNameTable(state));
