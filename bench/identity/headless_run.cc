@@ -39,16 +39,14 @@
 #endif
 #include "platform/program_exit.h"
 #include "platform/screen_buffer.h"
-// A tree with background work sets the heap up and makes its threads at the
-// start, as its program does (older trees, built by the byte-identity
-// runner, did neither here).
-#if __has_include("platform/background_work.h")
-#define KINLEX_STARTS_AS_THE_PROGRAM 1
+// A tree whose phases run work beside each other (KINLEX_PIPELINE_BESIDE,
+// from the pipeline's header) sets the heap up and makes its threads at the
+// start, as its program does; older trees, built by the byte-identity
+// runner, did neither here.
+#if KINLEX_PIPELINE_BESIDE
 #include "platform/background_work.h"
 #include "platform/freed_memory.h"
 #include "platform/work_threads.h"
-#else
-#define KINLEX_STARTS_AS_THE_PROGRAM 0
 #endif
 
 namespace {
@@ -180,7 +178,7 @@ int fileWork(const std::string& directory, bool firstRun) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if KINLEX_STARTS_AS_THE_PROGRAM
+#if KINLEX_PIPELINE_BESIDE
   // Timed as a process, a run must use the heap as the program does.
   kinlex::configureHeap();
 #endif
@@ -192,7 +190,7 @@ int main(int argc, char** argv) {
                  " | headless_run --file-work DIR first|later\n");
     return 2;
   }
-#if KINLEX_STARTS_AS_THE_PROGRAM
+#if KINLEX_PIPELINE_BESIDE
   kinlex::startWorkThreads();
   kinlex::startBackgroundThread();
 #endif

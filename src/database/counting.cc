@@ -153,7 +153,8 @@ UseCounts marriageUses(RunState& state) {
 void addUsesByOldNumber(RunState& state, const UseCounts& individuals, const UseCounts& marriages) {
   ArrayView table;
   if (state.nameCount < 1 || !lookupNameEntries(state.tableHandle, state.nameCount, &table)) return;
-  const size_t lastCounted = marriages.highestCounted() != 0 ? marriages.highestCounted() : individuals.highestCounted();
+  const size_t marriagesLast = marriages.highestCounted();
+  const size_t lastCounted = marriagesLast != 0 ? marriagesLast : individuals.highestCounted();
   for (int32_t k = 1; k <= state.nameCount; ++k) {
     uint8_t* entry = table.element(static_cast<uint32_t>(k));
     const int32_t old = entryInt(entry, offsetof(NameEntry, oldNumber));

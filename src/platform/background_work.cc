@@ -108,8 +108,9 @@ void BackgroundWork::start(std::function<void()> work) {
   }
   awaitBackgroundWork();
   Worker& w = worker();
-  if (workThreadCount() >= 2 && !w.made) makeThread(w);
-  if (workThreadCount() < 2 || !w.running) {
+  const bool beside = workThreadCount() >= 2;
+  if (beside && !w.made) makeThread(w);
+  if (!beside || !w.running) {
     work();
     return;
   }
