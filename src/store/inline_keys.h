@@ -17,6 +17,7 @@
 #include "store/array_keys.h"
 #include "store/array_slots.h"
 #include "store/element_moves.h"
+#include "store/key_copy_parts.h"
 #include "store/packed_keys.h"
 #include "store/tiny_part_orders.h"
 
@@ -40,12 +41,15 @@ class InlineKeys {
     entries_.reset(new (std::nothrow) Entry[count_]);
     held_.reset(new (std::nothrow) uint8_t[view.elementSize]);
     if (!entries_ || !held_) return false;
-    uint64_t key[Words];
-    for (uint32_t e = 0; e < count_; ++e) {
-      packKey(rule, view.element(static_cast<uint32_t>(lo + e)), Words, key);
-      std::memcpy(entries_[e].key, key, sizeof key);
-      entries_[e].element = e;
-    }
+    Entry* const entries = entries_.get();
+    copyKeysInParts(count_, [&view, &rule, lo, entries](uint32_t from, uint32_t to) {
+      uint64_t key[Words];
+      for (uint32_t e = from; e < to; ++e) {
+        packKey(rule, view.element(static_cast<uint32_t>(lo + e)), Words, key);
+        std::memcpy(entries[e].key, key, sizeof key);
+        entries[e].element = e;
+      }
+    });
     return true;
   }
 

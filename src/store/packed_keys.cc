@@ -3,6 +3,7 @@
 #include <new>
 
 #include "store/element_moves.h"
+#include "store/key_copy_parts.h"
 
 namespace kinlex {
 namespace {
@@ -61,10 +62,15 @@ bool PackedKeys::build(const ArrayView& view, const KeyRule& rule, int64_t lo, i
   order_.reset(new (std::nothrow) uint32_t[count_]);
   held_.reset(new (std::nothrow) uint8_t[view.elementSize]);
   if (!keys_ || !order_ || !held_) return false;
-  for (uint32_t e = 0; e < count_; ++e) {
-    packKey(rule, view.element(static_cast<uint32_t>(lo + e)), words_, keys_.get() + static_cast<uint64_t>(e) * words_);
-    order_[e] = e;
-  }
+  uint64_t* const keys = keys_.get();
+  uint32_t* const order = order_.get();
+  const uint32_t words = words_;
+  copyKeysInParts(count_, [&view, &rule, lo, keys, order, words](uint32_t from, uint32_t to) {
+    for (uint32_t e = from; e < to; ++e) {
+      packKey(rule, view.element(static_cast<uint32_t>(lo + e)), words, keys + static_cast<uint64_t>(e) * words);
+      order[e] = e;
+    }
+  });
   return true;
 }
 
