@@ -100,26 +100,48 @@ std::vector<NameMerge> searchIdenticalMerges(RunState& state, const std::vector<
   // The first entry of each text in table order, found by a hash table of
   // table indices: every later entry of that text merges into it, and the
   // merges come out in table order of the merged entries. A slot's text is
-  // the table's own. The slots are 16-bit while every index fits (a name
-  // file's numbers do), so that the table is half the memory to touch.
+  // the table's own. Beside its index a slot holds the high bits of its
+  // text's hash, so that a probe reads the text of an entry elsewhere in
+  // the table only when those bits match; the slots are 32 bits while
+  // every index fits in 16 (a name file's numbers do), so that the table
+  // is half the memory to touch.
   size_t capacity = 64;
   while (capacity < static_cast<size_t>(n) * 2) capacity *= 2;
   std::vector<NameMerge> merges;
-  auto search = [&](auto& firstOfText) {  // table indices; 0: empty
+  // The entries are read in turn while their slots lie anywhere in the
+  // hash table, which the entries read meanwhile push out of the nearer
+  // caches: each slot is asked for kSlotsAhead entries before it is probed,
+  // its hash kept until then.
+  constexpr int32_t kSlotsAhead = 16;
+  uint64_t hashes[kSlotsAhead];
+  auto search = [&](auto& firstOfText, auto indexBits) {  // tag << indexBits | table index; 0: empty
     using Slot = typename std::remove_reference_t<decltype(firstOfText)>::value_type;
+    constexpr unsigned kIndexBits = decltype(indexBits)::value;
+    constexpr Slot kIndexMask = (Slot{1} << kIndexBits) - 1;
+    const auto askForSlot = [&](int32_t k) {
+      const uint64_t hash = textHash(textOf(k));
+      hashes[k % kSlotsAhead] = hash;
+      __builtin_prefetch(&firstOfText[hash & (capacity - 1)]);
+    };
+    for (int32_t k = 1; k <= n && k <= kSlotsAhead; ++k) askForSlot(k);
     NameEntry entry{};
     for (int32_t k = 1; k <= n; ++k) {
+      const uint64_t hash = hashes[k % kSlotsAhead];
+      if (k + kSlotsAhead <= n) askForSlot(k + kSlotsAhead);
       std::memcpy(entry.name, entryText(entryAt(k)), kNameLength);
       entry.useCount = entryInt(entryAt(k), offsetof(NameEntry, useCount));
       entry.oldNumber = entryInt(entryAt(k), offsetof(NameEntry, oldNumber));
       if (!takesPartInIdenticalGroup(entry, k, state.changesConverted, changed)) continue;
       const TextWords text = textWords(entry.name);
-      for (size_t at = textHash(text) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
-        const int32_t first = firstOfText[at];
-        if (first == 0) {
-          firstOfText[at] = static_cast<Slot>(k);
+      const Slot tag = static_cast<Slot>(static_cast<Slot>(hash >> (64 - kIndexBits)) << kIndexBits);
+      for (size_t at = hash & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
+        const Slot slot = firstOfText[at];
+        if (slot == 0) {
+          firstOfText[at] = tag | static_cast<Slot>(k);
           break;
         }
+        if ((slot & ~kIndexMask) != tag) continue;
+        const auto first = static_cast<int32_t>(slot & kIndexMask);
         if (textOf(first) == text) {
           merges.push_back({k, first});
           break;
@@ -128,11 +150,11 @@ std::vector<NameMerge> searchIdenticalMerges(RunState& state, const std::vector<
     }
   };
   if (n <= 65535) {
-    std::vector<uint16_t> firstOfText(capacity, 0);
-    search(firstOfText);
+    std::vector<uint32_t> firstOfText(capacity, 0);
+    search(firstOfText, std::integral_constant<unsigned, 16>{});
   } else {
-    std::vector<int32_t> firstOfText(capacity, 0);
-    search(firstOfText);
+    std::vector<uint64_t> firstOfText(capacity, 0);
+    search(firstOfText, std::integral_constant<unsigned, 32>{});
   }
   return merges;
 }
