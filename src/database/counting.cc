@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "layout/formats.h"
 #include "platform/background_work.h"
 #include "platform/files.h"
+#include "platform/work_threads.h"
 #include "run/end_run.h"
 #include "run/name_entries.h"
 #include "run/phase_message.h"
@@ -150,24 +152,43 @@ UseCounts marriageUses(RunState& state) {
 // the entry of the highest reference the marriages counted, or else the
 // individuals, with all its uses. A table the store cannot show holds no
 // entry to add to.
+// Entries a part of the adding of the uses takes at least: fewer cost more
+// in waking a thread than they save.
+constexpr uint32_t kEntriesPerUsesPart = 8192;
+
 void addUsesByOldNumber(RunState& state, const UseCounts& individuals, const UseCounts& marriages) {
   ArrayView table;
   if (state.nameCount < 1 || !lookupNameEntries(state.tableHandle, state.nameCount, &table)) return;
   const size_t marriagesLast = marriages.highestCounted();
   const size_t lastCounted = marriagesLast != 0 ? marriagesLast : individuals.highestCounted();
-  for (int32_t k = 1; k <= state.nameCount; ++k) {
-    uint8_t* entry = table.element(static_cast<uint32_t>(k));
-    const int32_t old = entryInt(entry, offsetof(NameEntry, oldNumber));
-    if (old < 1) continue;
-    const auto r = static_cast<size_t>(old);
-    // Added as the table's own adding does, wrapping round as 32 bits.
-    for (const int32_t uses : {individuals.usesOf(r), marriages.usesOf(r)}) {
-      if (uses == 0) continue;
-      const auto sum = static_cast<uint32_t>(entryInt(entry, offsetof(NameEntry, useCount))) + static_cast<uint32_t>(uses);
-      setEntryInt(entry, offsetof(NameEntry, useCount), static_cast<int32_t>(sum));
+  // Each entry gets its own uses, so the entries are shared out among the
+  // work threads; the sort left them in another processor's cache, and a
+  // few threads wait for them side by side. Each range notes its last
+  // entry of the last name counted.
+  const auto n = static_cast<uint32_t>(state.nameCount);
+  std::atomic<uint32_t> lastEntry{0};
+  runRanges(n, kEntriesPerUsesPart, [&](uint32_t from, uint32_t to) {
+    uint32_t last = 0;
+    for (uint32_t k = from + 1; k <= to; ++k) {
+      uint8_t* entry = table.element(k);
+      const int32_t old = entryInt(entry, offsetof(NameEntry, oldNumber));
+      if (old < 1) continue;
+      const auto r = static_cast<size_t>(old);
+      // Added as the table's own adding does, wrapping round as 32 bits.
+      for (const int32_t uses : {individuals.usesOf(r), marriages.usesOf(r)}) {
+        if (uses == 0) continue;
+        const auto sum =
+            static_cast<uint32_t>(entryInt(entry, offsetof(NameEntry, useCount))) + static_cast<uint32_t>(uses);
+        setEntryInt(entry, offsetof(NameEntry, useCount), static_cast<int32_t>(sum));
+      }
+      if (r == lastCounted) last = k;
     }
-    if (r == lastCounted) std::memcpy(&workEntry, entry, sizeof workEntry);
-  }
+    for (uint32_t seen = lastEntry.load(); last > seen && !lastEntry.compare_exchange_weak(seen, last);) {
+    }
+  });
+  // workEntry as the adding entry by entry leaves it: the last entry that
+  // the last name counted was added to.
+  if (const uint32_t last = lastEntry.load(); last != 0) std::memcpy(&workEntry, table.element(last), sizeof workEntry);
 }
 
 }  // namespace

@@ -168,4 +168,16 @@ void runParts(uint32_t parts, const std::function<void(uint32_t)>& part) {
   p.part = nullptr;
 }
 
+void runRanges(uint32_t count, uint32_t perPart, const std::function<void(uint32_t, uint32_t)>& range) {
+  perPart = std::max<uint32_t>(perPart, 1);
+  const auto parts = static_cast<uint32_t>((uint64_t{count} + perPart - 1) / perPart);
+  if (parts <= 1) {
+    range(0, count);
+    return;
+  }
+  runParts(parts, [&range, count, parts](uint32_t part) {
+    range(static_cast<uint32_t>(uint64_t{count} * part / parts), static_cast<uint32_t>(uint64_t{count} * (part + 1) / parts));
+  });
+}
+
 }  // namespace kinlex

@@ -42,4 +42,10 @@ void startWorkThreads();
 // calling thread.
 void runParts(uint32_t parts, const std::function<void(uint32_t)>& part);
 
+// Calls range(from, to) for the positions from..to-1 of 0..count-1, every
+// position once, in parts of about perPart positions (at least 1) run as
+// runParts runs them; a count that fits one part is one call on this
+// thread, with no helper woken.
+void runRanges(uint32_t count, uint32_t perPart, const std::function<void(uint32_t, uint32_t)>& range);
+
 }  // namespace kinlex

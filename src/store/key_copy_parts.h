@@ -17,14 +17,7 @@ constexpr uint32_t kKeysPerCopyPart = 8192;
 // position once, in parts of about kKeysPerCopyPart on the work threads.
 template <typename Copy>
 void copyKeysInParts(uint32_t count, const Copy& copy) {
-  const uint32_t parts = (count + kKeysPerCopyPart - 1) / kKeysPerCopyPart;
-  if (parts <= 1) {
-    copy(uint32_t{0}, count);
-    return;
-  }
-  runParts(parts, [&copy, count, parts](uint32_t part) {
-    copy(static_cast<uint32_t>(uint64_t{count} * part / parts), static_cast<uint32_t>(uint64_t{count} * (part + 1) / parts));
-  });
+  runRanges(count, kKeysPerCopyPart, copy);
 }
 
 }  // namespace kinlex

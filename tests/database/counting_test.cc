@@ -279,17 +279,21 @@ TEST(CountAndAlphabetizeTest, EndsAsTheCountingAndTheSortInTurn) {
     uint32_t limit;
     bool sharedSorts;  // ranges of 64 entries and more shared out, as the largest are
   };
-  for (const bool caseVariants : {false, true}) {
-    for (const Uses uses : {Uses::Everywhere, Uses::NotInMarriages, Uses::Nowhere}) {
-      const testing::MixedDatabase db = testing::mixedDatabase(500, caseVariants, uses, 5);
-      for (const Threads threads : {Threads{1, false}, Threads{4, false}, Threads{4, true}}) {
-        SCOPED_TRACE("case variants " + std::to_string(caseVariants) + ", uses " +
-                     std::to_string(static_cast<int>(uses)) + ", threads " + std::to_string(threads.limit) +
-                     (threads.sharedSorts ? ", sorts shared out" : ""));
-        const testing::ThreadLimit limit(threads.limit, threads.sharedSorts);
-        const testing::RunOutcome expected = testing::runOn(db, inTurn);
-        ASSERT_EQ(expected.status, -1) << expected;
-        EXPECT_EQ(testing::runOn(db, beside), expected);
+  // 20,000 names: enough for the keys' copy and the adding of the uses to
+  // be shared out among the threads in parts.
+  for (const int32_t names : {500, 20000}) {
+    for (const bool caseVariants : {false, true}) {
+      for (const Uses uses : {Uses::Everywhere, Uses::NotInMarriages, Uses::Nowhere}) {
+        const testing::MixedDatabase db = testing::mixedDatabase(names, caseVariants, uses, 5);
+        for (const Threads threads : {Threads{1, false}, Threads{4, false}, Threads{4, true}}) {
+          SCOPED_TRACE(std::to_string(names) + " names, case variants " + std::to_string(caseVariants) + ", uses " +
+                       std::to_string(static_cast<int>(uses)) + ", threads " + std::to_string(threads.limit) +
+                       (threads.sharedSorts ? ", sorts shared out" : ""));
+          const testing::ThreadLimit limit(threads.limit, threads.sharedSorts);
+          const testing::RunOutcome expected = testing::runOn(db, inTurn);
+          ASSERT_EQ(expected.status, -1) << expected;
+          EXPECT_EQ(testing::runOn(db, beside), expected);
+        }
       }
     }
   }

@@ -49,6 +49,38 @@ TEST_F(WorkThreadsTest, EveryPartRunsOnceWhateverThePartsAndThreads) {
   }
 }
 
+// Ranges cover every position once, in ranges of about the size asked
+// (of one position at least), and a count that fits one range is one call.
+TEST_F(WorkThreadsTest, RangesCoverEveryPositionOnce) {
+  struct Case {
+    uint32_t count;
+    uint32_t perPart;
+    uint32_t calls;  // 0: not checked
+  };
+  const Case cases[] = {{0, 8, 1}, {1, 8, 1}, {8, 8, 1}, {9, 8, 2}, {5, 1, 5}, {5, 0, 5}, {1000, 7, 143}, {65535, 8192, 8}};
+  for (uint32_t limit : {1u, 4u}) {
+    setWorkThreadLimit(limit);
+    for (const Case& c : cases) {
+      std::vector<std::atomic<int>> covered(c.count);
+      std::atomic<uint32_t> calls{0};
+      std::atomic<bool> outside{false};
+      runRanges(c.count, c.perPart, [&](uint32_t from, uint32_t to) {
+        ++calls;
+        if (from > to || to > c.count) {
+          outside = true;
+          return;
+        }
+        for (uint32_t k = from; k < to; ++k) covered[k].fetch_add(1);
+      });
+      SCOPED_TRACE("limit " + std::to_string(limit) + ", count " + std::to_string(c.count) + ", per part " +
+                   std::to_string(c.perPart));
+      ASSERT_FALSE(outside.load());
+      EXPECT_EQ(calls.load(), c.calls);
+      for (uint32_t k = 0; k < c.count; ++k) ASSERT_EQ(covered[k].load(), 1) << "position " << k;
+    }
+  }
+}
+
 // Calls that want fewer helpers than there are, between calls that want
 // them all: a helper left out of one call must not take the next call for
 // it, or the caller would return while a part still runs.
