@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 namespace kinlex {
 namespace {
 
@@ -59,6 +61,36 @@ TEST(FreedMemoryTest, FreedHeapPiecesBelowAPieceInUseLeaveTheResidentSize) {
   const long pageBytes = 4096;
   EXPECT_GT(before - after, static_cast<long>(kPiece * kPieces / 2) / pageBytes)
       << "resident pages before " << before << ", after " << after;
+}
+
+// Set up as the program sets it, the heap keeps a buffer freed at its top
+// resident for the next one instead of handing its pages back: 1.5 MiB
+// (below the threshold for mapping a buffer on its own) freed must leave
+// nearly every page of it resident, and returnFreedMemory still hands them
+// back.
+TEST(FreedMemoryTest, ABufferFreedAtTheHeapsTopStaysForTheNextUntilGivenBack) {
+  if (kOwnAllocator || residentPages() == 0) GTEST_SKIP() << "the heap is not the C library's, or /proc is not there";
+  configureHeap();
+  constexpr size_t kBuffer = 1536 * 1024;
+  constexpr long kPages = static_cast<long>(kBuffer / 4096);
+  returnFreedMemory();
+  char* buffer = static_cast<char*>(std::malloc(kBuffer));
+  ASSERT_NE(buffer, nullptr);
+  // Only a buffer at the top of the heap would be handed back when freed.
+  const auto top = reinterpret_cast<uintptr_t>(sbrk(0));
+  const auto end = reinterpret_cast<uintptr_t>(buffer + kBuffer);
+  if (end > top || top - end > 256 * 1024) {
+    std::free(buffer);
+    GTEST_SKIP() << "the buffer does not lie at the heap's top";
+  }
+  std::memset(buffer, 1, kBuffer);
+  const long touched = residentPages();
+  std::free(buffer);
+  const long freed = residentPages();
+  EXPECT_LT(touched - freed, kPages / 8) << "resident pages with the buffer " << touched << ", freed " << freed;
+  returnFreedMemory();
+  const long givenBack = residentPages();
+  EXPECT_GT(freed - givenBack, kPages / 2) << "resident pages freed " << freed << ", given back " << givenBack;
 }
 
 }  // namespace
