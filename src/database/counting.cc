@@ -147,15 +147,15 @@ UseCounts marriageUses(RunState& state) {
                                                           state.marriageCount, true);
 }
 
+// Entries a part of the adding of the uses takes at least: fewer cost more
+// in waking a thread than they save.
+constexpr uint32_t kEntriesPerUsesPart = 8192;
+
 // The uses of both files added to the sorted table, each entry's by its old
 // number; workEntry is left as the two counting phases in turn leave it:
 // the entry of the highest reference the marriages counted, or else the
 // individuals, with all its uses. A table the store cannot show holds no
 // entry to add to.
-// Entries a part of the adding of the uses takes at least: fewer cost more
-// in waking a thread than they save.
-constexpr uint32_t kEntriesPerUsesPart = 8192;
-
 void addUsesByOldNumber(RunState& state, const UseCounts& individuals, const UseCounts& marriages) {
   ArrayView table;
   if (state.nameCount < 1 || !lookupNameEntries(state.tableHandle, state.nameCount, &table)) return;
