@@ -120,6 +120,8 @@ inline void prepareRunState(RunState& state, const std::string& dataPath) {
   initRunState(state);
   setRunPalette(state);
   state.files = &hostFiles();
+  // As the program: the copies for the .ORG set made beside the run.
+  state.filesBeside = [] { return makeHostFileSystem("/"); };
   state.dataPath = dataPath;
 }
 

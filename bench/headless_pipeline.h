@@ -32,6 +32,14 @@
 #include "run/run_state.h"
 #include "store/virtual_array.h"
 #include "table/name_loading.h"
+// A tree that makes the copies for the .ORG set beside the run begins them
+// where its driver does; older trees make them in the replacement.
+#if __has_include("rebuild/originals_beside.h")
+#define KINLEX_ORIGINALS_BESIDE 1
+#include "rebuild/originals_beside.h"
+#else
+#define KINLEX_ORIGINALS_BESIDE 0
+#endif
 
 namespace kinlex::bench {
 
@@ -73,6 +81,12 @@ template <typename PhaseRunner>
 void runPhases(RunState& state, int32_t edits, PhaseRunner&& phase) {
   phase("01_noteLoadedFiles", [&] { noteLoadedFiles(state); });
   phase("02_checkDatabaseFiles", [&] { checkDatabaseFiles(state); });
+#if KINLEX_ORIGINALS_BESIDE
+  // Without a file system beside (state.filesBeside unset) nothing begins,
+  // and the replacement makes the copies, as the browser's idle time would
+  // have had no time to.
+  startOriginalsBeside(state);
+#endif
   phase("03_loadNames", [&] { loadNames(state); });
   phase("04_readRecordCounts", [&] { readRecordCounts(state); });
 #if KINLEX_PIPELINE_BESIDE

@@ -194,6 +194,9 @@ int main(int argc, char** argv) {
   kinlex::startWorkThreads();
   kinlex::startBackgroundThread();
 #endif
+#if KINLEX_ORIGINALS_BESIDE
+  kinlex::startFileWorkThread();
+#endif
   static kinlex::HeadlessBackend backend;
   kinlex::setConsoleBackend(&backend);
   kinlex::setExitHandler(stopped);
@@ -202,6 +205,9 @@ int main(int argc, char** argv) {
   kinlex::initRunState(state);
   kinlex::setRunPalette(state);
   state.files = files.get();
+#if KINLEX_ORIGINALS_BESIDE
+  state.filesBeside = [] { return kinlex::makeHostFileSystem("/"); };
+#endif
   state.dataPath = std::string(argv[1]) + "\\";
   kinlex::bench::runPhases(state, std::atoi(argv[2]), [](const char*, auto&& fn) { fn(); });
   std::printf("changes %d kept %d replaced %d deleted %d dropped %d\n", state.changeCount, state.keptNameCount,

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   // 0.9 MB less at the peak than when the loading makes them).
   kinlex::startWorkThreads();
   kinlex::startBackgroundThread();
+  kinlex::startFileWorkThread();
   std::string error;
   if (kinlex::startTerminalConsole(&error) != 0) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   auto files = kinlex::makeHostFileSystem("/");
   kinlex::RunState state;
   state.files = files.get();
+  state.filesBeside = [] { return kinlex::makeHostFileSystem("/"); };
   // The screen and the dialogs work in the PC character set; the file layer
   // finds the host's UTF-8 names from it. A tail the code page cannot hold
   // is kept as the shell gave it.

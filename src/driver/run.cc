@@ -20,6 +20,7 @@
 #include "platform/key_codes.h"
 #include "platform/program_exit.h"
 #include "rebuild/originals_ahead.h"
+#include "rebuild/originals_beside.h"
 #include "rebuild/recovery.h"
 #include "rebuild/replacement.h"
 #include "rebuild/table_rebuild.h"
@@ -47,23 +48,33 @@ void runStartupDialogs(RunState& state) {
   }
 }
 
-// The run's work for the name browser's idle time, for the life of the
-// object. The program never leaves run() but through exitProgram, which
-// removes copies made ahead and unused; a test's run left by an exception
-// (a crash thrown from the file layer) leaves neither hook behind to reach
-// records that are gone.
-class IdleWorkOfTheRun {
+// The copies for the .ORG set made ahead of the replacement, for the life
+// of the object: begun beside the run from the loading on, or else left to
+// the name browser's idle time. The program never leaves run() but through
+// exitProgram, which removes copies made ahead and unused; a test's run
+// left by an exception (a crash thrown from the file layer) leaves no
+// making running and no hook behind to reach records that are gone.
+class CopiesAheadOfTheRun {
  public:
-  explicit IdleWorkOfTheRun(RunState& state) : state_(state) {
-    state.originalsAhead = OriginalsAhead{};  // nothing made ahead yet by this run
-    state.idleWork = [&state](std::chrono::steady_clock::duration slice) { return makeOriginalsAhead(state, slice); };
-  }
-  ~IdleWorkOfTheRun() {
+  explicit CopiesAheadOfTheRun(RunState& state) : state_(state) { startOriginalsBeside(state); }
+  ~CopiesAheadOfTheRun() {
+    takeBackOriginalsBeside(state_, true);
     state_.idleWork = nullptr;
     setExitCleanup(nullptr);
   }
-  IdleWorkOfTheRun(const IdleWorkOfTheRun&) = delete;
-  IdleWorkOfTheRun& operator=(const IdleWorkOfTheRun&) = delete;
+  CopiesAheadOfTheRun(const CopiesAheadOfTheRun&) = delete;
+  CopiesAheadOfTheRun& operator=(const CopiesAheadOfTheRun&) = delete;
+
+  // The name browser opens: its idle time, once its own work is done, makes
+  // the copies when they are not made beside.
+  void browserOpens() {
+    RunState& state = state_;
+    state.idleWork = [&state](std::chrono::steady_clock::duration slice) { return makeOriginalsAhead(state, slice); };
+  }
+  void browserCloses() {
+    state_.idleWork = nullptr;
+    stopMakingOriginalsAhead(state_);
+  }
 
  private:
   RunState& state_;
@@ -79,18 +90,18 @@ void run(RunState& state) {
   showPhaseMessage(state, "Gathering information");
   noteLoadedFiles(state);
   checkDatabaseFiles(state);
+  // The files as loaded are fingerprinted: their copies for the .ORG set
+  // can be made from here, beside the rest of the run.
+  CopiesAheadOfTheRun copiesAhead(state);
   loadNames(state);
   readRecordCounts(state);
   countAndAlphabetizeNames(state);
 
   applyDictionary(state);
   openChangeList(state);
-  // The name browser's idle time, once its own work is done, makes the
-  // copies for the .ORG set ahead of the replacement.
-  const IdleWorkOfTheRun idleWork(state);
+  copiesAhead.browserOpens();
   runNameBrowser(state);
-  state.idleWork = nullptr;
-  stopMakingOriginalsAhead(state);
+  copiesAhead.browserCloses();
   if (state.changeCount > 0) runChangeBrowser(state);
 
   // The rebuild writes from what was loaded: the files must still be that.

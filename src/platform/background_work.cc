@@ -17,6 +17,9 @@ namespace {
 // it, whose recursion is shallow; the stack is address space, only the
 // pages touched take memory.
 constexpr size_t kBackgroundStack = 1024 * 1024;
+// The file work: calls of the file layer, a directory's listing (32 KiB)
+// the largest thing on its stack.
+constexpr size_t kFileWorkStack = 256 * 1024;
 
 // The thread and the work handed to it. Made once and never destroyed: the
 // thread still waits on it while the process exits.
@@ -32,26 +35,42 @@ struct Worker {
   bool running = false;  // the thread was made
 };
 
-Worker* shared = nullptr;
+// The background thread's and the file-work thread's.
+Worker* computing = nullptr;
+Worker* filing = nullptr;
 
 // A child of fork has none of its parent's threads: it does its work at
 // once on its own thread, on records of its own (the parent's may have
-// been held by a thread the child does not have).
-void forgetTheThreadInAChild() {
-  shared = new Worker;
-  shared->made = true;
+// been held by a thread the child does not have), and has no file work
+// beside.
+void forgetTheThreadsInAChild() {
+  computing = new Worker;
+  computing->made = true;
+  filing = new Worker;
+  filing->made = true;
+}
+
+void registerWorkers() {
+  static const bool registered = [] {
+    computing = new Worker;
+    filing = new Worker;
+    return pthread_atfork(nullptr, nullptr, forgetTheThreadsInAChild) == 0;
+  }();
+  static_cast<void>(registered);
 }
 
 Worker& worker() {
-  static const bool registered = [] {
-    shared = new Worker;
-    return pthread_atfork(nullptr, nullptr, forgetTheThreadInAChild) == 0;
-  }();
-  static_cast<void>(registered);
-  return *shared;
+  registerWorkers();
+  return *computing;
 }
 
-thread_local bool onBackgroundThread = false;
+Worker& fileWorker() {
+  registerWorkers();
+  return *filing;
+}
+
+// The worker whose thread this is; none on the program's thread.
+thread_local const Worker* ownWorker = nullptr;
 
 // noexcept: work that throws ends the program at once, instead of the
 // program's thread going on while the work's records are left half made.
@@ -59,7 +78,7 @@ void doWork(const std::function<void()>& work) noexcept { work(); }
 
 void* backgroundMain(void* made) {
   Worker& w = *static_cast<Worker*>(made);
-  onBackgroundThread = true;
+  ownWorker = &w;
   // The allocator's own records for this thread are made now, at the
   // program's start, below everything the run allocates (see
   // startWorkThreads), not at the first work over the run's heap.
@@ -82,51 +101,79 @@ void* backgroundMain(void* made) {
 
 // Makes the thread once (platform/quiet_thread.h: every signal blocked, so
 // that a signal reaches the program's thread).
-void makeThread(Worker& w) {
+void makeThread(Worker& w, size_t stackBytes) {
   w.made = true;
-  w.running = startQuietThread(backgroundMain, &w, kBackgroundStack);
+  w.running = startQuietThread(backgroundMain, &w, stackBytes);
+}
+
+void awaitWorker(Worker& w) {
+  std::unique_lock<std::mutex> held(w.lock);
+  w.returned.wait(held, [&] { return !w.busy; });
+}
+
+// Hands the work to the worker's thread, made first when it is not yet;
+// false when there is none to be had (then nothing is handed over).
+bool handOver(Worker& w, size_t stackBytes, std::function<void()>& work) {
+  awaitWorker(w);
+  const bool beside = workThreadCount() >= 2;
+  if (beside && !w.made) makeThread(w, stackBytes);
+  if (!beside || !w.running) return false;
+  {
+    const std::lock_guard<std::mutex> held(w.lock);
+    w.work = std::move(work);
+    w.busy = true;
+  }
+  w.handedOver.notify_one();
+  return true;
 }
 
 }  // namespace
 
 void startBackgroundThread() {
   Worker& w = worker();
-  if (!w.made) makeThread(w);
+  if (!w.made) makeThread(w, kBackgroundStack);
 }
 
 void awaitBackgroundWork() {
-  if (onBackgroundThread) return;
   Worker& w = worker();
-  std::unique_lock<std::mutex> held(w.lock);
-  w.returned.wait(held, [&] { return !w.busy; });
+  if (ownWorker == &w) return;
+  awaitWorker(w);
 }
 
 void BackgroundWork::start(std::function<void()> work) {
-  if (onBackgroundThread) {
+  if (ownWorker == &worker()) {
     work();
     return;
   }
-  awaitBackgroundWork();
-  Worker& w = worker();
-  const bool beside = workThreadCount() >= 2;
-  if (beside && !w.made) makeThread(w);
-  if (!beside || !w.running) {
-    work();
+  if (handOver(worker(), kBackgroundStack, work)) {
+    begun_ = true;
     return;
   }
-  {
-    const std::lock_guard<std::mutex> held(w.lock);
-    w.work = std::move(work);
-    w.busy = true;
-  }
-  begun_ = true;
-  w.handedOver.notify_one();
+  work();
 }
 
 void BackgroundWork::wait() {
   if (!begun_) return;
   begun_ = false;
   awaitBackgroundWork();
+}
+
+void startFileWorkThread() {
+  Worker& w = fileWorker();
+  if (!w.made) makeThread(w, kFileWorkStack);
+}
+
+bool FileWorkBeside::start(std::function<void()> work) {
+  // From the file-work thread itself there is no thread beside it to have.
+  if (ownWorker == &fileWorker()) return false;
+  begun_ = handOver(fileWorker(), kFileWorkStack, work);
+  return begun_;
+}
+
+void FileWorkBeside::wait() {
+  if (!begun_) return;
+  begun_ = false;
+  awaitWorker(fileWorker());
 }
 
 }  // namespace kinlex

@@ -55,4 +55,37 @@ void startBackgroundThread();
 // done at once.
 void awaitBackgroundWork();
 
+// One piece of file work on a thread of its own, beside the program's
+// thread and the background thread: the copies for the .ORG set made
+// while the run goes on (rebuild/originals_ahead.h). Unlike BackgroundWork
+// it uses the file layer, but only through a file system of its own, never
+// the run's (whose handles and last error belong to the program's thread),
+// and it touches no record but its own. It never ends the program, shows
+// nothing and reports by what it leaves in its records, read after
+// waiting. Such work is worth its thread only beside other work, so where
+// no thread can be had (see above) start declines it and the caller does
+// the work its own way.
+class FileWorkBeside {
+ public:
+  FileWorkBeside() = default;
+  ~FileWorkBeside() { wait(); }
+  FileWorkBeside(const FileWorkBeside&) = delete;
+  FileWorkBeside& operator=(const FileWorkBeside&) = delete;
+
+  // Begins the work on the file-work thread and returns true; false, with
+  // nothing begun, when no thread can be had. Work begun by another object
+  // and not yet waited for is waited for first.
+  bool start(std::function<void()> work);
+  // Returns when the work begun by start has returned; at once when there
+  // is none.
+  void wait();
+
+ private:
+  bool begun_ = false;
+};
+
+// Makes the file-work thread now when it is not made yet, as
+// startBackgroundThread does for its own.
+void startFileWorkThread();
+
 }  // namespace kinlex

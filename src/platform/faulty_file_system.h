@@ -27,6 +27,10 @@ class FaultyFileSystem : public FileSystem {
  public:
   explicit FaultyFileSystem(FileSystem& inner);
   ~FaultyFileSystem() override;
+  // One over another is made from the other as its inner file system, never
+  // as a copy of it.
+  FaultyFileSystem(const FaultyFileSystem&) = delete;
+  FaultyFileSystem& operator=(const FaultyFileSystem&) = delete;
 
   void addFault(const Fault& fault);
   void clearFaults();

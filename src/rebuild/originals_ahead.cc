@@ -1,42 +1,19 @@
 #include "rebuild/originals_ahead.h"
 
 #include <memory>
-#include <vector>
 
 #include "platform/content_checksum.h"
 #include "platform/file_fingerprint.h"
 #include "platform/program_exit.h"
+#include "rebuild/copies_ahead_steps.h"
 #include "rebuild/draft_copy.h"
 #include "rebuild/original_set.h"
+#include "rebuild/originals_beside.h"
 
 namespace kinlex {
 namespace {
 
 using Stage = OriginalsAhead::Stage;
-
-// 64 KiB a read and a write, each piece copied as writeOriginalDrafts
-// copies its pieces. They are smaller than its 256 KiB: the browser holds
-// the sound-alike index meanwhile, and the buffer adds to the run's peak of
-// memory; the time is the idle time's.
-constexpr size_t kCopyChunk = 1 << 16;
-
-// Lets go of the open files and the buffer without closing reports; the
-// making is over.
-void closeAhead(OriginalsAhead& ahead) {
-  ahead.source.reset();
-  for (std::unique_ptr<FileHandle>& draft : ahead.drafts) draft.reset();
-  ahead.buffer = std::vector<char>();
-  ahead.stage = Stage::None;
-}
-
-// Closes what is open and removes every draft there is; "" or the failures.
-std::string dropOriginalsAhead(RunState& state) {
-  OriginalsAhead& ahead = state.originalsAhead;
-  // A copy given up is not worth a report of its closing: the handles go
-  // silently, then the names.
-  closeAhead(ahead);
-  return removeOriginalDrafts(*state.files, state.dataPath);
-}
 
 // While the copies are made ahead: given up without a word. One that could
 // not be removed stays to be removed at the end of the run (tried again
@@ -44,74 +21,6 @@ std::string dropOriginalsAhead(RunState& state) {
 bool giveUp(RunState& state) {
   if (dropOriginalsAhead(state).empty()) setExitCleanup(nullptr);
   return false;
-}
-
-// Whether the run may make the copies ahead: the set is to be made, and the
-// loading's fingerprint of each file is one state of it, to check the
-// copies against.
-bool worthMaking(RunState& state) {
-  for (const FileFingerprint& loaded : state.loadedFiles)
-    if (!loaded.taken || loaded.modifiedNanoseconds < 0) return false;
-  return findOriginals(*state.files, state.dataPath) == OriginalsPresence::None;
-}
-
-// The next piece of file `ahead.file`: the file and its copy opened first;
-// after the last piece the copy is checked against the loading's
-// fingerprint. 0, or -1 when the copies must be given up.
-int copyPiece(RunState& state) {
-  FileSystem& fs = *state.files;
-  OriginalsAhead& ahead = state.originalsAhead;
-  const OriginalNames& names = kOriginalNames[ahead.file];
-  const std::string current = state.dataPath + names.current;
-  const std::string draftName = state.dataPath + names.draft;
-  std::unique_ptr<FileHandle>& draft = ahead.drafts[ahead.file];
-  if (!ahead.source) {
-    if (openDraftCopy(fs, current, draftName, &ahead.source, &draft) != 0) return -1;
-    // The permissions the copy gets, to tell later whether the file's are
-    // still those; before the first byte goes in, the copy is given them.
-    if (fs.fileInfo(current, &ahead.sources[ahead.file]) != 0) return -1;
-    if (fs.copyPermissions(current, draftName) != 0) return -1;
-    ahead.offset = 0;
-    ahead.handedOn = 0;
-    ahead.checksum = ContentChecksum();
-  }
-  size_t got = 0;
-  if (copyDraftPiece(*ahead.source, *draft, ahead.buffer.data(), ahead.buffer.size(), &ahead.offset,
-                     &ahead.handedOn, &got) != 0)
-    return -1;
-  ahead.checksum.add(reinterpret_cast<const unsigned char*>(ahead.buffer.data()), got);
-  if (got == ahead.buffer.size()) return 0;
-  // The end of the file: the copy holds exactly the bytes copied, so it is
-  // the file as loaded when they are (the checksum the loading's over the
-  // same length); a file changed since is not copied ahead.
-  if (ahead.source->close() != 0) return -1;
-  ahead.source.reset();
-  const FileFingerprint& loaded = state.loadedFiles[ahead.file];
-  if (ahead.offset != loaded.size || ahead.checksum.value() != loaded.checksum) return -1;
-  draft->startWriteback(ahead.handedOn, 0);
-  if (++ahead.file == kOriginalNames.size()) {
-    ahead.stage = Stage::Syncing;
-    ahead.file = 0;
-  }
-  return 0;
-}
-
-// Copy `ahead.file` forced to disk, its length checked, closed, and what it
-// is noted. 0, or -1.
-int syncOne(RunState& state) {
-  FileSystem& fs = *state.files;
-  OriginalsAhead& ahead = state.originalsAhead;
-  std::unique_ptr<FileHandle>& draft = ahead.drafts[ahead.file];
-  uint64_t written = 0;
-  if (closeDraftCopy(*draft, &written) != 0) return -1;
-  draft.reset();
-  if (written != state.loadedFiles[ahead.file].size) return -1;
-  if (fs.fileInfo(state.dataPath + kOriginalNames[ahead.file].draft, &ahead.made[ahead.file]) != 0) return -1;
-  if (++ahead.file == kOriginalNames.size()) {
-    ahead.stage = Stage::Ready;
-    ahead.buffer = std::vector<char>();
-  }
-  return 0;
 }
 
 bool samePermissions(const FileInfo& a, const FileInfo& b) {
@@ -156,7 +65,7 @@ bool makeOriginalsAhead(RunState& state, std::chrono::steady_clock::duration sli
   OriginalsAhead& ahead = state.originalsAhead;
   const auto start = std::chrono::steady_clock::now();
   if (ahead.stage == Stage::NotBegun) {
-    if (!worthMaking(state)) {
+    if (!copiesWorthMaking(runsMaking(state))) {
       ahead.stage = Stage::None;
       return false;
     }
@@ -164,24 +73,23 @@ bool makeOriginalsAhead(RunState& state, std::chrono::steady_clock::duration sli
     // the replacement takes them.
     RunState* run = &state;
     setExitCleanup([run] { return dropOriginalsAhead(*run); });
-    ahead.stage = Stage::Copying;
-    ahead.begun = true;
-    ahead.file = 0;
-    ahead.buffer.assign(kCopyChunk, 0);
+    beginCopies(ahead);
   }
+  const CopiesMaking m = runsMaking(state);
   for (bool first = true;; first = false) {
     switch (ahead.stage) {
       case Stage::Copying:
-        if (copyPiece(state) != 0) return giveUp(state);
+        if (copiesStep(m) != 0) return giveUp(state);
         break;
       case Stage::Syncing:
         // A copy forced to disk may take the disk's time: a piece of its own.
         if (!first) return true;
-        if (syncOne(state) != 0) return giveUp(state);
+        if (copiesStep(m) != 0) return giveUp(state);
         return ahead.stage == Stage::Syncing;
       case Stage::NotBegun:
       case Stage::Ready:
-      case Stage::None: return false;
+      case Stage::None:
+      case Stage::Beside: return false;
     }
     if (std::chrono::steady_clock::now() - start >= slice) return true;
   }
@@ -189,12 +97,14 @@ bool makeOriginalsAhead(RunState& state, std::chrono::steady_clock::duration sli
 
 void stopMakingOriginalsAhead(RunState& state) {
   OriginalsAhead& ahead = state.originalsAhead;
-  if (ahead.stage == Stage::Ready) return;
+  // Copies made beside go on being made beside the rebuild.
+  if (ahead.stage == Stage::Ready || ahead.stage == Stage::Beside) return;
   // Closed without a word: nothing of an incomplete copy is used.
-  closeAhead(ahead);
+  closeCopies(ahead);
 }
 
 bool takeOriginalsAhead(RunState& state, ReplacementJournal* plan) {
+  takeBackOriginalsBeside(state, false);
   OriginalsAhead& ahead = state.originalsAhead;
   setExitCleanup(nullptr);
   const bool ready = ahead.stage == Stage::Ready;
@@ -214,6 +124,7 @@ bool takeOriginalsAhead(RunState& state, ReplacementJournal* plan) {
 
 std::string giveUpOriginalsAhead(RunState& state) {
   setExitCleanup(nullptr);
+  takeBackOriginalsBeside(state, true);
   if (!state.originalsAhead.begun) {
     state.originalsAhead.stage = Stage::None;
     return "";

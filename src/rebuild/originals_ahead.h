@@ -1,10 +1,12 @@
 // The copies for the .ORG set (rebuild/original_set.h) made ahead of the
-// replacement, while the name browser waits for a key: a piece at a time,
-// checked against what the loading fingerprinted, forced to disk, and
-// taken by the replacement in place of its own copies when they are still
-// exactly what was made. Anything that goes wrong while they are made
-// ahead only gives them up: the replacement then makes them as it always
-// did, and reports its own failures.
+// replacement: from the loading on, on the file-work thread
+// (rebuild/originals_beside.h), or where that cannot be had, while the name
+// browser waits for a key, a piece at a time. Either way they are checked against
+// what the loading fingerprinted, forced to disk, and taken by the
+// replacement in place of its own copies when they are still exactly what
+// was made. Anything that goes wrong while they are made ahead only gives
+// them up: the replacement then makes them as it always did, and reports
+// its own failures.
 #pragma once
 
 #include <chrono>
@@ -26,18 +28,21 @@ namespace kinlex {
 // (setExitCleanup). A failing call, or a copy whose length or checksum is
 // not the loading's (the file changed), gives them up: removed, silently
 // (one that cannot be is left to the replacement, which empties it, or to
-// the end of the run).
+// the end of the run). Nothing to do (false) while the copies are made
+// beside.
 bool makeOriginalsAhead(RunState& state, std::chrono::steady_clock::duration slice);
 
 // The browser's idle time is over: a making not complete stops here, its
 // files closed and its buffer freed before the rebuild needs the memory;
 // the copies begun stay for the replacement, which empties them, or for
-// the end of the run, which removes them. Complete copies stay as they are.
+// the end of the run, which removes them. Complete copies stay as they
+// are, and a making beside goes on beside the rebuild.
 void stopMakingOriginalsAhead(RunState& state);
 
-// For the replacement that makes the set: the copies made ahead go into the
-// plan (each one's length and identity, as writeOriginalDrafts records
-// them) and true, when they are complete and still the copies made: each
+// For the replacement that makes the set: a making beside is waited for,
+// then the copies made ahead go into the plan (each one's length and
+// identity, as writeOriginalDrafts records them) and true, when they are
+// complete and still the copies made: each
 // copy's identity, length, time of last change, permissions and owner as
 // they were when it reached the disk, its database file's permissions and
 // owner as they were given to it, and its bytes read once more, their
@@ -47,9 +52,9 @@ void stopMakingOriginalsAhead(RunState& state);
 // end no longer removes them.
 bool takeOriginalsAhead(RunState& state, ReplacementJournal* plan);
 
-// Copies made ahead, or begun, given up: closed and removed as
-// removeOriginalDrafts does, the run's end no longer removing them; "" or
-// the failures, one a line.
+// Copies made ahead, or begun, given up (a making beside stopped first):
+// closed and removed as removeOriginalDrafts does, the run's end no longer
+// removing them; "" or the failures, one a line.
 std::string giveUpOriginalsAhead(RunState& state);
 
 }  // namespace kinlex

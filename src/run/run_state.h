@@ -102,11 +102,15 @@ enum class FirstOriginals {
   Incomplete,  // some of the three are there: left as they are, none made
 };
 
+// The making of the copies on the file-work thread (rebuild/originals_ahead.cc).
+struct OriginalsBeside;
+
 // The copies for the .ORG set (NAME2.ORT, INDIV2.ORT, MARR2.ORT) made ahead
-// of the replacement, in the name browser's idle time, a piece at a time
-// (rebuild/originals_ahead.h): where the making stands, and what each copy
-// was when it was finished, for the replacement that takes them instead of
-// copying the files again.
+// of the replacement (rebuild/originals_ahead.h): from the loading on, on
+// the file-work thread, or else in the name browser's idle time, a piece
+// at a time. Where the making stands, and what each copy was when it was
+// finished, for the replacement that takes them instead of copying the
+// files again.
 struct OriginalsAhead {
   enum class Stage {
     NotBegun,
@@ -114,8 +118,12 @@ struct OriginalsAhead {
     Syncing,  // all three written; copy `file` is the next forced to disk
     Ready,    // all three whole, checked against the loading and on the disk
     None,     // not made here: not needed, given up, or taken by the replacement
+    Beside,   // being made on the file-work thread, in `beside`'s own record
   };
   Stage stage = Stage::NotBegun;
+  // While Beside: the making, which the program's thread leaves alone
+  // until it has waited for it and taken its record back.
+  std::shared_ptr<OriginalsBeside> beside;
   bool begun = false;  // a copy may have been made under a draft name
   size_t file = 0;
   uint64_t offset = 0;
@@ -132,6 +140,11 @@ struct OriginalsAhead {
 
 struct RunState {
   FileSystem* files = nullptr;        // every file access goes through it
+  // Makes a file system of its own over the same files, for file work on
+  // another thread (the copies for the .ORG set); empty where there is
+  // none to be had, as in the tests of the run's own file calls, and that
+  // work is then done on the program's thread.
+  std::function<std::unique_ptr<FileSystem>()> filesBeside;
   std::string dataPath;               // ends in "\" once checked
   DirectoryLock directoryLock;        // held on dataPath from its choice to the end of the program
   std::string commandTail;            // leading blanks removed, a-z upper-cased

@@ -1,10 +1,11 @@
 #!/bin/bash
-# The copies for the .ORG set are made while the name browser waits for a
-# key. Once NAME2.ORT, INDIV2.ORT and MARR2.ORT have the sizes of the
-# database files: Alt-F5 removes them and leaves the database as it was; a
-# run killed there leaves them, and the next start removes them without a
-# word; a run that waits there and goes on keeps the loaded files, byte for
-# byte, as the .ORG set.
+# The copies for the .ORG set are made ahead of the replacement: beside the
+# run from the loading on (or, with no thread to be had, while the name
+# browser waits for a key). Once NAME2.ORT, INDIV2.ORT and MARR2.ORT have
+# the sizes of the database files: Alt-F5 removes them and leaves the
+# database as it was; a run killed there leaves them, and the next start
+# removes them without a word; a run that waits there and goes on keeps the
+# loaded files, byte for byte, as the .ORG set.
 source "$(dirname "$0")/lib.sh"
 : "${KINLEX_TOOLS_DIR:?KINLEX_TOOLS_DIR must name the directory of kinlex-mkdb and kinlex-check}"
 
@@ -19,7 +20,7 @@ copies_made() {
 }
 wait_for_copies() {
   e2e_until "$E2E_TIMEOUT" copies_made && return 0
-  fail "the name browser's idle time did not make the copies within $E2E_TIMEOUT s"
+  fail "the copies were not made ahead within $E2E_TIMEOUT s"
 }
 no_copies_left() {
   local f
@@ -44,7 +45,7 @@ wait_for_exit
 e2e_pass
 
 # The next start: the copies left go, the browser opens as always, waits
-# until its idle time has made them again, and the run goes on.
+# until they are made again, and the run goes on.
 open_name_browser db
 wait_for_copies
 send_keys Escape

@@ -147,13 +147,17 @@ TEST_F(BackgroundWorkTest, TheWorkNeverWaitsForItself) {
 
 // A child of fork has no background thread: its work is done all the same
 // (at once, on its own thread), where waiting for the parent's would never
-// end.
+// end; file work beside is declined there, for the caller to do its way.
 TEST_F(BackgroundWorkTest, AChildOfForkDoesItsWork) {
   if (!enoughProcessors()) GTEST_SKIP() << "one processor: the work runs on the caller's thread";
   startBackgroundThread();
+  startFileWorkThread();
   BackgroundWork before;
   before.start([] {});
   before.wait();
+  FileWorkBeside filesBefore;
+  ASSERT_TRUE(filesBefore.start([] {}));
+  filesBefore.wait();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -162,12 +166,75 @@ TEST_F(BackgroundWorkTest, AChildOfForkDoesItsWork) {
     BackgroundWork work;
     work.start([&done] { done = true; });
     work.wait();
-    _exit(done ? 0 : 1);
+    bool fileWorkRan = false;
+    FileWorkBeside files;
+    const bool fileWorkBegun = files.start([&fileWorkRan] { fileWorkRan = true; });
+    files.wait();
+    _exit(done && !fileWorkBegun && !fileWorkRan ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child did not end by itself: " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// File work runs on a thread of its own, beside the background work: each
+// waits for a sign of the other, which only two threads running at once
+// can give.
+TEST_F(BackgroundWorkTest, FileWorkRunsOnAThreadOfItsOwnBesideTheBackgroundWork) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor: file work is declined";
+  std::atomic<bool> computing{false}, filing{false};
+  std::atomic<bool> computingSawFiling{false}, filingSawComputing{false};
+  std::thread::id computingThread, filingThread;
+  BackgroundWork work;
+  FileWorkBeside files;
+  work.start([&] {
+    computingThread = std::this_thread::get_id();
+    computing = true;
+    computingSawFiling = waitFor(filing);
+  });
+  ASSERT_TRUE(files.start([&] {
+    filingThread = std::this_thread::get_id();
+    filing = true;
+    filingSawComputing = waitFor(computing);
+  }));
+  files.wait();
+  work.wait();
+  EXPECT_TRUE(computingSawFiling);
+  EXPECT_TRUE(filingSawComputing);
+  EXPECT_NE(filingThread, std::this_thread::get_id());
+  EXPECT_NE(filingThread, computingThread);
+}
+
+TEST_F(BackgroundWorkTest, OnOneThreadFileWorkIsDeclined) {
+  setWorkThreadLimit(1);
+  bool ran = false;
+  FileWorkBeside files;
+  EXPECT_FALSE(files.start([&ran] { ran = true; }));
+  files.wait();  // nothing to wait for
+  EXPECT_FALSE(ran);
+}
+
+// Whoever waits for file work, or lets its object go, finds it returned.
+TEST_F(BackgroundWorkTest, FileWorkIsWaitedForByWaitingAndByItsObjectGoing) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor: file work is declined";
+  for (bool byWaiting : {true, false}) {
+    SCOPED_TRACE(byWaiting ? "waiting" : "the object going");
+    std::atomic<bool> done{false};
+    {
+      FileWorkBeside files;
+      ASSERT_TRUE(files.start([&done] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        done = true;
+      }));
+      if (byWaiting) {
+        files.wait();
+        EXPECT_TRUE(done);
+        files.wait();  // a second wait returns at once
+      }
+    }
+    EXPECT_TRUE(done);
+  }
 }
 
 }  // namespace
