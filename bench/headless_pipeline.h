@@ -32,13 +32,14 @@
 #include "run/run_state.h"
 #include "store/virtual_array.h"
 #include "table/name_loading.h"
-// A tree that makes the copies for the .ORG set beside the run begins them
-// where its driver does; older trees make them in the replacement.
+// A tree that does file work beside the run (the copies for the .ORG set,
+// the looks at the loaded files) begins it where its driver does; older
+// trees make the copies in the replacement and look in turn.
 #if __has_include("rebuild/originals_beside.h")
-#define KINLEX_ORIGINALS_BESIDE 1
+#define KINLEX_FILE_WORK_BESIDE 1
 #include "rebuild/originals_beside.h"
 #else
-#define KINLEX_ORIGINALS_BESIDE 0
+#define KINLEX_FILE_WORK_BESIDE 0
 #endif
 
 namespace kinlex::bench {
@@ -81,7 +82,7 @@ template <typename PhaseRunner>
 void runPhases(RunState& state, int32_t edits, PhaseRunner&& phase) {
   phase("01_noteLoadedFiles", [&] { noteLoadedFiles(state); });
   phase("02_checkDatabaseFiles", [&] { checkDatabaseFiles(state); });
-#if KINLEX_ORIGINALS_BESIDE
+#if KINLEX_FILE_WORK_BESIDE
   // Without a file system beside (state.filesBeside unset) nothing begins,
   // and the replacement makes the copies, as the browser's idle time would
   // have had no time to.
@@ -103,7 +104,12 @@ void runPhases(RunState& state, int32_t edits, PhaseRunner&& phase) {
     phase("11_convertChangeList", [&] { convertChangeList(state); });
   }
   // The rebuild writes from what was loaded: the files must still be that.
+#if KINLEX_FILE_WORK_BESIDE
+  // Ended by the rewrites, as in the driver.
+  phase("12_beginLookAtLoadedFiles", [&] { beginLookAtLoadedFiles(state); });
+#else
   phase("12_checkLoadedFilesUnchanged", [&] { checkLoadedFilesUnchanged(state); });
+#endif
   phase("13_reorderNames", [&] { reorderNames(state); });
   phase("14_assignNewNumbers", [&] { assignNewNumbers(state); });
   int linked = 0;
@@ -121,7 +127,12 @@ void runPhases(RunState& state, int32_t edits, PhaseRunner&& phase) {
     phase("19_buildTreeLinks", [&] { buildTreeLinks(state); });
   }
   // Once more after the rewrite, as the program does before the replacement.
+#if KINLEX_FILE_WORK_BESIDE
+  // Ended by the replacement once the name file is written.
+  phase("20_beginLookAtLoadedFiles", [&] { beginLookAtLoadedFiles(state); });
+#else
   phase("20_checkLoadedFilesUnchanged", [&] { checkLoadedFilesUnchanged(state); });
+#endif
   phase("21_writeNameFileAndReplace", [&] { writeNameFileAndReplace(state); });
 }
 

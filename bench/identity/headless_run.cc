@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
   kinlex::startWorkThreads();
   kinlex::startBackgroundThread();
 #endif
-#if KINLEX_ORIGINALS_BESIDE
+#if KINLEX_FILE_WORK_BESIDE
   kinlex::startFileWorkThread();
 #endif
   static kinlex::HeadlessBackend backend;
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
   kinlex::initRunState(state);
   kinlex::setRunPalette(state);
   state.files = files.get();
-#if KINLEX_ORIGINALS_BESIDE
+#if KINLEX_FILE_WORK_BESIDE
   state.filesBeside = [] { return kinlex::makeHostFileSystem("/"); };
 #endif
   state.dataPath = std::string(argv[1]) + "\\";

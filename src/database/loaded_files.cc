@@ -1,9 +1,13 @@
 #include "database/loaded_files.h"
 
+#include <array>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "database/new_files.h"
 #include "layout/formats.h"
+#include "platform/background_work.h"
 #include "platform/file_fingerprint.h"
 #include "run/end_run.h"
 
@@ -24,6 +28,63 @@ constexpr const char* kInUse =
   stopWritingNewFiles(state, what + "\n" + kInUse, kExitRefused);
 }
 
+// What a look found of one file: whether it is there, and its fingerprint
+// or the failure to take it.
+struct FileLook {
+  bool present = false;
+  bool failed = false;
+  FileError failure;
+  FileFingerprint now;
+};
+
+FileLook lookAt(FileSystem& fs, const std::string& name) {
+  FileLook look;
+  look.present = fs.fileExists(name);
+  if (!look.present) return look;
+  if (takeFileFingerprint(fs, name, &look.now) != 0) {
+    look.failed = true;
+    look.failure = fs.lastError();
+  }
+  return look;
+}
+
+// Returns when file i is still the one loaded; otherwise ends the run,
+// naming it and what changed, or with the failure to look at it.
+void judgeLook(RunState& state, size_t i, const FileLook& look) {
+  const std::string name = state.dataPath + kLoadedFileNames[i];
+  if (!look.present) refuseChangedFile(state, name + " has been removed since KINLEX read it.");
+  if (look.failed) stopWithFileError(look.failure);
+  const std::string difference =
+      state.loadedFiles[i].taken ? fingerprintDifference(state.loadedFiles[i], look.now) : "it was never read";
+  if (difference.empty()) return;
+  refuseChangedFile(state, name + " has been changed since KINLEX read it: " + difference + ".");
+}
+
+}  // namespace
+
+// A look on the file-work thread, through a file system of its own: each
+// file in turn, up to the first that is not there or cannot be read (where
+// a look on the program's thread would end the run), judged by the
+// program's thread once it has waited.
+struct LoadedFilesLook {
+  std::unique_ptr<FileSystem> files;
+  std::string dataPath;
+  std::array<FileLook, 3> looks;
+  size_t looked = 0;
+  // Last, so that it goes first: waits for the look, which uses the rest.
+  FileWorkBeside work;
+};
+
+namespace {
+
+void lookAtEach(LoadedFilesLook& look) {
+  for (const char* file : kLoadedFileNames) {
+    FileLook& found = look.looks[look.looked++];
+    found = lookAt(*look.files, look.dataPath + file);
+    if (!found.present || found.failed) return;
+  }
+}
+
 }  // namespace
 
 void noteLoadedFiles(RunState& state) {
@@ -33,18 +94,32 @@ void noteLoadedFiles(RunState& state) {
 }
 
 void checkLoadedFilesUnchanged(RunState& state) {
-  for (size_t i = 0; i < state.loadedFiles.size(); ++i) {
-    const std::string name = state.dataPath + kLoadedFileNames[i];
-    FileFingerprint now;
-    if (!state.files->fileExists(name)) {
-      refuseChangedFile(state, name + " has been removed since KINLEX read it.");
+  for (size_t i = 0; i < state.loadedFiles.size(); ++i)
+    judgeLook(state, i, lookAt(*state.files, state.dataPath + kLoadedFileNames[i]));
+}
+
+void beginLookAtLoadedFiles(RunState& state) {
+  state.lookBeside.reset();
+  if (state.filesBeside) {
+    auto look = std::make_shared<LoadedFilesLook>();
+    look->files = state.filesBeside();
+    if (look->files) {
+      look->dataPath = state.dataPath;
+      LoadedFilesLook* const taking = look.get();
+      if (taking->work.start([taking] { lookAtEach(*taking); })) {
+        state.lookBeside = std::move(look);
+        return;
+      }
     }
-    if (takeFileFingerprint(*state.files, name, &now) != 0) stopWithFileError(state.files->lastError());
-    const std::string difference =
-        state.loadedFiles[i].taken ? fingerprintDifference(state.loadedFiles[i], now) : "it was never read";
-    if (difference.empty()) continue;
-    refuseChangedFile(state, name + " has been changed since KINLEX read it: " + difference + ".");
   }
+  checkLoadedFilesUnchanged(state);
+}
+
+void endLookAtLoadedFiles(RunState& state) {
+  if (!state.lookBeside) return;
+  const std::shared_ptr<LoadedFilesLook> look = std::move(state.lookBeside);
+  look->work.wait();
+  for (size_t i = 0; i < look->looked; ++i) judgeLook(state, i, look->looks[i]);
 }
 
 }  // namespace kinlex

@@ -21,4 +21,16 @@ void noteLoadedFiles(RunState& state);
 // No database file is touched either way.
 void checkLoadedFilesUnchanged(RunState& state);
 
+// The same look taken beside the run's next work, which must touch no
+// database file: on the file-work thread through a file system of the
+// run's own making (state.filesBeside) when that thread is free, otherwise
+// here and now by checkLoadedFilesUnchanged. The run goes on from
+// endLookAtLoadedFiles only when the files are unchanged; until then
+// nothing may be written that the look's end would not remove.
+void beginLookAtLoadedFiles(RunState& state);
+// Waits for a look begun beside, then ends the run as
+// checkLoadedFilesUnchanged would for what it found, in the same order of
+// the files; returns at once when none was begun.
+void endLookAtLoadedFiles(RunState& state);
+
 }  // namespace kinlex

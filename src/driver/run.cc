@@ -104,8 +104,10 @@ void run(RunState& state) {
   copiesAhead.browserCloses();
   if (state.changeCount > 0) runChangeBrowser(state);
 
-  // The rebuild writes from what was loaded: the files must still be that.
-  checkLoadedFilesUnchanged(state);
+  // The rebuild writes from what was loaded: the files must still be that,
+  // as a look beside the re-ordering and the new numbers tells before the
+  // rewrites begin.
+  beginLookAtLoadedFiles(state);
   // Back in file order, the new numbers, INDIV2.NEW and MARR2.NEW, the
   // unused names cleared, the kept ones alphabetized and linked.
   if (rebuildNameTable(state) == 1) {
@@ -114,8 +116,9 @@ void run(RunState& state) {
     buildTreeLinks(state);
   }
   // Once more after the rewrite, which took a while: the replacement must
-  // not put aside files that changed while it ran.
-  checkLoadedFilesUnchanged(state);
+  // not put aside files that changed while it ran. This look goes beside
+  // the new name file, and the replacement waits for it.
+  beginLookAtLoadedFiles(state);
   // The rebuild's phases have freed their work buffers; what they leave in
   // the heap goes back before the name file and the run's record, each a
   // long text in a large run, are made on top of the table.

@@ -111,15 +111,17 @@ void awaitWorker(Worker& w) {
   w.returned.wait(held, [&] { return !w.busy; });
 }
 
-// Hands the work to the worker's thread, made first when it is not yet;
-// false when there is none to be had (then nothing is handed over).
-bool handOver(Worker& w, size_t stackBytes, std::function<void()>& work) {
-  awaitWorker(w);
+// Hands the work to the worker's thread, made first when it is not yet,
+// once the work before has returned (or, unless `waiting`, only when it
+// has); false when that cannot be (then nothing is handed over).
+bool handOver(Worker& w, size_t stackBytes, std::function<void()>& work, bool waiting) {
+  if (waiting) awaitWorker(w);
   const bool beside = workThreadCount() >= 2;
   if (beside && !w.made) makeThread(w, stackBytes);
   if (!beside || !w.running) return false;
   {
     const std::lock_guard<std::mutex> held(w.lock);
+    if (w.busy) return false;
     w.work = std::move(work);
     w.busy = true;
   }
@@ -145,7 +147,7 @@ void BackgroundWork::start(std::function<void()> work) {
     work();
     return;
   }
-  if (handOver(worker(), kBackgroundStack, work)) {
+  if (handOver(worker(), kBackgroundStack, work, true)) {
     begun_ = true;
     return;
   }
@@ -166,7 +168,7 @@ void startFileWorkThread() {
 bool FileWorkBeside::start(std::function<void()> work) {
   // From the file-work thread itself there is no thread beside it to have.
   if (ownWorker == &fileWorker()) return false;
-  begun_ = handOver(fileWorker(), kFileWorkStack, work);
+  begun_ = handOver(fileWorker(), kFileWorkStack, work, false);
   return begun_;
 }
 

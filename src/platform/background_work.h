@@ -73,8 +73,9 @@ class FileWorkBeside {
   FileWorkBeside& operator=(const FileWorkBeside&) = delete;
 
   // Begins the work on the file-work thread and returns true; false, with
-  // nothing begun, when no thread can be had. Work begun by another object
-  // and not yet waited for is waited for first.
+  // nothing begun, when no thread can be had or the thread is still busy
+  // with work begun before (start never waits: the caller does the work
+  // its own way instead).
   bool start(std::function<void()> work);
   // Returns when the work begun by start has returned; at once when there
   // is none.

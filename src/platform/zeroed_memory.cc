@@ -33,6 +33,25 @@ void* allocateZeroed(size_t bytes) {
   return piece;
 }
 
+void prefaultPages(void* begin, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  // Pieces of 64 pages from the end, so that the filling and this meet in
+  // the middle rather than both at the start.
+  constexpr size_t kPiece = size_t{256} << 10;
+  constexpr size_t kPage = 4096;
+  const auto first = roundUp(reinterpret_cast<uintptr_t>(begin), kPage);
+  const auto end = (reinterpret_cast<uintptr_t>(begin) + bytes) / kPage * kPage;
+  for (uintptr_t to = end; to > first;) {
+    const uintptr_t from = to - first > kPiece ? to - kPiece : first;
+    if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0) return;
+    to = from;
+  }
+#else
+  (void)begin;
+  (void)bytes;
+#endif
+}
+
 void releaseZeroed(void* piece, size_t bytes) {
   if (piece == nullptr) return;
   if (bytes < kHugeBlock) {

@@ -15,4 +15,11 @@ void* allocateZeroed(size_t bytes);
 // Gives back a piece from allocateZeroed of the same size (nullptr: nothing).
 void releaseZeroed(void* piece, size_t bytes);
 
+// Asks the system for the pages of memory not yet touched, from its end
+// back to its start, without writing them: for a thread beside one that
+// fills the memory from its start, which then finds the pages there instead
+// of waiting for each at its first touch (about 2 us a page here). Only
+// advice: nothing is reported, and the contents are left as they are.
+void prefaultPages(void* begin, size_t bytes);
+
 }  // namespace kinlex

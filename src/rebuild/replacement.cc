@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "database/loaded_files.h"
 #include "database/new_files.h"
 #include "editing/change_list.h"
 #include "layout/formats.h"
@@ -201,6 +202,9 @@ void replaceDatabaseFiles(RunState& state) {
 void writeNameFileAndReplace(RunState& state) {
   showPhaseMessage(state, "Writing the new NAME2.DAT file");
   writeNewNameFile(state);
+  // A look at the loaded files begun after the rewrites is over before
+  // anything but the new files is touched.
+  endLookAtLoadedFiles(state);
   deleteChangeList(state);
   replaceDatabaseFiles(state);
 }

@@ -11,7 +11,9 @@
 namespace kinlex {
 
 // The phase "Writing the new NAME2.DAT file". Returns when the three files
-// are replaced; every failure ends the run with a message.
+// are replaced; every failure ends the run with a message. A look at the
+// loaded files begun beside (beginLookAtLoadedFiles) is ended once the name
+// file is written, before anything else is touched.
 void writeNameFileAndReplace(RunState& state);
 
 // The replacement alone. Each .NEW file must be whole: its length is checked

@@ -1,5 +1,6 @@
 #include "rebuild/table_rebuild.h"
 
+#include "database/loaded_files.h"
 #include "database/new_numbers.h"
 #include "database/renumbering.h"
 #include "rebuild/tree_links.h"
@@ -14,6 +15,9 @@ int rebuildNameTable(RunState& state) {
 }
 
 int rewriteSortAndLink(RunState& state) {
+  // A look at the loaded files begun before the re-ordering is over before
+  // the first new file.
+  endLookAtLoadedFiles(state);
   bool linked = false;
   rewriteAndSortKeptNames(state, [&state, &linked] { linked = linkWhenTheRootIsFound(state); });
   showPhaseMessage(state, kTreeLinksMessage);

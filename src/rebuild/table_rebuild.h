@@ -14,7 +14,9 @@ namespace kinlex {
 // once more).
 int rebuildNameTable(RunState& state);
 
-// The same from the rewrites on (the new numbers given).
+// The same from the rewrites on (the new numbers given), once a look at the
+// loaded files begun beside the re-ordering and the new numbers is ended
+// (endLookAtLoadedFiles).
 int rewriteSortAndLink(RunState& state);
 
 }  // namespace kinlex

@@ -102,8 +102,10 @@ enum class FirstOriginals {
   Incomplete,  // some of the three are there: left as they are, none made
 };
 
-// The making of the copies on the file-work thread (rebuild/originals_ahead.cc).
+// The making of the copies on the file-work thread (rebuild/originals_beside.cc).
 struct OriginalsBeside;
+// A look at the loaded files on the file-work thread (database/loaded_files.cc).
+struct LoadedFilesLook;
 
 // The copies for the .ORG set (NAME2.ORT, INDIV2.ORT, MARR2.ORT) made ahead
 // of the replacement (rebuild/originals_ahead.h): from the loading on, on
@@ -180,6 +182,9 @@ struct RunState {
   // it has more to do. Empty for none.
   std::function<bool(std::chrono::steady_clock::duration)> idleWork;
   OriginalsAhead originalsAhead;
+  // A look at the loaded files begun beside the run and not yet ended
+  // (database/loaded_files.h).
+  std::shared_ptr<LoadedFilesLook> lookBeside;
 };
 
 // The one record through which every phase fetches and stores name entries,

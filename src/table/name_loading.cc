@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "layout/formats.h"
+#include "platform/background_work.h"
 #include "platform/console.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "platform/work_threads.h"
+#include "platform/zeroed_memory.h"
 #include "run/end_run.h"
 #include "run/name_entries.h"
 #include "run/phase_message.h"
@@ -161,6 +163,13 @@ void loadNames(RunState& state) {
     const NameEntry fill = workEntry;
     ArrayView table;
     if (!lookupNameEntries(state.tableHandle, state.nameCount, &table)) reportCreationFailure(kArrayBadHandle);
+    // The reading below fills the table from its start, each fresh page
+    // costing it a fault of some microseconds: the background thread asks
+    // for the pages meanwhile, from the end, and leaves them as they are.
+    BackgroundWork pages;
+    uint8_t* const first = table.element(0);
+    const size_t bytes = static_cast<size_t>(state.nameCount + 1) * sizeof(NameEntry);
+    pages.start([first, bytes] { prefaultPages(first, bytes); });
     // The display is called only at the steps where it draws something new
     // (and every 64th, the last): the others would leave the same screen.
     ProgressSteps steps(state.nameCount);

@@ -4,13 +4,18 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database_fixture.h"
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
+#include "platform/host_file_system.h"
 #include "platform/key_codes.h"
+#include "support/fault_enumeration.h"
+#include "support/thread_waits.h"
 
 namespace kinlex {
 namespace {
@@ -182,6 +187,103 @@ TEST_F(LoadedFilesTest, EveryFailingCallIsReportedAndNothingIsWritten) {
     EXPECT_EQ(console.backend().pendingKeys(), 0u);
     EXPECT_NE(flow().find("Input/output error"), std::string::npos) << flow();
     EXPECT_EQ(dir.snapshot(), before);
+  }
+}
+
+// The look begun beside the run and ended, against the look in turn, after
+// the same change or with the same call failing (through the file system
+// beside, or the run's): the same status, screen and files left, with no
+// new file begun and with new files begun. Unchanged files pass both.
+TEST_F(LoadedFilesTest, ALookBesideEndsTheRunAsTheLookInTurnDoes) {
+  if (!testing::enoughProcessors()) GTEST_SKIP() << "one processor: the look is taken in turn";
+  // Each file system beside passes every call to `beside`, over a host file
+  // system of its own.
+  std::unique_ptr<FileSystem> besideHost = makeHostFileSystem();
+  FaultyFileSystem beside(*besideHost);
+  const auto filesBeside = [&beside] { return std::make_unique<FaultyFileSystem>(static_cast<FileSystem&>(beside)); };
+  struct Outcome {
+    int status;
+    std::string shown;
+    std::vector<std::pair<std::string, std::string>> files;
+  };
+  // One look, beside or in turn, after `change`, with `fault` on the file
+  // system it takes the look through.
+  const auto look = [&](bool besideTheRun, bool newFilesBegun, const std::function<void()>& change,
+                        const Fault* fault) {
+    SetUp();
+    noteLoadedFiles(state);
+    if (newFilesBegun) {
+      dir.write(kNewIndividualFile, "new individuals");
+      state.newFilesBegun = {state.dataPath + kNewIndividualFile};
+    }
+    if (change) change();
+    beside.clearFaults();
+    FaultyFileSystem run(*hostFiles);
+    if (fault) (besideTheRun ? beside : run).addFault(*fault);
+    state.files = &run;
+    state.filesBeside = besideTheRun ? std::function<std::unique_ptr<FileSystem>()>(filesBeside) : nullptr;
+    const size_t besideCalls = beside.log().size();
+    console.keys({kKeyEnter});
+    Outcome outcome;
+    outcome.status = runUntilExit([&] {
+      beginLookAtLoadedFiles(state);
+      endLookAtLoadedFiles(state);
+    });
+    if (besideTheRun) {
+      EXPECT_GT(beside.log().size(), besideCalls) << "looked at beside";
+      for (const std::string& call : run.log()) EXPECT_EQ(call.find(".DAT"), std::string::npos) << call;
+    }
+    state.files = hostFiles.get();
+    state.filesBeside = nullptr;
+    outcome.shown = flow();
+    outcome.files = dir.snapshot();
+    return outcome;
+  };
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+  };
+  const std::vector<Case> changes = {
+      {"unchanged", nullptr},
+      {"records appended",
+       [this] {
+         writeIndividuals(3,
+                          {individualRecord(allRefs(1)), individualRecord(allRefs(2)), individualRecord(allRefs(3))});
+       }},
+      {"bytes changed in place, time kept",
+       [this] {
+         std::string bytes = dir.read(kMarriageFile);
+         bytes[30] ^= 1;
+         rewriteKeepingTime(kMarriageFile, bytes);
+       }},
+      {"removed", [this] { std::filesystem::remove(dir.file(kNameFile)); }},
+  };
+  // Every call of a clean look, failed in turn.
+  look(true, false, nullptr, nullptr);
+  const size_t from = beside.log().size();
+  look(true, false, nullptr, nullptr);
+  const std::vector<std::string> calls(beside.log().begin() + static_cast<long>(from), beside.log().end());
+  const auto faults = testing::faultForEachCall(calls);
+  ASSERT_GE(faults.size(), 3u * 4);
+  for (bool newFilesBegun : {false, true}) {
+    for (const Case& c : changes) {
+      SCOPED_TRACE(std::string(c.label) + (newFilesBegun ? ", new files begun" : ""));
+      const Outcome inTurn = look(false, newFilesBegun, c.change, nullptr);
+      const Outcome besideTheRun = look(true, newFilesBegun, c.change, nullptr);
+      EXPECT_EQ(besideTheRun.status, inTurn.status);
+      EXPECT_EQ(besideTheRun.shown, inTurn.shown);
+      EXPECT_EQ(besideTheRun.files, inTurn.files);
+      EXPECT_EQ(inTurn.status, c.change ? kExitRefused : -1);
+    }
+    for (const auto& [fault, call] : faults) {
+      SCOPED_TRACE(call + (newFilesBegun ? ", new files begun" : ""));
+      const Outcome inTurn = look(false, newFilesBegun, nullptr, &fault);
+      const Outcome besideTheRun = look(true, newFilesBegun, nullptr, &fault);
+      EXPECT_EQ(besideTheRun.status, inTurn.status);
+      EXPECT_EQ(besideTheRun.shown, inTurn.shown);
+      EXPECT_EQ(besideTheRun.files, inTurn.files);
+      EXPECT_NE(inTurn.status, -1) << "the failure ends the run";
+    }
   }
 }
 

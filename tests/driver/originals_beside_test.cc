@@ -1,13 +1,17 @@
-// The copies for the .ORG set made on the file-work thread from the
-// loading on, in whole headless runs: taken by the replacement instead of a
-// second copy, the same files and screens as a run that makes them in the
-// replacement, every failing call of that thread's file system leaving the
-// run as it is without them, and every end of the run before the
-// replacement stopping the making and removing what it made.
+// The file work beside the run, in whole headless runs: the copies for the
+// .ORG set made on the file-work thread from the loading on, taken by the
+// replacement instead of a second copy, the same files and screens as a
+// run that makes them in the replacement, every failing call of that
+// thread's file system leaving the run as it is without them, and every
+// end of the run before the replacement stopping the making and removing
+// what it made; the looks at the loaded files beside the run refusing a
+// changed file as the looks in turn do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,12 +115,20 @@ TEST_F(OriginalsBesideTest, EveryFailingCallOfTheMakingBesideLeavesTheSameRun) {
   const RunRecord plain = runOn(dir_, kKeys);
   ASSERT_EQ(plain.status, 0);
   FilesBeside clean;
+  // The making's calls: those before the browser's first question, which
+  // waits for it (the looks at the loaded files come after, through file
+  // systems of the same kind).
+  size_t makingCalls = 0;
   {
     TempDir dir;
     writeDatabase(dir);
-    ASSERT_EQ(runBeside(dir, clean, kKeys).status, 0);
+    const RunRecord run = runBeside(dir, clean, kKeys, {}, [&](RunState& state) {
+      untilTheMakingReturned(state);
+      if (makingCalls == 0) makingCalls = clean.logged.log().size();
+    });
+    ASSERT_EQ(run.status, 0);
   }
-  const auto faults = faultForEachCall(clean.logged.log());
+  const auto faults = faultsBetween(clean.logged.log(), 0, makingCalls);
   // The look for a .ORG set; open, permissions, the file's permissions,
   // read, write and close of each file; sync, size, close and what it is of
   // each copy.
@@ -170,6 +182,45 @@ TEST_F(OriginalsBesideTest, EveryEndOfTheRunBeforeTheReplacementRemovesTheCopies
       }
     }
   }
+}
+
+// A database file changed while the browser waits: the look at the loaded
+// files beside the re-ordering refuses the run as the look in turn does,
+// and the copies made beside go.
+TEST_F(OriginalsBesideTest, AFileChangedUnderTheRunIsRefusedAsWithoutWorkBeside) {
+  const auto appendOne = [](const TempDir& dir) {
+    std::ofstream(dir.file("MARR2.DAT"), std::ios::binary | std::ios::app) << std::string(kMarriageRecordLength, ' ');
+  };
+  const std::vector<int> keys = {kKeyDown, kKeyEsc, kKeyEnter};
+  bool appended = false;
+  const RunRecord plain = runOn(dir_, keys, [&](RunState&) {
+    if (!appended) appendOne(dir_);
+    appended = true;
+  });
+  ASSERT_EQ(plain.status, kExitRefused);
+  TempDir dir;
+  writeDatabase(dir);
+  FilesBeside beside;
+  appended = false;
+  const RunRecord run = runBeside(dir, beside, keys, {}, [&](RunState& state) {
+    untilTheMakingReturned(state);
+    if (!appended) appendOne(dir);
+    appended = true;
+  });
+  EXPECT_EQ(run.status, plain.status);
+  EXPECT_EQ(run.files, plain.files);
+  // The message, written over the screen of the phase that runs beside the
+  // look (the re-ordering's, which the look in turn comes before).
+  const auto message = [](const std::vector<std::string>& screen) {
+    const auto prompt = std::find_if(screen.begin(), screen.end(),
+                                     [](const std::string& row) { return contains(row, "Hit any key to continue."); });
+    return std::vector<std::string>(screen.begin(), prompt == screen.end() ? prompt : prompt + 1);
+  };
+  EXPECT_EQ(message(run.screens.back()), message(plain.screens.back()));
+  EXPECT_TRUE(contains(flow(run.screens.back()), "MARR2.DAT has been changed since KINLEX read it"))
+      << flow(run.screens.back());
+  expectNoDrafts(run);
+  EXPECT_GE(callsOf(beside.logged.log(), "read", "MARR2.DAT"), 2) << "copied and looked at beside";
 }
 
 }  // namespace

@@ -206,6 +206,29 @@ TEST_F(BackgroundWorkTest, FileWorkRunsOnAThreadOfItsOwnBesideTheBackgroundWork)
   EXPECT_NE(filingThread, computingThread);
 }
 
+// File work is declined while the thread is busy with other file work,
+// and taken again once that has returned.
+TEST_F(BackgroundWorkTest, FileWorkIsDeclinedWhileTheThreadIsBusy) {
+  if (!enoughProcessors()) GTEST_SKIP() << "one processor: file work is declined";
+  std::atomic<bool> begun{false}, release{false};
+  FileWorkBeside first;
+  ASSERT_TRUE(first.start([&] {
+    begun = true;
+    waitFor(release);
+  }));
+  ASSERT_TRUE(waitFor(begun));
+  bool secondRan = false;
+  FileWorkBeside second;
+  EXPECT_FALSE(second.start([&] { secondRan = true; }));
+  release = true;
+  first.wait();
+  second.wait();
+  EXPECT_FALSE(secondRan);
+  EXPECT_TRUE(second.start([&] { secondRan = true; }));
+  second.wait();
+  EXPECT_TRUE(secondRan);
+}
+
 TEST_F(BackgroundWorkTest, OnOneThreadFileWorkIsDeclined) {
   setWorkThreadLimit(1);
   bool ran = false;
