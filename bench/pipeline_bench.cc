@@ -30,7 +30,10 @@
 #include "database/validation.h"
 #include "editing/dictionary.h"
 #include "layout/formats.h"
+#include "platform/background_work.h"
 #include "platform/file_fingerprint.h"
+#include "platform/freed_memory.h"
+#include "platform/work_threads.h"
 #include "table/name_loading.h"
 
 namespace kinlex::bench {
@@ -99,6 +102,18 @@ PipelineWorld& world() {
   static PipelineWorld w;
   return w;
 }
+
+// Set up as the program sets itself up at its start, before anything is
+// allocated: its heap settings (which the whole runs are timed with, and
+// without which the heap's thresholds rise by themselves in a long
+// process), its work threads, the background and the file-work threads.
+const bool setUpAsTheProgram = [] {
+  configureHeap();
+  startWorkThreads();
+  startBackgroundThread();
+  startFileWorkThread();
+  return true;
+}();
 
 // Time spent in each phase, summed over the runs, for the breakdown.
 struct PhaseClock {
@@ -365,15 +380,30 @@ BENCHMARK(BM_FingerprintLooks)
 // ---- Ratios within one run ----
 
 // Copies the three original files of `from` into `to` (emptied first),
-// each forced to disk: the floor a rebuild is measured against.
+// each forced to disk: the floor a rebuild is measured against. Through one
+// buffer of 1 MiB kept from copy to copy, as a copying program would (and
+// as `headless_run --copy` does): the floor is charged for moving the bytes,
+// not for fresh memory to hold a whole file, which the program's heap
+// settings (below) would map anew for each file.
 double copySeconds(const PipelineWorld& from, const ScratchDir& to) {
+  static std::vector<uint8_t> buffer(size_t{1} << 20, 1);
+  FileSystem& fs = hostFiles();
   to.empty();
   const auto start = std::chrono::steady_clock::now();
   for (const char* name : {kNameFile, kIndividualFile, kMarriageFile}) {
-    const std::vector<uint8_t> content = readWholeFile(from.dir.file(name));
-    writeWholeFile(to.file(name), content.data(), content.size());
+    std::unique_ptr<FileHandle> in = fs.open(from.dir.file(name), OpenMode::Read);
+    std::unique_ptr<FileHandle> out = fs.open(to.file(name), OpenMode::Truncate);
+    if (!in || !out) fileFailure(fs);
+    for (uint64_t at = 0;;) {
+      size_t got = 0;
+      if (in->readAt(at, buffer.data(), buffer.size(), &got) != 0) fileFailure(fs);
+      if (got > 0 && out->writeAt(at, buffer.data(), got) != 0) fileFailure(fs);
+      at += got;
+      if (got < buffer.size()) break;
+    }
+    if (out->sync() != 0 || out->close() != 0 || in->close() != 0) fileFailure(fs);
   }
-  if (hostFiles().syncDirectory(to.dataPath()) != 0) fileFailure(hostFiles());
+  if (fs.syncDirectory(to.dataPath()) != 0) fileFailure(fs);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
