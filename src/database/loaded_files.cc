@@ -99,7 +99,9 @@ void checkLoadedFilesUnchanged(RunState& state) {
 }
 
 void beginLookAtLoadedFiles(RunState& state) {
-  state.lookBeside.reset();
+  // A look still under way is ended first, not dropped: what it found
+  // still stops the run.
+  endLookAtLoadedFiles(state);
   if (state.filesBeside) {
     auto look = std::make_shared<LoadedFilesLook>();
     look->files = state.filesBeside();

@@ -26,7 +26,8 @@ void checkLoadedFilesUnchanged(RunState& state);
 // run's own making (state.filesBeside) when that thread is free, otherwise
 // here and now by checkLoadedFilesUnchanged. The run goes on from
 // endLookAtLoadedFiles only when the files are unchanged; until then
-// nothing may be written that the look's end would not remove.
+// nothing may be written that the look's end would not remove. A look
+// begun before and not yet ended is ended first.
 void beginLookAtLoadedFiles(RunState& state);
 // Waits for a look begun beside, then ends the run as
 // checkLoadedFilesUnchanged would for what it found, in the same order of

@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "database_fixture.h"
+#include "platform/background_work.h"
 #include "platform/exit_status.h"
 #include "platform/faulty_file_system.h"
 #include "platform/host_file_system.h"
@@ -285,6 +287,34 @@ TEST_F(LoadedFilesTest, ALookBesideEndsTheRunAsTheLookInTurnDoes) {
       EXPECT_NE(inTurn.status, -1) << "the failure ends the run";
     }
   }
+}
+
+// A look begun beside and not ended when the next is begun: it is ended
+// then, so that what it found still stops the run, even when the file is
+// back as it was by the time of the next look.
+TEST_F(LoadedFilesTest, ALookNotEndedIsEndedByTheNextOne) {
+  if (!testing::enoughProcessors()) GTEST_SKIP() << "one processor: the look is taken in turn";
+  noteLoadedFiles(state);
+  const std::string loaded = dir.read(kIndividualFile);
+  const auto when = std::filesystem::last_write_time(dir.file(kIndividualFile));
+  writeIndividuals(3, {individualRecord(allRefs(1)), individualRecord(allRefs(2)), individualRecord(allRefs(3))});
+  state.filesBeside = [] { return makeHostFileSystem(); };
+  console.keys({kKeyEnter});
+  const int status = runUntilExit([&] {
+    beginLookAtLoadedFiles(state);
+    // Once the file-work thread takes other work, the look has returned.
+    FileWorkBeside after;
+    while (!after.start([] {})) std::this_thread::yield();
+    after.wait();
+    rewriteKeepingTime(kIndividualFile, loaded);
+    std::filesystem::last_write_time(dir.file(kIndividualFile), when);
+    beginLookAtLoadedFiles(state);
+    endLookAtLoadedFiles(state);
+  });
+  state.filesBeside = nullptr;
+  EXPECT_EQ(status, kExitRefused);
+  EXPECT_NE(flow().find(state.dataPath + kIndividualFile + " has been changed since KINLEX read it"), std::string::npos)
+      << flow();
 }
 
 }  // namespace
